@@ -1,10 +1,7 @@
 #include "editor/AnimatedFromSource.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QPainter>
-
-#include <atomic>
 
 #include "app/MainFrame.h"
 #include "cursor/CursorModelSettings.h"
@@ -107,19 +104,13 @@ bool CDialAnimatedFromSource::RebuildFrames(int filterMode) {
         CursorModelSettings().ApplyFilterToCreateCursorFromImageValue = m_nFilterLevel;
     }
     ResizeFilterActive = filterMode != 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::atomic<bool> stop{false};
-    CLoopJob job;
-    // Without a window of its own around the dialog the main window's close still stops it.
-    job.owner = parentWidget() ? static_cast<QWidget*>(this) : g_pMainFrame;
-    job.stop = &stop;
-    job.statusProgress = true;
     std::vector<std::unique_ptr<CCursorObject>> made;
     const PackedDib& source = m_source;
-    RunWhileTheLoopRuns(job, [&] {
+    // Without a window of its own around the dialog the main window's close still stops it.
+    const bool finished = RunStoppableWork(parentWidget() ? static_cast<QWidget*>(this) : g_pMainFrame, [&] {
         const bool progress = g_bShowProgress;
         if (progress) BeginProgress(orv::LoadString(55147));
-        for (int i = 0; i < count && !stop; ++i) {
+        for (int i = 0; i < count && !orv::ReadStopped(); ++i) {
             if (progress) SetProgress(static_cast<uint32_t>(i + 1), static_cast<uint32_t>(count));
             auto frame = std::make_unique<CCursorObject>(colour.bitCount, size.width(), size.height(), colour.indexed,
                                                          colour.bitCount == 32);
@@ -132,7 +123,6 @@ bool CDialAnimatedFromSource::RebuildFrames(int filterMode) {
         }
         if (progress) EndProgress();
     });
-    QApplication::restoreOverrideCursor();
     ResizeFilterActive = false;
     CursorModelSettings().ApplyFilterToCreateCursorFromImage = saveFilter;
     CursorModelSettings().ApplyFilterToCreateCursorFromImageValue = saveLevel;
@@ -141,7 +131,7 @@ bool CDialAnimatedFromSource::RebuildFrames(int filterMode) {
     m_nTick = 0;
     m_bBusy = false;
     if (QWidget* preview = GetDlgItem(kPreviewId)) preview->update();
-    return !stop;
+    return finished;
 }
 
 void CDialAnimatedFromSource::OnChoicesChanged(int id) {

@@ -1,10 +1,7 @@
 #include "editor/DialStaticCursorFromImage.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QPainter>
-
-#include <atomic>
 
 #include "app/MainFrame.h"
 #include "cursor/CursorModelSettings.h"
@@ -119,33 +116,27 @@ bool CDialStaticCursorFromImage::BuildPreviews(int first, int last, QWidget* own
     // The source may be a large picture that takes seconds to fit into the formats: they are made
     // beside the window, which keeps painting, and Esc stops them. The previews made until then
     // take their place; the others stay as they were.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::atomic<bool> stop{false};
-    CLoopJob job;
-    // Without a window of its own (none was active) the main window's close still stops it.
-    job.owner = owner ? owner : g_pMainFrame;
-    job.stop = &stop;
-    job.statusProgress = true;
     std::array<std::unique_ptr<CCursorObject>, kPreviews> made;
     int end = first;
+    bool finished = false;
     {
         const CResizeFilterScope filter;
-        RunWhileTheLoopRuns(job, [&] {
+        // Without a window of its own (none was active) the main window's close still stops it.
+        finished = RunStoppableWork(owner ? owner : g_pMainFrame, [&] {
             const bool progress = g_bShowProgress && first == 0;
             if (progress) BeginProgress(orv::LoadString(55147));
-            for (; end <= last && !stop; ++end) {
+            for (; end <= last && !orv::ReadStopped(); ++end) {
                 if (progress) SetProgress(static_cast<uint32_t>(end + 1), kPreviews);
                 made[static_cast<size_t>(end)] = MakePreview(end);
             }
             if (progress) EndProgress();
         });
     }
-    QApplication::restoreOverrideCursor();
     for (int i = first; i < end; ++i) {
         m_previews[static_cast<size_t>(i)] = std::move(made[static_cast<size_t>(i)]);
         if (QWidget* w = GetDlgItem(kFormatPreviews[i])) w->update();
     }
-    return !stop;
+    return finished;
 }
 
 std::unique_ptr<CCursorObject> CDialStaticCursorFromImage::MakePreview(int i) const {

@@ -540,19 +540,6 @@ struct CDibDoc::WriteSettings {
     GifSaveOptions gif;
 };
 
-bool RunLongImageWork(QWidget* owner, const std::function<void()>& work, int passes) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::atomic<bool> stop{false};
-    CLoopJob job;
-    job.owner = owner;
-    job.stop = &stop;
-    job.statusProgress = true;
-    job.passes = passes;
-    RunWhileTheLoopRuns(job, work);
-    QApplication::restoreOverrideCursor();
-    return !stop;
-}
-
 int CDibDoc::WriteImage(const QString& path, int kind, bool* reduced, CDIB* written) {
     if (!HasWriter(kind)) return -1;
     // The settings are read here, once: the writing itself runs on a worker thread.
@@ -571,7 +558,7 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* reduced, CDIB* writ
     int result = -1;
     CDIB ready;
     QWidget* owner = GetViews().isEmpty() ? QApplication::activeWindow() : GetViews().front();
-    if (!RunLongImageWork(owner, [&] { result = WritePicture(p, kind, settings, reduced, ready); })) return kWriteStopped;
+    if (!RunStoppableWork(owner, [&] { result = WritePicture(p, kind, settings, reduced, ready); })) return kWriteStopped;
     if (result == 0 && kind == kKindGif && !settings.gifAsRead) m_bGifFile = true;
     if (result == 0 && written && !ready.IsEmpty()) *written = std::move(ready);
     return result;

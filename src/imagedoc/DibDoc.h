@@ -162,7 +162,7 @@ public:
     void ShowWhatWasWritten(const QString& path, bool reduced, const CDIB& written);
     // Writes m_dib in the kind; 0 on success, the writer's failure otherwise, -1 for no writer,
     // kWriteStopped when the user stopped it (the file is then as it was). The writing runs
-    // beside the window (RunLongImageWork). `reduced` is set when the file holds fewer colours
+    // beside the window (RunStoppableWork). `reduced` is set when the file holds fewer colours
     // than the picture (a GIF); `written` receives the picture the writer was handed when it is
     // not m_dib (a depth it takes).
     static constexpr int kWriteStopped = -2;
@@ -173,12 +173,6 @@ private:
     struct WriteSettings;
     int WritePicture(const std::string& path, int kind, const WriteSettings& settings, bool* reduced, CDIB& ready);
 };
-
-// Long work on a picture (a command on a copy of it, a write) through the runner of long work,
-// for the window `owner`: the busy cursor and the status-bar progress show (`passes` of progress
-// drawn as one bar, see CLoopJob), the window keeps painting, and Esc or a close stops it. False
-// when it was stopped.
-bool RunLongImageWork(QWidget* owner, const std::function<void()>& work, int passes = 1);
 
 // Before a write of that kind: the GIF or JPEG 2000 options, asked on a copy of the image from
 // and back into the profile values; false when the user cancels. Other kinds ask nothing.

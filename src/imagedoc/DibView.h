@@ -208,7 +208,7 @@ private:
     // A depth conversion that could not be made, told with the picture's size.
     void WarnConversionFailed(int bits);
     // The work of a command, on a copy of the picture (never on the document's own), run as
-    // RunLongImageWork runs it; false when it was stopped: the command then changes nothing.
+    // RunStoppableWork runs it; false when it was stopped: the command then changes nothing.
     bool RunImageWork(const std::function<void()>& work, int passes = 1);
     // Filters, adjustments and Invert: `routine` on a copy brought to `depth` bits when it has
     // fewer, as one piece of work; then one undo step, and the picture takes the result (only its

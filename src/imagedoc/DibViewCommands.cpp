@@ -138,7 +138,7 @@ void CDibView::DropGifTransparency() {
     doc->m_dib.m_pRgbTable.reset();
 }
 
-bool CDibView::RunImageWork(const std::function<void()>& work, int passes) { return RunLongImageWork(this, work, passes); }
+bool CDibView::RunImageWork(const std::function<void()>& work, int passes) { return RunStoppableWork(this, work, passes); }
 
 bool CDibView::MakeDepth(int depth) {
     CDibDoc* doc = GetDoc();

@@ -178,6 +178,19 @@ private:
 
 }  // namespace
 
+bool RunStoppableWork(QWidget* owner, const std::function<void()>& work, int passes) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::atomic<bool> stop{false};
+    CLoopJob job;
+    job.owner = owner;
+    job.stop = &stop;
+    job.statusProgress = true;
+    job.passes = passes;
+    RunWhileTheLoopRuns(job, work);
+    QApplication::restoreOverrideCursor();
+    return !stop;
+}
+
 void RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work) {
     std::atomic<bool> ownStop{false};
     std::atomic<bool>& stop = task.stop ? *task.stop : ownStop;

@@ -79,3 +79,8 @@ struct CLoopJob {
 // again once it has ended. The work touches no widget. Without an application of widgets (core
 // tests) it runs on this thread.
 void RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work);
+
+// The long work of a command for the window `owner`: run as above with the busy cursor and the
+// status-bar progress (`passes` as CLoopJob's). The work sees a stop as orv::ReadStopped. False
+// when it was stopped.
+bool RunStoppableWork(QWidget* owner, const std::function<void()>& work, int passes = 1);
