@@ -28,6 +28,7 @@
 #include "imagedoc/ImageViewDialogs.h"
 #include "platform/CmdUI.h"
 #include "platform/ProfileStore.h"
+#include "platform/RunningJob.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "tools/Swatches.h"
