@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -56,6 +57,22 @@ QString NotWrittenText(const QString& path, const QString& cause) {
     return orv::ToQString(orv::LoadMessageText(kDownloadNotWritten)).arg(path, cause);
 }
 
+// The engine's number for a server that closed the connection before the length it announced.
+constexpr int kServerClosedEarly = 38;
+
+// The engine's words for why a transfer broke off; empty when it has none that fit. A server that
+// stopped before the end is said as File > Download says it; the engine's words for a number its
+// list does not name, and for a cancel (the user's own ends in no message), say the user
+// cancelled, which the user did not.
+QString InterruptionCause(const QWebEngineDownloadRequest& request) {
+    const int reason = static_cast<int>(request.interruptReason());
+    if (reason == kServerClosedEarly) return LoadText(62856);
+    if (request.interruptReason() == QWebEngineDownloadRequest::UserCanceled ||
+        !QMetaEnum::fromType<QWebEngineDownloadRequest::DownloadInterruptReason>().valueToKey(reason))
+        return {};
+    return request.interruptReasonString();
+}
+
 // Why the engine gave a download up: a file it could not write in the system's words, with the
 // file chosen; a transfer that broke off with the engine's number and its words.
 QString InterruptionText(const QWebEngineDownloadRequest& request, const QString& path) {
@@ -76,7 +93,7 @@ QString InterruptionText(const QWebEngineDownloadRequest& request, const QString
     }
     if (error) return NotWrittenText(path, QString::fromLocal8Bit(std::strerror(error)));
     return DownloadFailureWithCause(LoadText(56009).arg(static_cast<int>(request.interruptReason())),
-                                    request.interruptReasonString());
+                                    InterruptionCause(request));
 }
 
 std::vector<CLinkDownload*>& RunningDownloads() {

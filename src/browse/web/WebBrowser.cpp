@@ -122,6 +122,9 @@ protected:
         return browser->Page();
     }
 
+public:
+    CWebBrowser* Owner() const { return m_pOwner; }
+
 private:
     QPointer<CWebBrowser> m_pOwner;
 };
@@ -652,13 +655,29 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
         m_strStatus = link;
         emit StatusTextChanged(link);
     });
-    // The profile is shared by every browser: each takes only its own page's downloads.
-    connect(m_pView->page()->profile(), &QWebEngineProfile::downloadRequested, this,
-            [this](QWebEngineDownloadRequest* request) {
-                if (m_pView && request->page() == m_pView->page()) OnDownloadRequested(request);
-            });
+    WatchDownloads(m_pView->page()->profile());
     WatchChildren();
     return true;
+}
+
+void CWebBrowser::WatchDownloads(QWebEngineProfile* profile) {
+    // Taken once for the program, with the profile that every browser shares: a download goes on
+    // after the page and the window that asked for it have gone.
+    static QPointer<QWebEngineProfile> watched;
+    if (watched == profile) return;
+    watched = profile;
+    connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest* request) {
+        // The engine resuming a download that broke off announces it again, and the page that
+        // asked for it may be gone: its page is not read (the engine's answer would point at
+        // nothing), its progress window follows it on.
+        if (ResumeLinkDownload(request)) return;
+        // A new download: the engine has just found the page that asks for it.
+        auto* page = dynamic_cast<CWebBrowserPage*>(request->page());
+        CWebBrowser* owner = page ? page->Owner() : nullptr;
+        // A request left unanswered would wait for good.
+        if (!owner) return request->cancel();
+        owner->OnDownloadRequested(request);
+    });
 }
 
 void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
@@ -683,8 +702,6 @@ void CWebBrowser::HandleDownloadRequest(QWebEngineDownloadRequest* request) {
         if (!path.isEmpty()) StartPageSave(request, path, written);
         return;
     }
-    // The engine resuming a download that broke off announces it again: no second question.
-    if (ResumeLinkDownload(request)) return;
     // A page the engine cannot save as a page (a picture) comes back as the download of its
     // address: it goes where the user chose to save it.
     if (!m_strSavePath.isEmpty() && m_pView &&

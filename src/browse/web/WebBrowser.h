@@ -16,6 +16,7 @@ class CWebBrowserPrints;
 class QWebEngineDownloadRequest;
 class QWebEngineView;
 class QWebEnginePage;
+class QWebEngineProfile;
 
 // The address a typed text names: an http, https or file URL, about:blank, or a local path made a
 // file URL; a text without a scheme gets "http://". Empty when the text names an address of
@@ -107,6 +108,8 @@ protected:
 
 private:
     void WatchChildren();
+    // Gives each download `profile` announces to the browser whose page asked for it.
+    static void WatchDownloads(QWebEngineProfile* profile);
     void OnDownloadRequested(QWebEngineDownloadRequest* request);
     void HandleDownloadRequest(QWebEngineDownloadRequest* request);
     // Whether a file can be written at `path`; the reason is said when not.
