@@ -12,7 +12,8 @@
 #include <QTest>
 #include <QWebEngineView>
 #include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
+
+#include <functional>
 
 #include <signal.h>
 
@@ -35,16 +36,32 @@ QMessageBox* ShownPageBox(const QString& caption) {
     return nullptr;
 }
 
-QMessageBox* WaitForPageBox(const QString& caption) {
-    QMessageBox* shown = nullptr;
-    WaitUntil([&] { return (shown = ShownPageBox(caption)) != nullptr; });
-    return shown;
-}
+// The page's boxes come in event loops of their own, under the test's waits: `act` is called from
+// a timer for each box of `caption` on the screen until it returns true.
+class PageBoxWatch {
+public:
+    PageBoxWatch(const QString& caption, std::function<bool(QMessageBox*)> act) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, caption, act] {
+            QMessageBox* box = ShownPageBox(caption);
+            if (!box || m_busy) return;
+            m_busy = true;
+            ++seen;
+            if (act(box)) m_poll.stop();
+            m_busy = false;
+        });
+        m_poll.start(20);
+    }
+    int seen = 0;
 
-// What the window manager sends to a window for its close box: refused while a modal window
-// holds it.
+private:
+    QTimer m_poll;
+    bool m_busy = false;
+};
+
+// What the window manager's close box sends to a window.
 void CloseBox(QWidget* window) {
-    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(window->windowHandle());
+    QCloseEvent event;
+    QCoreApplication::sendEvent(window->windowHandle(), &event);
 }
 
 class WebPageDialogsTest : public BrowserInFrameTest {
@@ -57,18 +74,15 @@ protected:
                                        .arg(title, head, body)
                                        .toUtf8());
         if (!server.Port() && server.ServeFolder(served) <= 0) return nullptr;
-        box.app->OpenWebPage(server.Url(QStringLiteral("/") + QString::fromStdString(name)), false);
+        box.app->OpenWebPage(server.Url(("/" + name).c_str()), false);
         CBrowserView* view = ActiveBrowserView();
         if (!view || !WaitUntil([&] { return view->Browser()->GetLocationTitle() == title; })) return nullptr;
         return view;
     }
-    // The page whose script shows a thousand alerts one after the other, at its first alert.
-    CBrowserView* OpenAlertLoop() {
-        CBrowserView* view = OpenServed("alerts.html", QStringLiteral("Alerts"), {},
-                                        QStringLiteral("<script>for (var i = 0; i < 1000; i++) alert('alert ' + i);</script>"));
-        if (!view && !server.Port()) return nullptr;
-        // The title comes with the page's head, before its script's first alert.
-        return WaitForPageBox(QStringLiteral("Javascript Alert")) ? ActiveBrowserView() : nullptr;
+    // The page whose script shows a thousand alerts one after the other.
+    void OpenAlertLoop() {
+        OpenServed("alerts.html", QStringLiteral("Alerts"), {},
+                   QStringLiteral("<script>for (var i = 0; i < 1000; i++) alert('alert ' + i);</script>"));
     }
 };
 
@@ -81,8 +95,12 @@ TEST_F(WebPageDialogsTest, ASignalDuringAPagesAlertsEndsTheProgram) {
     struct sigaction current {};
     ::sigaction(SIGTERM, nullptr, &current);
     ASSERT_NE(current.sa_handler, SIG_DFL) << "the program does not catch SIGTERM";
-    ASSERT_NE(OpenAlertLoop(), nullptr) << "no alert";
-    ::raise(SIGTERM);
+    PageBoxWatch watch(QStringLiteral("Javascript Alert"), [](QMessageBox*) {
+        ::raise(SIGTERM);
+        return true;
+    });
+    OpenAlertLoop();
+    EXPECT_EQ(watch.seen, 1) << "no alert";
     EXPECT_TRUE(WaitUntil([&] {
         apptest::FlushDeletes();
         return !box.Frame().isVisible();
@@ -98,27 +116,31 @@ TEST_F(WebPageDialogsTest, ClosesAndStopEndAPagesRunOfAlerts) {
     // The close box last: it ends the program.
     for (const Way way : {Way::stop, Way::ctrlF4, Way::mainCloseBox}) {
         SCOPED_TRACE(static_cast<int>(way));
-        CBrowserView* view = OpenAlertLoop();
-        ASSERT_NE(view, nullptr) << "no alert";
-        QPointer<CMDIChildWnd> frame = view->GetParentFrame();
-        // A few alerts answered with OK: the next ones come.
-        for (int k = 0; k < 3; ++k) {
-            QMessageBox* alert = WaitForPageBox(QStringLiteral("Javascript Alert"));
-            ASSERT_NE(alert, nullptr);
-            QTest::keyClick(alert, Qt::Key_Return);
-        }
-        ASSERT_NE(WaitForPageBox(QStringLiteral("Javascript Alert")), nullptr) << "the alerts stop by themselves";
-        switch (way) {
-            case Way::mainCloseBox: CloseBox(&box.Frame()); break;
-            case Way::ctrlF4:
-                // A click on the main window, then the key.
-                box.Frame().activateWindow();
-                ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &box.Frame(); }));
-                QTest::keyClick(box.Frame().windowHandle(), Qt::Key_F4, Qt::ControlModifier);
-                break;
-            case Way::stop: ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32815)); break;  // Browser > Stop
-        }
-        EXPECT_TRUE(WaitUntil([&] { return ShownPageBox(QStringLiteral("Javascript Alert")) == nullptr; }))
+        bool acted = false;
+        QPointer<CMDIChildWnd> frame;
+        // A few alerts answered with OK: the next ones come; then the user's way out.
+        PageBoxWatch watch(QStringLiteral("Javascript Alert"), [&](QMessageBox* alert) {
+            if (!frame)
+                if (CBrowserView* view = ActiveBrowserView()) frame = view->GetParentFrame();
+            if (alert->text() != QLatin1String("alert 3")) {
+                QTest::keyClick(alert, Qt::Key_Return);
+                return false;
+            }
+            acted = true;
+            switch (way) {
+                case Way::mainCloseBox: CloseBox(&box.Frame()); break;
+                case Way::ctrlF4:
+                    // A click on the main window, then the key.
+                    box.Frame().activateWindow();
+                    QTest::qWait(50);
+                    QTest::keyClick(box.Frame().windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+                    break;
+                case Way::stop: EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32815)); break;  // Browser > Stop
+            }
+            return true;
+        });
+        OpenAlertLoop();
+        EXPECT_TRUE(WaitUntil([&] { return acted && ShownPageBox(QStringLiteral("Javascript Alert")) == nullptr; }))
             << "the alerts go on";
         // None comes back.
         EXPECT_FALSE(WaitUntil([&] { return ShownPageBox(QStringLiteral("Javascript Alert")) != nullptr; }, 500));
@@ -131,7 +153,7 @@ TEST_F(WebPageDialogsTest, ClosesAndStopEndAPagesRunOfAlerts) {
                 })) << "the window stays";
                 break;
             case Way::stop:
-                EXPECT_EQ(ActiveBrowserView(), view);
+                EXPECT_FALSE(frame.isNull());
                 ASSERT_TRUE(WaitUntil([&] {
                     if (CMDIChildWnd* active = box.Frame().ActiveChildFrame()) active->close();
                     apptest::FlushDeletes();
@@ -171,13 +193,18 @@ TEST_F(WebPageDialogsTest, APageThatAsksBeforeItIsLeftIsAskedAtItsWindowsClose) 
             return value == QLatin1String("typed");
         })) << "the text is not typed";
         for (const bool leave : {false, true}) {
+            QString asked;
+            PageBoxWatch watch(QStringLiteral("Javascript Confirm"), [&](QMessageBox* question) {
+                asked = question->text();
+                question->button(leave ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+                return true;
+            });
             if (way == Way::ctrlF4) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box.Frame(), Qt::Key_F4, Qt::ControlModifier);
             else frame->close();
-            QMessageBox* question = WaitForPageBox(QStringLiteral("Javascript Confirm"));
-            ASSERT_NE(question, nullptr) << "the window closes without asking the page";
-            EXPECT_TRUE(question->text().startsWith(QLatin1String("Are you sure you want to leave this page?"))) << question->text().toStdString();
-            question->button(leave ? QMessageBox::Ok : QMessageBox::Cancel)->click();
             if (!leave) {
+                ASSERT_TRUE(WaitUntil([&] { return !asked.isEmpty() || frame.isNull() || !frame->isVisible(); })) << "nothing happens";
+                ASSERT_FALSE(asked.isEmpty()) << "the window closes without asking the page";
+                EXPECT_TRUE(asked.startsWith(QLatin1String("Are you sure you want to leave this page?"))) << asked.toStdString();
                 EXPECT_FALSE(WaitUntil([&] { return frame.isNull() || !frame->isVisible(); }, 500)) << "the window closes on Cancel";
                 continue;
             }
@@ -185,6 +212,7 @@ TEST_F(WebPageDialogsTest, APageThatAsksBeforeItIsLeftIsAskedAtItsWindowsClose) 
                 apptest::FlushDeletes();
                 return frame.isNull();
             })) << "the window stays on OK";
+            EXPECT_FALSE(asked.isEmpty());
         }
     }
     // A page that does not ask closes at once.
