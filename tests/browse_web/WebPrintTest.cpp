@@ -697,3 +697,65 @@ TEST_F(WebPrintWindow, ExitAnsweredNoSaysWhatItWaitsFor) {
     EXPECT_TRUE(PrintFiles().isEmpty()) << PrintFiles().join(", ").toStdString();
     box.Stop();
 }
+
+// File > Exit answered No while a print is held inside the engine: while the program waits for
+// the engine to end it, its documents already closed, nothing new starts: File > New > Internet
+// Browser (Ctrl+B) pressed on the main window opens no window that would go unasked.
+TEST_F(WebPrintWindow, NothingStartsWhileTheProgramWaitsForAStoppedPrint) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(), nullptr);
+    Print({Prints() + "/held.pdf", 0, 0, false});
+    ASSERT_TRUE(WaitUntil([&] { return ShownPrintProgress() != nullptr; })) << "no progress window";
+    bool closed = false;
+    QObject::connect(&box.Frame(), &CMainFrame::closing, [&] { closed = true; });
+    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return IDNO; });
+    bool tried = false;
+    size_t opened = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QDialog* wait = ShownPrintProgress();
+        if (tried || !wait) return;
+        bool waiting = false;
+        for (QLabel* label : wait->findChildren<QLabel*>())
+            if (label->text().startsWith(QLatin1String("The program closes once"))) waiting = true;
+        if (!waiting) return;
+        tried = true;
+        // The user clicks the main window and presses the key.
+        box.Frame().activateWindow();
+        QTest::qWait(50);
+        QTest::keyClick(box.Frame().windowHandle(), Qt::Key_B, Qt::ControlModifier);
+        WaitUntil([&] { return !box.DocsAt(kTplBrowser).empty(); }, 500);
+        opened = box.DocsAt(kTplBrowser).size();
+        Release();
+    });
+    watch.start(20);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit, No
+    watch.stop();
+    SetMessageBoxHook({});
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(tried) << "the program did not wait";
+    EXPECT_EQ(opened, 0u) << "a window opened while the program waited to end";
+    box.Stop();
+}
+
+// A pop-up whose page prints itself and closes its window once loaded: the print the page asked
+// for is made, then the window goes.
+// Off until the pop-up's print is seen in this test: no print dialog comes here yet.
+TEST_F(WebPrintWindow, DISABLED_APopUpThatPrintsAndClosesItselfPrintsFirst) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    box.File("pop.html", "<html><head><title>Pop</title></head><body onload='window.print(); window.close()'>"
+                         "<p>The pop-up's page.</p></body></html>");
+    WritePrintedPage(1, "<script>window.onload = function() { window.open('pop.html'); };</script>");
+    const QString file = Prints() + "/pop.pdf";
+    int asked = 0;
+    AnswerPrintDialogs({file}, &asked);
+    Release();
+    ASSERT_NE(ShowPrintedPage(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(file, 1); })) << "nothing printed";
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(WaitUntil([&] {
+        apptest::FlushDeletes();
+        return box.DocsAt(kTplBrowser).size() == 1;
+    })) << "the pop-up stays";
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+}

@@ -154,8 +154,14 @@ CBrowserView::CBrowserView() : m_pBrowser(new CWebBrowser(this)) {
         LeaveFullScreen();
         m_pBrowser->ExecPrint();
     });
+    // The page closes its window (window.close()), or agreed to be left.
     connect(m_pBrowser, &CWebBrowser::CloseRequested, this, [this] {
-        if (CMDIChildWnd* frame = GetParentFrame()) frame->close();
+        CMDIChildWnd* frame = GetParentFrame();
+        if (!frame) return;
+        const QPointer<CBrowserView> self(this);
+        m_bPageAgreed = true;
+        frame->close();
+        if (self) m_bPageAgreed = false;
     });
     connect(m_pBrowser, &CWebBrowser::NavigationRefused, this, [this](const QUrl& url) {
         // Said once the engine's call is over.
@@ -211,6 +217,7 @@ void CBrowserView::OnInitialUpdate() {
     CDocument* doc = GetDocument();
     const QString path = doc ? doc->GetPathName() : QString();
     CBrowserDocMDI* frame = BrowserFrameOf(this);
+    if (CMDIChildWnd* window = GetParentFrame()) window->installEventFilter(this);
     if (g_bOpeningPageWindow) {
         // The engine puts the page that asked for the window in it.
         g_pPageWindowView = this;
@@ -286,6 +293,17 @@ bool CBrowserView::OnBrowserKey(int key) {
             return false;
         default: return false;
     }
+}
+
+bool CBrowserView::eventFilter(QObject* watched, QEvent* event) {
+    // The page is asked first (its beforeunload question): the window closes once it agrees. A
+    // page that cannot ask (its dialogs stopped by an earlier close, its process gone) is not.
+    if (event->type() == QEvent::Close && watched == GetParentFrame() && !m_bPageAgreed && m_pBrowser->CanAskToClose()) {
+        event->ignore();
+        m_pBrowser->AskPageToClose();
+        return true;
+    }
+    return CView::eventFilter(watched, event);
 }
 
 void CBrowserView::keyPressEvent(QKeyEvent* event) {

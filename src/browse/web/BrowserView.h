@@ -60,6 +60,8 @@ public:
     const QString& LastAddress() const { return m_strLastAddress; }
 
 protected:
+    // The close of its window goes through the page, which may ask before it is left.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +77,8 @@ private:
     bool m_bFullScreen = false;
     QString m_strLastAddress;
     unsigned m_nTick = 0;
+    // The page agreed to be left: its window's close goes on.
+    bool m_bPageAgreed = false;
 };
 
 // The name question of Add to the Librarian (the librarian's media-file dialog): `name` in is the

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QApplication>
 #include <QMessageBox>
@@ -28,6 +29,7 @@
 #include <QWebEngineView>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -51,6 +53,7 @@
 #include "browse/web/LinkDownload.h"
 #include "browse/web/PdfPageSequence.h"
 #include "platform/QtConvert.h"
+#include "platform/RunningJob.h"
 #include "util/PathUtils.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
@@ -62,6 +65,8 @@ namespace {
 // Said for a local address that names no regular file, with what it names.
 constexpr uint32_t kNotAFile = 62790;
 constexpr uint32_t kNamesAFolder = 62791, kNamesAPipe = 62792, kNamesADevice = 62793, kNamesASocket = 62794;
+// Said for a local file a page of the web links to.
+constexpr uint32_t kLocalFromWebPage = 62868;
 
 // Why a local address is kept from the engine, or empty when it may load: the engine would wait
 // for good on a fifo's writer (and then hold the program's exit), read a device without end, or
@@ -121,6 +126,34 @@ protected:
         browser->SetOpenedByPage();
         return browser->Page();
     }
+    // A web page's link to a local name is kept from it by the engine with no more than a line on
+    // the console: the link the user followed (the one under the pointer) is refused in words, as
+    // the same link on a local page is.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override {
+        static const QString blocked = QStringLiteral("Not allowed to load local resource: ");
+        if (level == ErrorMessageLevel && message.startsWith(blocked) && m_pOwner) {
+            const QUrl url(message.mid(blocked.size()).trimmed());
+            if (url.isLocalFile() && url == QUrl(m_pOwner->GetStatusText())) {
+                QString refusal = LocalFileRefusal(url);
+                if (refusal.isEmpty())
+                    refusal = orv::ToQString(orv::LoadMessageText(kLocalFromWebPage)).arg(url.toString(QUrl::PreferLocalFile));
+                QTimer::singleShot(0, QCoreApplication::instance(), [refusal] { AppMessageBox(refusal, MB_OK | MB_ICONEXCLAMATION); });
+            }
+        }
+        QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+    }
+    // The page's dialogs are the control's: they leave the program usable, and stop when the page
+    // closes or the program ends.
+    void javaScriptAlert(const QUrl&, const QString& text) override {
+        if (m_pOwner) m_pOwner->RunPageDialog(CWebBrowser::PageDialog::alert, text);
+    }
+    bool javaScriptConfirm(const QUrl&, const QString& text) override {
+        return m_pOwner && m_pOwner->RunPageDialog(CWebBrowser::PageDialog::confirm, text);
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& text, const QString& proposal, QString* answer) override {
+        return m_pOwner && m_pOwner->RunPageDialog(CWebBrowser::PageDialog::prompt, text, proposal, answer);
+    }
 
 public:
     CWebBrowser* Owner() const { return m_pOwner; }
@@ -164,7 +197,13 @@ void FinishPrintsBeforeQuitting() {
         shown->SetUncounted(orv::ToQString(orv::LoadMessageText(kPrintsEnding)).arg(targets.join(QLatin1Char('\n'))));
         // Nothing is left to stop: the wait has no Cancel.
         if (auto* buttons = shown->findChild<QDialogButtonBox*>()) buttons->hide();
-        shown->setWindowModality(Qt::NonModal);
+        // The documents are closed and the settings written: nothing may start meanwhile (a
+        // document opened now would go without a question), so the wait holds every window.
+        shown->setWindowModality(Qt::ApplicationModal);
+        // It stays until the end, whatever closes it (Esc, its close box, a signal's end).
+        QObject::connect(shown.get(), &QDialog::finished, shown.get(), [window = shown.get()] {
+            QTimer::singleShot(0, window, [window] { window->show(); });
+        });
         shown->show();
     }
     QEventLoop loop;
@@ -199,6 +238,19 @@ QString DownloadFolder() {
 
 // Why a write failed, as the system says it.
 QString ErrnoWords(int code) { return code ? QString::fromLocal8Bit(std::strerror(code)) : QString(); }
+
+// Deletes `object` once no event loop deeper than `level` runs (the call that was on the stack
+// below such a loop has returned).
+void DeleteWhenBackAt(const QPointer<QObject>& object, int level) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [object, level] {
+        if (!object) return;
+        if (QThread::currentThread()->loopLevel() > level) {
+            QTimer::singleShot(50, QCoreApplication::instance(), [object, level] { DeleteWhenBackAt(object, level); });
+            return;
+        }
+        delete object.data();
+    });
+}
 
 }  // namespace
 
@@ -604,7 +656,12 @@ CWebBrowser::CWebBrowser(QWidget* parent) : QWidget(parent) {}
 CWebBrowser::~CWebBrowser() {
     // A page save the engine has not begun yet will not begin.
     if (!m_strSaveWritten.isEmpty()) QFile::remove(m_strSaveWritten);
-    if (!m_pView || !m_pPrints || !m_pPrints->IsPrinting()) return;
+    // A dialog of the page is still on the stack, inside the engine's call: it ends, and the page
+    // stays until that call has returned.
+    const bool inDialog = m_pDialog != nullptr;
+    if (inDialog) StopDialogs();
+    const bool printing = m_pView && m_pPrints && m_pPrints->IsPrinting();
+    if (!m_pView || (!printing && !inDialog)) return;
     // A page closed while it prints is printed to the end: a file it writes is never left half
     // made. Its view stays, out of sight, and goes once the last print has finished.
     setFocusProxy(nullptr);
@@ -615,7 +672,8 @@ CWebBrowser::~CWebBrowser() {
     m_pView->page()->setParent(m_pView);
     m_pView->hide();
     m_pView->setParent(nullptr);
-    m_pPrints->KeepViewUntilDone();
+    if (printing) m_pPrints->KeepViewUntilDone();
+    else DeleteWhenBackAt(m_pView, m_nDialogLevel);
     m_pView = nullptr;
 }
 
@@ -637,19 +695,34 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
     m_pView->installEventFilter(this);
     connect(m_pView, &QWebEngineView::urlChanged, this, [this](const QUrl& url) { emit LocationChanged(url.toString()); });
     connect(m_pView, &QWebEngineView::titleChanged, this, &CWebBrowser::TitleChanged);
-    connect(m_pView, &QWebEngineView::loadStarted, this, [this] { m_bLoading = true; });
+    // Another page may ask its own questions again.
+    connect(m_pView, &QWebEngineView::loadStarted, this, [this] {
+        m_bLoading = true;
+        m_bDialogsStopped = false;
+    });
     connect(m_pView, &QWebEngineView::loadFinished, this, [this](bool ok) {
         m_bLoading = false;
         WatchChildren();
         emit LoadFinished(ok);
     });
     // Answered once the engine's call is over: the print dialog is modal, and a close deletes
-    // the page.
+    // the page. A close the page asks for after its print (window.print(); window.close()) waits
+    // until the print has been handed over.
     connect(m_pView->page(), &QWebEnginePage::printRequested, this, [this] {
-        QTimer::singleShot(0, this, [this] { emit PrintRequested(); });
+        m_bPrintAsked = true;
+        QTimer::singleShot(0, this, [this] {
+            const QPointer<CWebBrowser> self(this);
+            emit PrintRequested();
+            if (!self) return;
+            m_bPrintAsked = false;
+            if (std::exchange(m_bCloseAfterPrint, false)) emit CloseRequested();
+        });
     });
     connect(m_pView->page(), &QWebEnginePage::windowCloseRequested, this, [this] {
-        QTimer::singleShot(0, this, [this] { emit CloseRequested(); });
+        QTimer::singleShot(0, this, [this] {
+            if (m_bPrintAsked) m_bCloseAfterPrint = true;
+            else emit CloseRequested();
+        });
     });
     connect(m_pView->page(), &QWebEnginePage::linkHovered, this, [this](const QString& link) {
         m_strStatus = link;
@@ -786,6 +859,70 @@ void CWebBrowser::Refresh() {
 
 void CWebBrowser::Stop() {
     if (m_pView) m_pView->stop();
+    StopDialogs();
+}
+
+bool CWebBrowser::RunPageDialog(PageDialog kind, const QString& text, const QString& proposal, QString* answer) {
+    if (m_bDialogsStopped || m_pDialog || !m_pView || !qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    // The engine's own captions.
+    const QString origin = m_pView->url().toString();
+    QDialog* dialog = nullptr;
+    QInputDialog* input = nullptr;
+    QMessageBox* box = nullptr;
+    if (kind == PageDialog::prompt) {
+        dialog = input = new QInputDialog(window());
+        input->setWindowTitle(QStringLiteral("Javascript Prompt - %1").arg(origin));
+        input->setLabelText(text);
+        input->setTextValue(proposal);
+    } else {
+        const QString caption = kind == PageDialog::alert ? QStringLiteral("Javascript Alert - %1") : QStringLiteral("Javascript Confirm - %1");
+        dialog = box = new QMessageBox(QMessageBox::Information, caption.arg(origin), text,
+                                       kind == PageDialog::alert ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel, window());
+        box->setTextFormat(Qt::PlainText);
+    }
+    // Modal to the page alone (whose script waits for the answer): the program's windows, the
+    // window's close box and Stop still answer.
+    dialog->setWindowModality(Qt::NonModal);
+    const QPointer<QDialog> shown(dialog);
+    const QPointer<CWebBrowser> self(this);
+    QEventLoop loop;
+    connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    m_pDialog = dialog;
+    m_nDialogLevel = QThread::currentThread()->loopLevel();
+    {
+        // A close of the windows around the page stops its dialogs; it is made once this loop has
+        // returned.
+        CRunningJob closes(this, [self] {
+            if (self) self->StopDialogs();
+        });
+        dialog->show();
+        dialog->activateWindow();
+        loop.exec();
+    }
+    bool accepted = false;
+    if (shown) {
+        accepted = box ? box->clickedButton() == box->button(QMessageBox::Ok) : shown->result() == QDialog::Accepted;
+        if (input && answer) *answer = input->textValue();
+        delete shown.data();
+    }
+    // The control went meanwhile: the page is going too.
+    if (!self) return false;
+    return accepted && !m_bDialogsStopped;
+}
+
+void CWebBrowser::StopDialogs() {
+    m_bDialogsStopped = true;
+    if (m_pDialog) m_pDialog->reject();
+}
+
+bool CWebBrowser::CanAskToClose() const {
+    // A page whose dialogs were stopped, or whose helper process is not running, is not asked.
+    return m_pView && !m_bDialogsStopped && m_pView->page()->renderProcessPid() > 0;
+}
+
+void CWebBrowser::AskPageToClose() {
+    if (m_pView) m_pView->page()->triggerAction(QWebEnginePage::RequestClose);
 }
 
 bool CWebBrowser::CanGoBack() const { return m_pView && m_pView->history()->canGoBack(); }

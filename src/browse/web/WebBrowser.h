@@ -5,6 +5,7 @@
 // is refused, typed or followed from a page. Keys typed into the page stay the page's unless a
 // key filter takes them.
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include <functional>
 
 class CWebBrowserPrints;
+class QDialog;
 class QWebEngineDownloadRequest;
 class QWebEngineView;
 class QWebEnginePage;
@@ -57,6 +59,7 @@ public:
     // Loads the address `WebBrowserAddress` makes of `url`; false (nothing loads) when refused.
     bool Navigate(const QString& url);
     void Refresh();
+    // Stops the loading and the page's dialogs (see StopDialogs).
     void Stop();
     bool CanGoBack() const;
     bool CanGoForward() const;
@@ -83,6 +86,20 @@ public:
 
     // The control of a window a page opened: it loads only what that page gives it.
     void SetOpenedByPage() { m_bOpenedByPage = true; }
+
+    // The page's own dialogs (alert, confirm, prompt, and the question before the page is left),
+    // shown beside the program, which stays usable meanwhile: a close of the windows around the
+    // control is made once the dialog's loop has returned, and stops the page's dialogs. False
+    // when refused or cancelled; `answer` takes a prompt's text.
+    enum class PageDialog { alert, confirm, prompt };
+    bool RunPageDialog(PageDialog kind, const QString& text, const QString& proposal = {}, QString* answer = nullptr);
+    // Ends the page's dialog that is up and refuses its next ones at once, until another page loads.
+    void StopDialogs();
+    bool DialogsStopped() const { return m_bDialogsStopped; }
+    // Whether the page can be asked before its window closes (its beforeunload question).
+    bool CanAskToClose() const;
+    // Asks the page whether it may be left; CloseRequested follows when it agrees.
+    void AskPageToClose();
 
     QWebEngineView* View() const { return m_pView; }
     QWebEnginePage* Page() const;
@@ -129,4 +146,13 @@ private:
     QString m_strSaveWritten;
     // The desktop's download folder was missing when the page's save began.
     bool m_bDownloadFolderMade = false;
+    // The page's dialog that is up, the event loop level it was asked from, and whether the
+    // page's dialogs are refused.
+    QPointer<QDialog> m_pDialog;
+    int m_nDialogLevel = 0;
+    bool m_bDialogsStopped = false;
+    // The page asked to be printed and its print has not been handed over yet; its window's close
+    // asked meanwhile waits for it.
+    bool m_bPrintAsked = false;
+    bool m_bCloseAfterPrint = false;
 };
