@@ -165,13 +165,7 @@ TEST(WriterFailures, EachSaysWhyAndLeavesTheOldFile) {
         }
         // A file the user may not write is refused by the save dialog: the folder takes no new one.
         if (c.failure != Failure::readOnlyFolder) orvtest::WriteText(target, "the old file");
-        if (c.failure == Failure::fullVolume) {
-            std::vector<char> block(4096, 'f');
-            std::FILE* filler = std::fopen((folder / "filler").c_str(), "wb");
-            ASSERT_NE(filler, nullptr);
-            while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {}
-            std::fclose(filler);
-        }
+        if (c.failure == Failure::fullVolume) ASSERT_TRUE(testdisk::FillTheDisk(folder));
         const testdisk::Stamp before = testdisk::StampOf(apptest::Q(target));
         const QStringList entries = QDir(apptest::Q(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
