@@ -278,12 +278,13 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     RegisterInterfaceImageReaders();
     RegisterMetafileReader([] { return QSize(g_settings.DefaultWmfCX, g_settings.DefaultWmfCY); });
     orv::FormatHooks hooks;
-    hooks.screenColorBits = [] {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        return screen ? screen->depth() : 32;
-    };
+    // The screen is asked here, on the window's thread: format code on a worker reads the answer.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenBits = screen ? screen->depth() : 32;
+    hooks.screenColorBits = [screenBits] { return screenBits; };
     hooks.askAbortRetryIgnore = [](const std::string& text) {
-        // The program's message box, which tests answer through its hook.
+        // The program's message box, which tests answer through its hook; asked only on the
+        // window's thread (work beside the window hands the question back to it).
         const int r = AfxMessageBox(QString::fromStdString(text), MB_ABORTRETRYIGNORE | MB_ICONHAND);
         return r == IDABORT ? orv::RetryAnswer::Abort : r == IDRETRY ? orv::RetryAnswer::Retry : orv::RetryAnswer::Ignore;
     };

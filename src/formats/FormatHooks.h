@@ -11,8 +11,10 @@ namespace orv {
 enum class RetryAnswer { Abort, Retry, Ignore };
 
 struct FormatHooks {
-    std::function<int()> screenColorBits;  // bits per pixel of the screen
-    // Shows an Abort/Retry/Ignore error box with the text and returns the button pressed.
+    // Bits per pixel of the screen, as the window's thread read it (any thread may call this).
+    std::function<int()> screenColorBits;
+    // Shows an Abort/Retry/Ignore error box with the text and returns the button pressed. Called
+    // only on the window's thread: work beside the window returns the failure and is asked there.
     std::function<RetryAnswer(const std::string& text)> askAbortRetryIgnore;
 };
 

@@ -19,6 +19,7 @@
 #include "formats/ResourceImage.h"
 #include "image/DibRows.h"
 #include "formats/SafeSave.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/RegularFile.h"
 
@@ -287,20 +288,33 @@ bool EncodeJpeg(EncodeState& s, std::FILE* file, const orv::DibRows& rows, int q
 
 }  // namespace
 
+std::string JpegCreateFailedText(const std::string& path, int error) {
+    std::string text = orv::LoadString(orv::IDS_JPEG_CREATE_FAILED) + "\n" + path;
+    if (error != 0) text += "\n\n" + orv::FileErrorWords(error) + ".";
+    return text;
+}
+
 int WriteJpegFile(const PackedDib& dib, const std::string& path, int quality) {
+    for (;;) {
+        orv::ClearFileError();
+        const int result = WriteJpegFileUnasked(dib, path, quality);
+        if (result != kJpegCannotCreate) return result;
+        const int error = orv::LastFileError().error;
+        // Told with the question: not a second time by a message after it.
+        orv::ClearFileError();
+        const orv::RetryAnswer answer = orv::FormatAskAbortRetryIgnore(JpegCreateFailedText(path, error));
+        if (answer == orv::RetryAnswer::Ignore) return 1;
+        if (answer == orv::RetryAnswer::Abort) return 2;
+    }
+}
+
+int WriteJpegFileUnasked(const PackedDib& dib, const std::string& path, int quality) {
     auto rows = std::make_unique<orv::DibRows>();
     if (!orv::OpenDibRows(dib, *rows)) return 3;
     if (rows->bitCount != 1 && rows->bitCount != 4 && rows->bitCount != 8 && rows->bitCount != 24) return 3;
 
-    std::unique_ptr<orv::SafeFileWriter> out;
-    for (;;) {
-        out = std::make_unique<orv::SafeFileWriter>(path);
-        if (out->ok()) break;
-        const orv::RetryAnswer answer =
-            orv::FormatAskAbortRetryIgnore(orv::LoadString(orv::IDS_JPEG_CREATE_FAILED) + "\n" + path);
-        if (answer == orv::RetryAnswer::Ignore) return 1;
-        if (answer == orv::RetryAnswer::Abort) return 2;
-    }
+    auto out = std::make_unique<orv::SafeFileWriter>(path);
+    if (!out->ok()) return kJpegCannotCreate;
 
     std::setvbuf(out->file(), nullptr, _IOFBF, kFileBuffer);
     std::vector<uint8_t> line(rows->bitCount == 24 ? 0 : static_cast<size_t>(rows->width) * 4);

@@ -32,8 +32,18 @@ PackedDib ReadJpegFile(const std::string& path);
 // Writes a bitmap of 1, 4, 8 or 24 bits per pixel as a baseline JPEG file. 0 written; 1 the file
 // cannot be created and the user chose Ignore; 2 ... and the user chose Abort; 3 the bitmap has
 // another depth or is not valid (nothing is created); 4 the library failed while writing. On any
-// failure the file at the path is unchanged.
+// failure the file at the path is unchanged. The Abort/Retry/Ignore question is asked on the
+// calling thread: only the window's thread calls this.
 [[nodiscard]] int WriteJpegFile(const PackedDib& dib, const std::string& path, int quality);
+
+// The same without the question, for work beside the window: kJpegCannotCreate when the file
+// cannot be created (the refusal noted, orv::LastFileError), the window then asks
+// (JpegCreateFailedText) and calls it again on Retry.
+constexpr int kJpegCannotCreate = 5;
+[[nodiscard]] int WriteJpegFileUnasked(const PackedDib& dib, const std::string& path, int quality);
+// The question's text for a file that cannot be created, with the system's words for `error`
+// when it is not 0.
+std::string JpegCreateFailedText(const std::string& path, int error);
 
 // The resource of type "JPEG" with the given name; null when missing or unreadable.
 PackedDib LoadJpegResource(const std::string& name);

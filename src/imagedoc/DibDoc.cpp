@@ -20,6 +20,7 @@
 #include "app/ImageHandover.h"
 #include "cursor/IconFileReaders.h"
 #include "formats/FliReader.h"
+#include "formats/FormatHooks.h"
 #include "formats/GifRead.h"
 #include "formats/GifWrite.h"
 #include "formats/Jpeg2000File.h"
@@ -39,6 +40,7 @@
 #include "platform/RunningJob.h"
 #include "platform/QtConvert.h"
 #include "platform/View.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "ui/AppDialogs.h"
 #include "platform/core/RegularFile.h"
@@ -558,7 +560,15 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* reduced, CDIB* writ
     int result = -1;
     CDIB ready;
     QWidget* owner = GetViews().isEmpty() ? QApplication::activeWindow() : GetViews().front();
-    if (!RunStoppableWork(owner, [&] { result = WritePicture(p, kind, settings, reduced, ready); })) return kWriteStopped;
+    for (;;) {
+        if (!RunStoppableWork(owner, [&] { result = WritePicture(p, kind, settings, reduced, ready); })) return kWriteStopped;
+        if (result != kJpegCannotCreate) break;
+        // The JPEG writer's question is asked here, on the window's thread, and Retry writes
+        // again from the start. Abort and Ignore end the save: the question told the failure.
+        const int error = orv::LastFileError().error;
+        orv::ClearFileError();
+        if (orv::FormatAskAbortRetryIgnore(JpegCreateFailedText(p, error)) != orv::RetryAnswer::Retry) return kWriteStopped;
+    }
     if (result == 0 && kind == kKindGif && !settings.gifAsRead) m_bGifFile = true;
     if (result == 0 && written && !ready.IsEmpty()) *written = std::move(ready);
     return result;
@@ -586,7 +596,7 @@ int CDibDoc::WritePicture(const std::string& p, int kind, const WriteSettings& s
     const CDIB& picture = resolved.IsEmpty() ? converted32 : resolved;
     switch (kind) {
         case kKindBmp: return WriteBmpFile(picture.m_hDIB, std::filesystem::path(p));
-        case kKindJpeg: return WriteJpegFile(picture.m_hDIB, p, settings.jpegQuality);
+        case kKindJpeg: return WriteJpegFileUnasked(picture.m_hDIB, p, settings.jpegQuality);
         case kKindPng: return WritePngFile(picture.m_hDIB, p);
         case kKindJp2: return WriteJpeg2000WithOptions(picture, p, settings.jp2);
         case kKindGif: *reduced = true; return WriteGifWithOptions(picture, p, settings.gif);

@@ -161,7 +161,8 @@ public:
     // `written`): the window shows what the file holds and stays modified when it holds more.
     void ShowWhatWasWritten(const QString& path, bool reduced, const CDIB& written);
     // Writes m_dib in the kind; 0 on success, the writer's failure otherwise, -1 for no writer,
-    // kWriteStopped when the user stopped it (the file is then as it was). The writing runs
+    // kWriteStopped when the user stopped it or gave it up when asked about it (the file is then
+    // as it was, and the user needs no further message). The writing runs
     // beside the window (RunStoppableWork). `reduced` is set when the file holds fewer colours
     // than the picture (a GIF); `written` receives the picture the writer was handed when it is
     // not m_dib (a depth it takes).

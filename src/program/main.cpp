@@ -30,6 +30,7 @@
 #include "notices/Notices.h"
 #include "browse/web/WebBrowser.h"
 #include "platform/core/FileSizeLimit.h"
+#include "platform/ThreadMisuse.h"
 
 // Sanitizer builds: the web engine's library frees some of its own objects with another size than
 // it allocated them (inside the engine, not our code); that one check would end the program
@@ -83,6 +84,10 @@ int main(int argc, char* argv[]) {
     // The engine's sandbox refuses to start for root (containers, CI); only then it goes.
     if (geteuid() == 0 && !std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox", 1);
     QApplication app(argc, argv);
+#ifdef ORV_ASAN_BUILD
+    // A window, message box or timer used from a worker ends the program with its stack.
+    MakeThreadMisuseFatal();
+#endif
     QApplication::setApplicationName(QStringLiteral("Orvanet"));
     QApplication::setOrganizationName(QStringLiteral("Vantrel"));
     QApplication::setQuitOnLastWindowClosed(true);

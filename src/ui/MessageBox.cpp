@@ -2,6 +2,7 @@
 
 #include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
+#include "platform/ThreadMisuse.h"
 #include "ui/FocusReturn.h"
 #include "ui/WinStyles.h"
 
@@ -140,6 +141,8 @@ CFailureContext::CFailureContext(QString file, std::function<void()> before)
 CFailureContext::~CFailureContext() { g_pFailureContext = m_pOuter; }
 
 int CaptionedMessageBox(const QString& caption, const QString& given, uint32_t style) {
+    // Also when a hook answers: the box would be made and painted on the calling thread.
+    RequireGuiThread("A message box");
     ForgetFileErrorsWhenIdle();
     if (g_pFailureContext && IsFailureMessage(style)) {
         // Once: the window of the file that failed comes to the front before its message.

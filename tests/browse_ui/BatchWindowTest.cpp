@@ -406,14 +406,8 @@ TEST_F(BatchWindowTest, EachFailureIsNamedWithItsCause) {
             ASSERT_EQ(::chown(folder.c_str(), pw->pw_uid, pw->pw_gid), 0);
             ASSERT_EQ(::chmod(file.c_str(), 0), 0);
         }
-        if (c.failure == Failure::fullVolume) {
-            // Everything but the sources is taken.
-            std::vector<char> block(4096, 'f');
-            std::FILE* filler = std::fopen((folder / "filler").c_str(), "wb");
-            ASSERT_NE(filler, nullptr);
-            while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {}
-            std::fclose(filler);
-        }
+        // Everything but the sources is taken.
+        if (c.failure == Failure::fullVolume) ASSERT_TRUE(testdisk::FillTheDisk(folder));
         const size_t listed = 1 + (*c.kept ? 1 : 0) + (c.failure == Failure::fullVolume ? 1 : 0);
         OpenBrowserWithAllSelected(listed);
         ASSERT_NE(view, nullptr);

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "browse/web/WebBrowser.h"
+#include "platform/ThreadMisuse.h"
 
 #include <unistd.h>
 
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 0);
     PrepareWebEngine();
     QApplication app(argc, argv);
+    // A window, message box or timer used from a worker ends the test with its stack.
+    MakeThreadMisuseFatal();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

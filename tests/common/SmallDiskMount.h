@@ -4,6 +4,9 @@
 
 #include <sys/mount.h>
 
+#include <cstdio>
+#include <vector>
+
 #include <filesystem>
 #include <string>
 
@@ -27,5 +30,16 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// Takes the rest of the disk that holds `folder` with the file "filler" in it; false when the
+// file cannot be made.
+inline bool FillTheDisk(const std::filesystem::path& folder) {
+    std::vector<char> block(4096, 'f');
+    std::FILE* filler = std::fopen((folder / "filler").c_str(), "wb");
+    if (!filler) return false;
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {}
+    std::fclose(filler);
+    return true;
+}
 
 }  // namespace testdisk

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/SanitizerDefaults.h"
+#include "platform/ThreadMisuse.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    // A window, message box or timer used from a worker ends the test with its stack.
+    MakeThreadMisuseFatal();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "FormatTestSupport.h"
 #include "common/TestSupport.h"
@@ -8,6 +9,7 @@
 #include "formats/ImageLoading.h"
 #include "formats/JpegFile.h"
 #include "image/Cdib.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/Progress.h"
 
 using namespace fmttest;
@@ -249,7 +251,19 @@ TEST(JpegWrite, UnwritableTargetAsksAbortRetryIgnore) {
         EXPECT_EQ(asked, expectedAsks);
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts[0], "Error while creating the JPEG image file. Check that the destination drive is not "
-                            "write-protected.\n" + target.string());
+                            "write-protected.\n" + target.string() + "\n\nNo such file or directory.");
         EXPECT_EQ(std::filesystem::exists(target), c.expect == 0);
     }
+    // Work beside the window gets the failure without a question, the cause noted for the window.
+    std::filesystem::remove_all(dir / "later");
+    orv::FormatHooks asks;
+    asks.askAbortRetryIgnore = [](const std::string&) {
+        ADD_FAILURE() << "asked";
+        return A::Ignore;
+    };
+    orv::SetFormatHooks(asks);
+    orv::ClearFileError();
+    EXPECT_EQ(WriteJpegFileUnasked(dib, target.string(), 80), kJpegCannotCreate);
+    EXPECT_EQ(orv::LastFileError().error, ENOENT);
+    orv::SetFormatHooks({});
 }
