@@ -836,7 +836,8 @@ void CMainFrame::RedrawProgressText() {
 }
 
 void CMainFrame::EndProgress() {
-    if (!m_bProgressAllowed || !m_pStatusBar) return;
+    // An end with no progress showing has nothing to give back.
+    if (!m_bProgressAllowed || !m_pStatusBar || !m_progress.IsActive()) return;
     const QString text = m_progress.End();
     m_pStatusBar->MessagePane()->SetText(text);
     m_pStatusBar->MessagePane()->update();

@@ -6,8 +6,9 @@
 #include "platform/core/StringTable.h"
 
 void CStatusProgress::Begin(const QString& text, int paneWidth, const QString& paneText) {
+    if (m_bActive) m_outer.push_back({m_strText, m_nBarLength, m_nFilled, m_nPercent});
+    else m_strSavedPaneText = paneText;
     m_strText = text.isEmpty() ? orv::ToQString(orv::LoadString(55647)) : text;
-    m_strSavedPaneText = paneText;
     int room = paneWidth - 30 - (m_strText.isEmpty() ? 0 : 100);
     room = std::max(room, 0);
     m_nBarLength = std::min(room / kUnitPixels, 100);
@@ -31,6 +32,16 @@ bool CStatusProgress::Set(uint64_t done, uint64_t total) {
 }
 
 QString CStatusProgress::End() {
+    if (!m_outer.empty()) {
+        const Shown outer = m_outer.back();
+        m_outer.pop_back();
+        m_strText = outer.text;
+        m_nBarLength = outer.barLength;
+        m_nFilled = outer.filled;
+        m_nPercent = outer.percent;
+        m_nDrawn = m_nFilled;  // drawn again with the pane
+        return m_strText;
+    }
     m_nFilled = 0;
     m_bActive = false;
     m_strText.clear();

@@ -33,7 +33,12 @@ void CloseWhenBackAt(const QPointer<QWidget>& window, int loopLevel) {
     });
 }
 
+// The guards standing: one per job loop, nested loops counted each.
+int g_nJobLoops = 0;
+
 }  // namespace
+
+bool JobLoopRuns() { return g_nJobLoops > 0; }
 
 CRunningJob::CRunningJob(QWidget* owner, std::function<void()> stop)
     : m_fnStop(std::move(stop)), m_nLoopLevel(QThread::currentThread()->loopLevel()) {
@@ -66,9 +71,13 @@ bool CRunningJob::eventFilter(QObject* watched, QEvent* event) {
 CJobInputGuard::CJobInputGuard(std::atomic<bool>& stop, std::function<bool(const QWidget*)> reachable)
     : m_stop(stop), m_fnReachable(std::move(reachable)) {
     qApp->installEventFilter(this);
+    ++g_nJobLoops;
 }
 
-CJobInputGuard::~CJobInputGuard() { qApp->removeEventFilter(this); }
+CJobInputGuard::~CJobInputGuard() {
+    --g_nJobLoops;
+    qApp->removeEventFilter(this);
+}
 
 bool CJobInputGuard::eventFilter(QObject* watched, QEvent* event) {
     bool escape = false;

@@ -59,6 +59,11 @@ private:
     Qt::MouseButtons m_droppedPresses;  // whose releases are dropped too
 };
 
+// True while a job's own loop runs under a CJobInputGuard. What comes from outside (a file a
+// later start hands over) waits for its end: a question opened inside that loop could not be
+// answered, and the job's command could not go on until it was.
+bool JobLoopRuns();
+
 // What a long piece of work run by RunWhileTheLoopRuns is for, and how it is stopped.
 struct CLoopJob {
     QWidget* owner = nullptr;  // the window it works for (see CRunningJob)

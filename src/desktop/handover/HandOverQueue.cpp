@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <QWidget>
 
 #include "desktop/handover/CommandLine.h"
+#include "platform/RunningJob.h"
 #include "settings/AppGlobals.h"
 
 namespace {
@@ -12,8 +14,13 @@ constexpr int kModalPollMs = 100;
 
 // A modal dialog works on the document that was active when it opened; an open menu, submenu,
 // drop-down list or toolbar drop-down on the window it belongs to: nothing opens under either,
-// so the next key or command never lands on a window the user did not choose.
-bool SomethingOpenHolds() { return QApplication::activeModalWidget() || QApplication::activePopupWidget(); }
+// so the next key or command never lands on a window the user did not choose. Long work drops
+// the input a question opened in its loop needs, and a drag (a widget holding the mouse, or a
+// button held down) takes the clicks: what waits opens after them.
+bool SomethingOpenHolds() {
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || JobLoopRuns() ||
+           QWidget::mouseGrabber() || QGuiApplication::mouseButtons() != Qt::NoButton;
+}
 }  // namespace
 
 CHandOverQueue::CHandOverQueue(Actions actions, QObject* parent) : QObject(parent), m_actions(std::move(actions)) {}

@@ -1,8 +1,9 @@
 #pragma once
 // What later starts hand to the running instance, opened in the order it came once nothing
 // holds it: never under a modal dialog (a dialog works on the document that was active when it
-// opened) nor under an open menu, submenu, drop-down list or toolbar drop-down, and never between the questions of the program's end (the end decides first; when it
-// is answered the program stays for what came meanwhile, see Hold).
+// opened) nor under an open menu, submenu, drop-down list or toolbar drop-down, never while long
+// work runs or a drag holds the mouse, and never between the questions of the program's end (the
+// end decides first; when it is answered the program stays for what came meanwhile, see Hold).
 
 #include <QObject>
 #include <QString>

@@ -100,8 +100,9 @@ private:
 // switches only its own, and reaches no sink (only the thread that installed it does).
 extern thread_local bool g_bShowProgress;
 
-// Callers test g_bShowProgress before each call. Progress does not nest: a second Begin takes
-// over the first.
+// Callers test g_bShowProgress before each call. A Begin while a progress shows nests in the
+// status bar (its End shows the outer one again); work that loads or saves inside another
+// operation stays quiet instead (QuietProgress).
 void BeginProgress(const std::string& text);
 void SetProgress(uint32_t done, uint32_t total);
 void EndProgress();
