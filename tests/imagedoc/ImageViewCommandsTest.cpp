@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPointer>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -1742,8 +1743,8 @@ private:
 // works, presses X (Move Mode), then Esc, in the widget that has the focus.
 class EscOnceItRepaints : public QObject {
 public:
-    EscOnceItRepaints(CMainFrame& frame, QWidget* view) : m_view(view) {
-        view->installEventFilter(this);
+    EscOnceItRepaints(CMainFrame& frame, QWidget* view) {
+        Retarget(view);
         QObject::connect(&m_poll, &QTimer::timeout, [this, &frame] {
             if (pressed || !frame.Progress().IsActive()) return;
             if (m_paintsAtProgress < 0) {
@@ -1763,11 +1764,19 @@ public:
     ~EscOnceItRepaints() override { Stop(); }
     // The work ended before it was seen: watch the next run afresh.
     void Again() { m_paintsAtProgress = -1; }
+    // Watch the view of another document (the former one may be gone).
+    void Retarget(QWidget* view) {
+        if (m_view) m_view->removeEventFilter(this);
+        m_view = view;
+        if (m_view) m_view->installEventFilter(this);
+        m_paints = 0;
+        Again();
+    }
     void Stop() {
         if (!m_poll.isActive()) return;
         m_poll.stop();
         QCoreApplication::processEvents();
-        m_view->removeEventFilter(this);
+        if (m_view) m_view->removeEventFilter(this);
     }
     bool progressSeen = false;
     bool pressed = false;
@@ -1779,7 +1788,7 @@ protected:
     }
 
 private:
-    QWidget* m_view;
+    QPointer<QWidget> m_view;
     QTimer m_poll;
     int m_paints = 0;
     int m_paintsAtProgress = -1;
@@ -1974,20 +1983,29 @@ TEST_F(ImageViewCommandsTest, EscStopsTheWriteOfALargePicture) {
                 for (int x = 0; x < c.size.width(); ++x) row[x] = qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, (x + y) & 255);
             }
         image = image.convertToFormat(c.format);
-        const std::string source = "source" + std::to_string(++n) + ".png";
-        CDibDoc* doc = Open(image, source);
-        ASSERT_NE(doc, nullptr);
-        CDibView* view = ViewOf(doc);
-        ASSERT_NE(view, nullptr);
+        ++n;
+        CDibDoc* doc = nullptr;
+        CDibView* view = nullptr;
         DialogAnswers script;
         script.answers[1263] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
         script.answers[1220] = [](CVtDialog& dlg) { Press(dlg, IDYES); };  // overwrite the file
         ProgressPaints progress(box.Frame());
-        EscOnceItRepaints user(box.Frame(), view);
+        EscOnceItRepaints user(box.Frame(), nullptr);
         // Each try writes a file of its own: on a machine whose cores are all busy a write can end
         // before this thread has seen its progress and a repaint.
         QString target, pathBefore;
         for (int attempt = 0; attempt < 5 && !user.pressed; ++attempt) {
+            // A write that ended before Esc has made the document its file (opaque for a JPEG,
+            // which then asks no background): each try starts from the picture as opened.
+            if (doc) {
+                doc->SetModifiedFlag(false);
+                doc->OnCloseDocument();
+            }
+            doc = Open(image, "source" + std::to_string(n) + "_" + std::to_string(attempt) + ".png");
+            ASSERT_NE(doc, nullptr);
+            view = ViewOf(doc);
+            ASSERT_NE(view, nullptr);
+            user.Retarget(view);
             target = Path("written/" + std::to_string(n) + "_" + std::to_string(attempt) + c.extension);
             QFile file(target);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
