@@ -43,10 +43,42 @@ QString PlainText(const std::string& text) {
     return s;
 }
 
+// The text view lays out a line whole before it shows any of it: one line of megabytes (a package
+// changed by hand) would hold the window's thread for minutes. Longer lines are shown as several.
+constexpr qsizetype kShownLineChars = 1000;
+
+// The text with each line longer than kShownLineChars broken for the eye: after the last blank of
+// its second half, or at the length when it has none (never inside a surrogate pair). Taking the
+// added line ends out gives the text back.
+QString ShownLines(const QString& text) {
+    QString shown;
+    shown.reserve(text.size() + text.size() / (kShownLineChars / 2) + 1);
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype newline = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype end = newline < 0 ? text.size() : newline;
+        while (end - from > kShownLineChars) {
+            qsizetype cut = from + kShownLineChars;
+            qsizetype blank = cut - 1;
+            while (blank > from + kShownLineChars / 2 && !text[blank].isSpace()) --blank;
+            if (text[blank].isSpace()) cut = blank + 1;
+            else if (text[cut - 1].isHighSurrogate()) --cut;
+            shown += QStringView(text).sliced(from, cut - from);
+            shown += QLatin1Char('\n');
+            from = cut;
+        }
+        shown += QStringView(text).sliced(from, end - from);
+        if (newline < 0) break;
+        shown += QLatin1Char('\n');
+        from = newline + 1;
+    }
+    return shown;
+}
+
 QPlainTextEdit* ReadOnlyText(QWidget* parent, const QString& text, int id) {
     auto* edit = new QPlainTextEdit(parent);
     edit->setReadOnly(true);
-    edit->setPlainText(text);
+    edit->setPlainText(ShownLines(text));
     edit->setProperty("ctrlId", id);
     return edit;
 }

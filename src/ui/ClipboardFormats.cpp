@@ -160,4 +160,10 @@ QStringList KnownClipboardFormats() {
 
 bool ClipboardOffersFormat(const QString& format) { return KnownClipboardFormats().contains(format); }
 
+bool ClipboardOffersText() {
+    for (const QString& format : KnownClipboardFormats())
+        if (format == QLatin1String("text/plain") || format.startsWith(QLatin1String("text/plain;"))) return true;
+    return false;
+}
+
 }  // namespace orv::ui

@@ -14,5 +14,7 @@ namespace orv::ui {
 // The formats (MIME types) the clipboard is known to offer now.
 QStringList KnownClipboardFormats();
 bool ClipboardOffersFormat(const QString& format);
+// Plain text in any of its encodings.
+bool ClipboardOffersText();
 
 }  // namespace orv::ui

@@ -4,14 +4,17 @@
 #include "ui/UpDownControl.h"
 #include "ui/WinStyles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +22,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv::ui {
@@ -100,9 +104,46 @@ QWidget* CreateButton(QWidget* parent, const ControlTemplate& t, const QString& 
     }
 }
 
+// A multi-line edit that keeps its text limit for what the user pastes, drops and types. The
+// pasted text is cut before it goes in: laying out one line of megabytes would hold the thread.
+class CMultiLineEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    int m_nLimit = 0;
+
+protected:
+    // Characters that may still go in place of the selection.
+    qsizetype Room() const {
+        return m_nLimit - (document()->characterCount() - 1) + textCursor().selectedText().size();
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (m_nLimit <= 0 || !source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+        const QString text = source->text();
+        qsizetype room = Room();
+        if (text.size() <= room) return QPlainTextEdit::insertFromMimeData(source);
+        room = std::max<qsizetype>(room, 0);
+        if (room > 0 && text[room - 1].isHighSurrogate()) --room;
+        QMimeData cut;
+        cut.setText(text.left(room));
+        QPlainTextEdit::insertFromMimeData(&cut);
+        QApplication::beep();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        // A character typed, not a shortcut (whose event may carry its letter too).
+        const bool typed = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+                           !e->text().isEmpty() &&
+                           (e->text()[0].isPrint() || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter);
+        if (m_nLimit > 0 && typed && !isReadOnly() && Room() < e->text().size()) {
+            QApplication::beep();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+};
+
 QWidget* CreateEdit(QWidget* parent, const ControlTemplate& t, const QString& text) {
     if (t.style & ES_MULTILINE) {
-        auto* edit = new QPlainTextEdit(parent);
+        auto* edit = new CMultiLineEdit(parent);
         edit->setPlainText(text);
         edit->setReadOnly(t.style & ES_READONLY);
         edit->setVerticalScrollBarPolicy((t.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -390,6 +431,11 @@ std::vector<QWidget*> DialogControls(const QWidget* dialog) {
         if (w && !w->isWindow() && w->property(kIdProperty).isValid()) controls.push_back(w);
     }
     return controls;
+}
+
+void LimitEditText(QWidget* edit, int maxChars) {
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) line->setMaxLength(maxChars > 0 ? maxChars : 32767);
+    else if (auto* multi = dynamic_cast<CMultiLineEdit*>(edit)) multi->m_nLimit = std::max(maxChars, 0);
 }
 
 QWidget* GetDlgItem(const QWidget* dialog, int id) {

@@ -90,6 +90,11 @@ void SetWindowText(QWidget* w, const QString& text);
 // mnemonic where the template's text has one.
 void SetTemplateShownText(QWidget* w, const QString& text);
 
+// The most characters the user may put into an edit control, as the edit's text limit: typing past
+// it adds nothing, and a pasted or dropped text is cut where the limit falls. Text the program sets
+// is taken whole. 0 lifts the limit.
+void LimitEditText(QWidget* edit, int maxChars);
+
 // The direct child with that control id, or null.
 QWidget* GetDlgItem(const QWidget* dialog, int id);
 

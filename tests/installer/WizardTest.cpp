@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -552,6 +553,44 @@ TEST_F(Wizard, WholeRunInstallsIntoTheChosenFolder) {
                                            "AGREEMENT_GE", "CHOOSEFOLDER_GE", "COPYPROGRESS_GE", "INSTALLDONE_GE"}));
     EXPECT_TRUE(fs::exists(chosen / "C0.cur"));
     EXPECT_TRUE(fs::exists(chosen / "C1.cur"));
+}
+
+// A package whose information and licence texts are each one line of 3 MB (a package changed by
+// hand): both pages come up with their whole text, drawn, and answer Next and Esc.
+TEST_F(Wizard, OneLineOfMegabytesShowsWholeAndAnswers) {
+    std::string words;
+    while (words.size() < 3'000'000) words += "terms and conditions ";
+    const std::string unbroken(3'000'000, 'x');
+    Load(kLangEnglish, {"Set", "", "", "", "", words, unbroken}, Cursors(1));
+    std::vector<QString> pages;
+    std::map<QString, QString> shown;
+    std::map<QString, bool> drawn;
+    SetDialogRunner([&](CWizardDialog& dialog) -> int {
+        const QString name = dialog.DialogName();
+        pages.push_back(name);
+        if (name == "MAINDLG") return kResultNext;
+        if (name != "INFORMATION" && name != "AGREEMENT") return kResultCancel;
+        // Once the page is up, as the user sees it.
+        QTimer::singleShot(0, &dialog, [&, name] {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            auto* text = Item<QPlainTextEdit>(dialog, 10010);
+            shown[name] = text->toPlainText().remove(QLatin1Char('\n'));
+            const QImage seen = text->viewport()->grab().toImage();
+            bool ink = false;
+            for (int y = 0; y < seen.height() && !ink; ++y)
+                for (int x = 0; x < seen.width() && !ink; ++x) ink = qGray(seen.pixel(x, y)) < 128;
+            drawn[name] = ink;
+            if (name == "INFORMATION") QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
+            else QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Escape);
+        });
+        return dialog.exec();
+    });
+    ASSERT_NO_FATAL_FAILURE(RunStepsToTheEnd());
+    EXPECT_EQ(pages, (std::vector<QString>{"MAINDLG", "INFORMATION", "AGREEMENT"}));
+    EXPECT_TRUE(shown["INFORMATION"] == QString::fromStdString(words)) << "the whole information text";
+    EXPECT_TRUE(shown["AGREEMENT"] == QString::fromStdString(unbroken)) << "the whole licence text";
+    EXPECT_TRUE(drawn["INFORMATION"]);
+    EXPECT_TRUE(drawn["AGREEMENT"]);
 }
 
 #include "WizardTest.moc"

@@ -1,6 +1,7 @@
 // The compile wizard: its texts and rules, and the five pages driven as a user would.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -393,6 +394,64 @@ TEST_F(CompileWizardTest, PagesShowTheirWholeTexts) {
     library->List().SelectAll();
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32824));
     EXPECT_EQ(seen.join(","), "1254,1255,1256,1257,1259");
+}
+
+// The information page's text keeps its limit of 32768 characters whatever the user pastes: a
+// pasted line of 300,000 characters is cut where the limit falls, after what was typed, a paste
+// that fits is taken whole, typing at the limit adds nothing, and one undo takes the paste back.
+TEST_F(CompileWizardTest, PastedTextKeepsTheLimit) {
+    const QString line(300000, QLatin1Char('p'));
+    const struct Case {
+        const char* what;
+        QString typed, pasted, kept;
+    } cases[] = {
+        {"a long line into an empty page", "", line, QString(32768, QLatin1Char('p'))},
+        {"a long line after typing", "typed by hand", line, "typed by hand" + QString(32768 - 13, QLatin1Char('p'))},
+        {"a paste that fits", "typed by hand", QString(1000, QLatin1Char('p')), "typed by hand" + QString(1000, QLatin1Char('p'))},
+    };
+    QDir().mkpath(out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString shown, afterTyping, afterUndo;
+        SetModalDialogHook([&](CVtDialog& d) {
+            switch (d.GetTemplateId()) {
+                case 1254:
+                    d.SetDlgItemText(5447, out);
+                    d.OnCommand(5494, 0, nullptr);
+                    break;
+                case 1255: d.OnCommand(5494, 0, nullptr); break;
+                case 1256: {
+                    if (!d.IsDlgButtonChecked(5111)) QTest::mouseClick(d.GetDlgItem(5111), Qt::LeftButton, {}, QPoint(4, 4));
+                    QApplication::processEvents();
+                    QWidget* text = d.GetDlgItem(5747);
+                    ASSERT_TRUE(text->isEnabled());
+                    text->setFocus();
+                    d.SetDlgItemText(5747, "");
+                    QTest::keyClicks(text, c.typed);
+                    QApplication::clipboard()->setText(c.pasted);
+                    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+                    shown = d.GetDlgItemText(5747);
+                    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+                    afterUndo = d.GetDlgItemText(5747);
+                    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+                    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+                    QTest::keyClicks(text, QStringLiteral("q"));
+                    afterTyping = d.GetDlgItemText(5747);
+                    d.EndDialog(IDCANCEL);
+                    break;
+                }
+                default: d.EndDialog(IDCANCEL); break;
+            }
+        });
+        library->List().SelectAll();
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32824));
+        SetModalDialogHook({});
+        EXPECT_EQ(shown.size(), c.kept.size());
+        EXPECT_TRUE(shown == c.kept) << shown.left(40).toStdString();
+        if (c.kept.size() == 32768) EXPECT_TRUE(afterTyping == c.kept) << "typing at the limit adds nothing";
+        else EXPECT_TRUE(afterTyping == c.kept + "q");
+        EXPECT_TRUE(afterUndo == c.typed) << afterUndo.left(40).toStdString();
+    }
 }
 
 // The add and export dialogs: grouped starts with the name ready; separate files grey it out.

@@ -25,6 +25,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 #include "ui/DataExchange.h"
+#include "ui/DialogTemplate.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -413,6 +414,8 @@ protected:
     }
     bool OnInitDialog() override {
         const bool result = CVtDialog::OnInitDialog();
+        // What the user types or pastes stops at the limit Load... keeps.
+        LimitEditText(GetDlgItem(5747), kTextLimit);
         UpdateEnabling();
         if (!m_bFocusText) return result;
         m_bFocusText = false;

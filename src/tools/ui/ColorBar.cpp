@@ -28,6 +28,7 @@
 #include "tools/ColorBarModel.h"
 #include "tools/ui/ColorBarDialogs.h"
 #include "ui/AppCursors.h"
+#include "ui/ClipboardFormats.h"
 #include "ui/ColorButton.h"
 #include "ui/DrawUtil.h"
 #include "ui/FileFilter.h"
@@ -880,7 +881,8 @@ bool CColorBar::onUpdateCommand(int id, CCmdUI& ui) {
         case 33135: ui.Enable(true), ui.SetCheck(m.m_nSliderMode == 0 ? 1 : 0); break;
         case 32940: case 33162: ui.Enable(true), ui.SetCheck(m.m_nSliderMode == 1 ? 1 : 0); break;
         case 32832: ui.Enable(ClassifyPseudoColor(m.Rgb(edited)) == 0); break;
-        case 33318: ui.Enable(!m.IsEditedPseudo() && !QGuiApplication::clipboard()->text().isEmpty()); break;
+        // What the clipboard announced: reading it here would wait on its owner at every update.
+        case 33318: ui.Enable(!m.IsEditedPseudo() && orv::ui::ClipboardOffersText()); break;
         case 33215: ui.Enable(!m.IsEditedPseudo()); break;
         case 33015: ui.Enable(palette && !pseudoIndex); break;
         case 33006: case 33139: ui.Enable(palette); break;
