@@ -141,6 +141,7 @@ TEST_F(ProjectFromLargePicture, EscStopsTheReadingAndTheProjectIsMadeWhenLeftToR
             script.shown.clear();
             list->setFocus();
             ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
+            user.Done();
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
         }

@@ -131,6 +131,7 @@ TEST_F(LargePictureIntoAFormat, EscLeavesTheCursorAndTheFitIsRightWhenLeftToRun)
             for (int attempt = 0; attempt < 5 && !user.pressed; ++attempt) {
                 user.Again();
                 c.insert();
+                user.Done();
                 QCoreApplication::processEvents();
                 if (!user.pressed && format->m_undo.m_nUndoCurrent > steps) ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57643));
             }

@@ -32,8 +32,13 @@ public:
     ~EscDuringLongWork() override { Stop(); }
     EscDuringLongWork(const EscDuringLongWork&) = delete;
     EscDuringLongWork& operator=(const EscDuringLongWork&) = delete;
-    // The work ended before it was seen: the next run is watched afresh.
-    void Again() { m_paintsAtProgress = -1; }
+    // Watches the command given next, afresh (the work of a run before ended unseen); Done ends
+    // the watch, so that the work of what follows (a dialog's previews) is let be.
+    void Again() {
+        m_paintsAtProgress = -1;
+        m_armed = true;
+    }
+    void Done() { m_armed = false; }
     void Stop() {
         if (!m_poll.isActive()) return;
         m_poll.stop();
@@ -50,7 +55,7 @@ protected:
 
 private:
     void Look() {
-        if (pressed || !m_widget || !m_frame.Progress().IsActive()) return;
+        if (pressed || !m_armed || !m_widget || !m_frame.Progress().IsActive()) return;
         if (m_paintsAtProgress < 0) {
             m_paintsAtProgress = m_paints;
             m_widget->update();
@@ -66,6 +71,7 @@ private:
     QTimer m_poll;
     int m_paints = 0;
     int m_paintsAtProgress = -1;
+    bool m_armed = false;
 };
 
 // Red, green, blue and alpha of the pixel (x, y) of a format, its floating picture merged.
