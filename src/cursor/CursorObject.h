@@ -139,8 +139,12 @@ public:
     // Another format's rendering with its floating selection merged; the hot spot is scaled.
     bool CopyFromFormat(const CCursorObject& other, bool dither);
     // The source becomes a new floating selection. A rectangle (inclusive edges) becomes the
-    // selection and forces paste mode 3.
-    bool PasteDib(int pasteMode, const PackedDib& source, int paletteMode, const Rect* rect = nullptr);
+    // selection and forces paste mode 3. `sourcePalette`: the colours of the picture the source
+    // was fitted from (FitPictureForPaste), which an 8-bit picture offers as its own.
+    bool PasteDib(int pasteMode, const PackedDib& source, int paletteMode, const Rect* rect = nullptr,
+                  const Palette* sourcePalette = nullptr);
+    // The inclusive rectangle of the format that a paste of a picture of that size fills.
+    Rect PasteArea(int pasteMode, int sourceWidth, int sourceHeight, const Rect* rect = nullptr) const;
     // The same for a 32-bit source; the palette block (256 entries) serves palette mode 2.
     bool PasteAlphaDib(int pasteMode, const PackedDib& source, int paletteMode, const Palette* paletteBlock = nullptr);
 
@@ -242,6 +246,11 @@ private:
 
 // The formats of a cursor document or the frames of an animated cursor, owned.
 using CursorObjectList = std::vector<std::unique_ptr<CCursorObject>>;
+
+// A picture brought to the size of a fitting paste's area (PasteArea) as the paste brings it, so
+// that the long part of pasting a large picture can run beside the window; the paste then takes
+// it as it is. Null when it can't be made or the work was asked to stop (orv::ReadStopped).
+PackedDib FitPictureForPaste(const PackedDib& source, int width, int height);
 
 // Strength of the resize filter when a format of width x height is made from a picture of
 // sourceWidth x sourceHeight: 100 for a reduction to a fifth or less in either direction, 75 to a

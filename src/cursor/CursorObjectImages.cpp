@@ -16,6 +16,7 @@
 #include "image/MaskConversions.h"
 #include "image/Octree.h"
 #include "image/Resample.h"
+#include "platform/core/Progress.h"
 
 namespace {
 
@@ -296,16 +297,11 @@ void CCursorObject::KeepToWrittenTable() {
     if (m_pFloatImage && m_pFloatMask) keep(*m_pFloatImage, *m_pFloatMask);
 }
 
-bool CCursorObject::PasteImpl(int pasteMode, const PackedDib& source, int paletteMode, const Palette* takePalette,
-                              const Rect* rect) {
-    int sw = 0, sh = 0, sbits = 0;
-    if (!SizeOf(source, sw, sh, sbits) || m_nWidth <= 0 || m_nHeight <= 0) return false;
-    if (rect) {
-        m_rcSelection = *rect;
-        pasteMode = PASTE_SELECTION_FIT;
-    }
-    m_bSelectionActive = true;
-
+Rect CCursorObject::PasteArea(int pasteMode, int sourceWidth, int sourceHeight, const Rect* rect) const {
+    if (rect) pasteMode = PASTE_SELECTION_FIT;
+    const Rect selection = rect ? *rect : m_rcSelection;
+    const bool hasSelection = selection != Rect(-1, -1, -1, -1);
+    const int sw = std::max(1, sourceWidth), sh = std::max(1, sourceHeight);
     Rect sel;
     switch (pasteMode) {
         case PASTE_EDITOR_1TO1:
@@ -320,14 +316,36 @@ bool CCursorObject::PasteImpl(int pasteMode, const PackedDib& source, int palett
             break;
         }
         default:
-            sel = HasSelection() ? m_rcSelection : Rect(0, 0, m_nWidth - 1, m_nHeight - 1);
+            sel = hasSelection ? selection : Rect(0, 0, m_nWidth - 1, m_nHeight - 1);
             break;
     }
     sel.Normalize();
-    sel.left = std::clamp(sel.left, 0, m_nWidth - 1);
-    sel.top = std::clamp(sel.top, 0, m_nHeight - 1);
-    sel.right = std::clamp(sel.right, sel.left, m_nWidth - 1);
-    sel.bottom = std::clamp(sel.bottom, sel.top, m_nHeight - 1);
+    sel.left = std::clamp(sel.left, 0, std::max(0, m_nWidth - 1));
+    sel.top = std::clamp(sel.top, 0, std::max(0, m_nHeight - 1));
+    sel.right = std::clamp(sel.right, sel.left, std::max(sel.left, m_nWidth - 1));
+    sel.bottom = std::clamp(sel.bottom, sel.top, std::max(sel.top, m_nHeight - 1));
+    return sel;
+}
+
+PackedDib FitPictureForPaste(const PackedDib& source, int width, int height) {
+    DibInfo info;
+    if (width <= 0 || height <= 0 || !GetDibInfo(source, info)) return nullptr;
+    // As the paste itself brings it: 8-bit and smaller pictures by way of 24 bits.
+    if (info.bitCount > 8) return ResampleDib(source, width, height, true);
+    const PackedDib deep = ConvertDibTo24OverColor(source, kNoBackgroundColor, true);
+    return deep && !orv::ReadStopped() ? ResampleDib(deep, width, height, true) : nullptr;
+}
+
+bool CCursorObject::PasteImpl(int pasteMode, const PackedDib& source, int paletteMode, const Palette* takePalette,
+                              const Rect* rect) {
+    int sw = 0, sh = 0, sbits = 0;
+    if (!SizeOf(source, sw, sh, sbits) || m_nWidth <= 0 || m_nHeight <= 0) return false;
+    const Rect sel = PasteArea(pasteMode, sw, sh, rect);
+    if (rect) {
+        m_rcSelection = *rect;
+        pasteMode = PASTE_SELECTION_FIT;
+    }
+    m_bSelectionActive = true;
     int w = sel.right - sel.left + 1, h = sel.bottom - sel.top + 1;
     const bool fit = pasteMode == PASTE_EDITOR_FIT || pasteMode == PASTE_SELECTION_FIT;
     if (!fit) {
@@ -379,11 +397,13 @@ bool CCursorObject::PasteImpl(int pasteMode, const PackedDib& source, int palett
     return true;
 }
 
-bool CCursorObject::PasteDib(int pasteMode, const PackedDib& source, int paletteMode, const Rect* rect) {
+bool CCursorObject::PasteDib(int pasteMode, const PackedDib& source, int paletteMode, const Rect* rect,
+                             const Palette* sourcePalette) {
     int sw = 0, sh = 0, sbits = 0;
     if (!SizeOf(source, sw, sh, sbits)) return false;
     Palette own;
-    if (sbits == 8) own = MakeDibPalette(source);
+    if (sourcePalette) own = *sourcePalette;
+    else if (sbits == 8) own = MakeDibPalette(source);
     return PasteImpl(pasteMode, source, paletteMode, own.IsNull() ? nullptr : &own, rect);
 }
 

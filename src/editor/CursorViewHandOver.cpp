@@ -35,6 +35,8 @@
 #include "imagedoc/dialogs/ImageSaveOptions.h"
 #include "imagedoc/dialogs/Jp2OptionsDlg.h"
 #include "platform/MDIChildWnd.h"
+#include "platform/RunningJob.h"
+#include "platform/core/Progress.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
@@ -326,33 +328,64 @@ void CCursorView::InsertDib(const PackedDib& image) {
             g_settings.ShowPaletteOptions = dlg.m_bDontPrompt ? 0 : 1;
         }
     }
-    if (m_nTool != TOOL_SELECTION) m_nTool = TOOL_SELECTION;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     int columns = 0, rows = 0;
     const int cells = FindStripFrameGrid(info.width, info.height, columns, rows) ? columns * rows : 0;
-    // One frame or format: the cell of a filmstrip (or the image), fitted into the editor area
+    // Only a 32-bit strip is cut into its cells; another picture goes whole into every frame.
+    const bool cut = cells > 0 && info.bitCount == 32;
+    const int pictureWidth = cut ? info.width / columns : info.width;
+    const int pictureHeight = cut ? info.height / rows : info.height;
+    // One frame or format each: the cell of a filmstrip (or the image), fitted into the editor area
     // when it is larger than the format, and from then on for the later frames too.
-    auto pasteInto = [&](int index, int position, const Rect* target) {
-        CCursorObject* format = doc->GetImage(index);
-        if (!format) return;
-        if (format->HasFloatingSelection()) format->DropFloatingSelection();
-        doc->PushUndo(index);
-        PackedDib cell;
-        if (cells > 0) cell = CutFilmstripCell(image, columns, rows, position % cells);
-        const PackedDib& picture = cell ? cell : image;
-        DibInfo pictureInfo;
-        if (mode == 0 && GetDibInfo(picture, pictureInfo) &&
-            (pictureInfo.width > format->m_nWidth || pictureInfo.height > format->m_nHeight))
-            mode = 1;
-        doc->PasteDib(mode, picture, palette, target, index);
+    struct Insertion {
+        int index = 0, cell = -1, mode = 0;
+        bool fit = false;
+        Rect area;
+        PackedDib picture;  // the cell, fitted to the area when the paste fits it; null: the image
     };
-    if (!frames.empty()) {
-        const bool selection = current->HasSelection();
-        const Rect target = current->m_rcSelection;
-        for (size_t p = 0; p < frames.size(); ++p)
-            pasteInto(frames[p], static_cast<int>(p), selection ? &target : nullptr);
-    } else {
-        pasteInto(m_nCurrentImage, 0, nullptr);
+    std::vector<Insertion> insertions;
+    const bool selection = current->HasSelection();
+    const Rect target = current->m_rcSelection;
+    const Rect* rect = !frames.empty() && selection ? &target : nullptr;
+    if (frames.empty()) frames.push_back(m_nCurrentImage);
+    for (size_t p = 0; p < frames.size(); ++p) {
+        const CCursorObject* format = doc->GetImage(frames[p]);
+        if (!format) continue;
+        if (mode == 0 && (pictureWidth > format->m_nWidth || pictureHeight > format->m_nHeight)) mode = 1;
+        Insertion insertion;
+        insertion.index = frames[p];
+        insertion.cell = cut ? static_cast<int>(p % static_cast<size_t>(cells)) : -1;
+        insertion.mode = mode;
+        insertion.fit = rect || mode == PASTE_EDITOR_FIT || mode == PASTE_SELECTION_FIT;
+        insertion.area = format->PasteArea(mode, pictureWidth, pictureHeight, rect);
+        insertions.push_back(std::move(insertion));
+    }
+    // The cells cut and a large picture fitted beside the window: Esc stops it, and then the
+    // cursor stays as it was, with no step to undo.
+    if (!RunStoppableWork(this, [&] {
+            for (Insertion& insertion : insertions) {
+                if (orv::ReadStopped()) return;
+                if (insertion.cell >= 0) insertion.picture = CutFilmstripCell(image, columns, rows, insertion.cell);
+                if (!insertion.fit) continue;
+                const Rect& a = insertion.area;
+                PackedDib fitted = FitPictureForPaste(insertion.picture ? insertion.picture : image,
+                                                      a.right - a.left + 1, a.bottom - a.top + 1);
+                // One that can't be fitted here is pasted as it is, which says so.
+                if (fitted) insertion.picture = std::move(fitted);
+            }
+        }))
+        return;
+    // The colours of an 8-bit picture, which its fitted copy no longer holds.
+    const Palette own = info.bitCount == 8 ? MakeDibPalette(image) : Palette{};
+    if (m_nTool != TOOL_SELECTION) m_nTool = TOOL_SELECTION;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const Insertion& insertion : insertions) {
+        CCursorObject* format = doc->GetImage(insertion.index);
+        if (!format) continue;
+        if (format->HasFloatingSelection()) format->DropFloatingSelection();
+        doc->PushUndo(insertion.index);
+        const bool fitted = insertion.fit && insertion.picture && insertion.cell < 0;
+        format->PasteDib(insertion.mode, insertion.picture ? insertion.picture : image, palette, rect,
+                         fitted && !own.IsNull() ? &own : nullptr);
     }
     SetModified(true);
     InvalidateView();

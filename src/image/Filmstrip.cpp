@@ -10,6 +10,8 @@
 #include "image/CropCanvas.h"
 #include "image/DibRows.h"
 #include "image/PixelAccess.h"
+#include "image/RowProgress.h"
+#include "platform/core/Progress.h"
 #include "util/FileTypes.h"
 
 namespace {
@@ -42,6 +44,9 @@ PackedDib LoadImageFileAsDib(const std::string& path, bool* refused)
         return nullptr;
     AnimationFrames frames;
     const int count = it->second(path, frames);
+    // A read given up part way is no animation of fewer frames.
+    if (orv::ReadStopped())
+        return nullptr;
     return MakeFilmstrip(frames, count, refused);
 }
 
@@ -120,17 +125,24 @@ PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount, bool* refused)
     };
 
     std::vector<const CDIB*> read;
+    int64_t pixels = 0;
     for (std::unique_ptr<CDIB>& frame : taken) {
         if (!frame)
             continue;
+        if (orv::ReadStopped())
+            return nullptr;
         frame->BuildRgbTable(frame->m_nColorBits);
         frame->ApplyTransparentIndex();
         if (frame->IsEmpty())
             frame.reset();
         else
             read.push_back(frame.get());
+        if (frame)
+            pixels += int64_t{frame->GetWidth()} * frame->GetHeight();
     }
     const bool keyBackground = AnimationKeysBackground(read);
+    // Frame by frame; work that is asked to stop (orv::ReadStopped) makes no strip.
+    RowProgress progress(pixels > kPictureProgressPixels, static_cast<uint32_t>(read.size()));
 
     PackedDib strip;
     int cellW = 0, cellH = 0;
@@ -164,6 +176,8 @@ PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount, bool* refused)
             PasteDibAt(strip, f.m_hDIB, cellW * cell, 0);
         ++cell;
         frame.reset();
+        if (!progress.Add())
+            return nullptr;
     }
     return strip;
 }

@@ -27,7 +27,8 @@ void RegisterAnimationFrameReader(int kind, AnimationFrameReader reader);
 // The strip of an animation file: null for other file kinds, files that cannot be read, and
 // files with fewer than two frames. When the file has frames enough but no strip can hold them
 // (too many frames, no memory), the result is null and *refused (may be null) is set, so that the
-// caller tells the user instead of making a still of the file.
+// caller tells the user instead of making a still of the file. Null too, with *refused clear,
+// when the work was asked to stop (orv::ReadStopped), as MakeFilmstrip.
 PackedDib LoadImageFileAsDib(const std::string& path, bool* refused = nullptr);
 
 // True when the frames of one animation show a background colour rather than transparency: no
@@ -48,7 +49,8 @@ void PrepareAnimationFrame(CDIB& frame, bool keyBackground);
 // take no cell, so their cells stay transparent at the right end. A strip that would be wider
 // than a bitmap may be, or larger than its block, gets smaller cells (FilmstripCellSide). Null for
 // fewer than two frames, when no frame has a bitmap or when the strip cannot be made; in the
-// last case *refused (may be null) is set.
+// last case *refused (may be null) is set. Work asked to stop (orv::ReadStopped) gives up between
+// frames with a null strip; a long one shows its progress frame by frame.
 PackedDib MakeFilmstrip(AnimationFrames& frames, int frameCount, bool* refused = nullptr);
 
 // The side of the square cells of a strip of `frameCount` frames whose first frame has the

@@ -1,5 +1,8 @@
 #include "browse/ui/NewFromSelection.h"
 
+#include <QApplication>
+
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -10,6 +13,8 @@
 #include "cursor/FilePreview.h"
 #include "image/Filmstrip.h"
 #include "platform/QtConvert.h"
+#include "platform/RunningJob.h"
+#include "platform/core/Progress.h"
 #include "ui/MessageBox.h"
 #include "ui/PictureImport.h"
 #include "util/FileTypes.h"
@@ -26,6 +31,17 @@ void HandOverProjectSource(CDIB& image, const std::string& name, bool animated) 
 }
 
 void WarnFilmstripRefused() { AppMessageBox(QStringLiteral("Out of memory to perform operation."), MB_ICONHAND); }
+
+// Files are read and their pictures made beside the window, which keeps painting and shows the
+// progress; Esc or a close of the window stops the work, and then nothing is made and nothing
+// said. The work touches no widget: what it found is handed over here afterwards. False when it
+// was stopped.
+bool RunProjectPictureWork(const std::function<void()>& work, int passes) {
+    QWidget* owner = QApplication::focusWidget();
+    if (!owner) owner = QApplication::activeWindow();
+    if (!owner) owner = g_pMainFrame;
+    return RunStoppableWork(owner, work, passes);
+}
 
 bool IsProjectSourceFile(const std::string& path) {
     const int category = GetFileCategory(path);
@@ -49,7 +65,20 @@ bool NewLibraryFromFiles(const std::vector<std::string>& paths) {
 
 bool NewStaticProjectFromFile(const std::string& path) {
     CDIB image;
-    if (!LoadFilePreviewDib(path, image) || image.IsEmpty()) return false;
+    bool read = false;
+    const bool finished = RunProjectPictureWork(
+        [&] {
+            read = LoadFilePreviewDib(path, image) && !image.IsEmpty();
+            // A static cursor is square: a picture of other proportions is brought to a cursor's
+            // size and padded here, so the shell finds it square. A failure leaves it as it was,
+            // and the shell's own squaring says why.
+            if (read && image.GetWidth() != image.GetHeight()) {
+                if (image.GetBitCount() != 32) image.ConvertTo32(false, 0);
+                image.MakeSquareWithin(orv::ui::kMaxCursorPictureSide);
+            }
+        },
+        2);
+    if (!finished || !read || image.IsEmpty()) return false;
     g_bSourceIsAnimation = g_bSourceIsImageSeries = false;
     HandOverProjectSource(image, path, false);
     return true;
@@ -64,45 +93,51 @@ bool NewAnimatedProjectFromFiles(const std::vector<std::string>& paths, bool lea
         return false;
     }
     CDIB image;
-    bool animation = false, series = false;
-    if (files.size() == 1) {
+    bool animation = false, series = false, refused = false, squared = true;
+    const auto readOne = [&] {
         const int kind = GetFileKind(files.front());
         if (kind == FILEKIND_GIF || kind == FILEKIND_FLI || kind == FILEKIND_FLC) {
-            bool refused = false;
             if (PackedDib strip = LoadImageFileAsDib(files.front(), &refused); !strip.IsNull()) {
                 image.Attach(std::move(strip));
                 animation = true;
-            } else if (refused) {
-                // An animation is never handed over as a still of its first frame.
-                WarnFilmstripRefused();
-                return false;
             }
         }
-        if (!animation && !LoadFilePreviewDib(files.front(), image)) return false;
-    } else {
+        // An animation is never handed over as a still of its first frame.
+        if (!animation && !refused && !orv::ReadStopped()) LoadFilePreviewDib(files.front(), image);
+    };
+    const auto readSeveral = [&] {
         // Files without a picture leave their cells empty at the right end of the strip.
         AnimationFrames frames;
         for (const std::string& path : files) {
+            if (orv::ReadStopped()) return;
             auto frame = std::make_unique<CDIB>();
             if (LoadFilePreviewDib(path, *frame) && !frame->IsEmpty()) frames.push_back(std::move(frame));
         }
-        if (frames.empty()) return false;
+        if (frames.empty()) return;
+        series = true;
         if (leaveOutUnreadable && frames.size() == 1) {
-            // One picture read: a strip of that one square frame.
+            // One picture read: a strip of that one square frame, brought to a cursor's size before
+            // it is padded: a long picture is never padded to a square larger than a picture may
+            // be (and then passed on unpadded).
             image.Attach(std::move(frames.front()->m_hDIB));
-            // Brought to a cursor's size before it is padded: a long picture is never padded
-            // to a square larger than a picture may be (and then passed on unpadded).
-            if (image.GetBitCount() == 32 && !orv::ui::MakeSquareForCursor(image)) return false;
+            if (image.GetBitCount() == 32) squared = image.MakeSquareWithin(orv::ui::kMaxCursorPictureSide);
         } else {
-            bool refused = false;
             PackedDib strip =
                 MakeFilmstrip(frames, static_cast<int>(leaveOutUnreadable ? frames.size() : files.size()), &refused);
-            if (refused) WarnFilmstripRefused();
-            if (strip.IsNull()) return false;
-            image.Attach(std::move(strip));
+            if (strip) image.Attach(std::move(strip));
         }
-        series = true;
+    };
+    // Each file read, then the strip laid out: one bar for all.
+    const bool one = files.size() == 1;
+    if (!RunProjectPictureWork(one ? std::function<void()>(readOne) : std::function<void()>(readSeveral),
+                               static_cast<int>(files.size()) + 1))
+        return false;
+    if (refused) {
+        WarnFilmstripRefused();
+        return false;
     }
+    // A picture that could not be squared beside the window is tried here, which tells why.
+    if (!squared && !orv::ui::MakeSquareForCursor(image)) return false;
     if (image.IsEmpty()) return false;
     g_bSourceIsAnimation = animation;
     g_bSourceIsImageSeries = series;
