@@ -340,7 +340,7 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
             else if (table.colors != screen.firstTable) screen.oneTable = false;
             if (disposal == 3) screen.Save(d);
             const bool ok = ForEachImageRow(gif, [&](int row) {
-                if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return false;
+                if (orv::ReadStopped() || DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return false;
                 const size_t at = static_cast<size_t>(d.Top + row) * screen.width + static_cast<size_t>(d.Left);
                 for (int x = 0; x < d.Width; ++x) {
                     const uint8_t v = line[static_cast<size_t>(x)];
