@@ -133,6 +133,9 @@ public:
     explicit DialogKeys(std::map<int, Qt::Key> keys = {}, Typed typed = {}) {
         SetModalDialogHook([this, keys, typed](CVtDialog& dlg) {
             shown.push_back(dlg.GetTemplateId());
+            // The dialog comes up active before anything is typed, as the user meets it, so the
+            // activation it asked for is not left to arrive after it has closed.
+            ASSERT_TRUE(QTest::qWaitFor([&dlg] { return QApplication::activeWindow() == &dlg; }));
             if (dlg.GetTemplateId() == typed.dialog && !typed.edits.empty()) {
                 for (size_t i = 0; i + 1 < typed.edits.size(); ++i) {
                     auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(typed.edits[i].first));
