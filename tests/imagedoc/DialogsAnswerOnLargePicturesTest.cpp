@@ -17,6 +17,7 @@
 
 #include "../app/AppTestSupport.h"
 #include "../editor/DialogScriptSupport.h"
+#include "ImageWindowsFixture.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "image/ColorAdjust.h"
@@ -72,32 +73,8 @@ private:
 
 std::vector<uint8_t> Bytes(const PackedDib& dib) { return {dib.Data(), dib.Data() + dib.Size()}; }
 
-class DialogsAnswerOnLargePictures : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ImageGlobals() = {};
-        ASSERT_TRUE(box.StartWithoutNewProject());
-        box.Frame().show();
-        QApplication::setActiveWindow(&box.Frame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
-    }
-    void TearDown() override {
-        box.Stop();
-        SetImageDocHooks({});
-    }
-    CDibDoc* Open(const QImage& image, const std::string& name) {
-        const QString path = apptest::Q(box.dir / name);
-        if (!image.save(path)) return nullptr;
-        return dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path));
-    }
-    static QImage Varied(QSize size, QImage::Format format) {
-        QImage image(size, format);
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x * 7 & 255, y * 3 & 255, (x ^ y) & 255));
-        return image;
-    }
-    apptest::AppSandbox box;
-};
+using DialogsAnswerOnLargePictures = imagedoctest::ShownImageWindows;
+using imagedoctest::Varied;
 
 // Brightness/Contrast (B) and Hue/Saturation (U) of a large picture: the user double-clicks a box
 // of the dialog (or goes to its slider with Shift+Tab) and types; the first key starts a preview
@@ -213,11 +190,10 @@ TEST_F(DialogsAnswerOnLargePictures, GifOptionsPreviewWhatTheirBoxesShow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // Eight colours: the GIF holds them as they are, so both boxes show the same pixels.
-        QImage image(c.size, c.format);
-        for (int y = 0; y < c.size.height(); ++y)
-            for (int x = 0; x < c.size.width(); ++x)
-                image.setPixel(x, y, qRgba(x / 7 % 2 * 255, y / 5 % 2 * 255, (x + y) / 11 % 2 * 255,
-                                           c.format == QImage::Format_ARGB32 && (x + 2 * y) / 13 % 3 == 0 ? 0 : 255));
+        const QImage image = imagedoctest::Painted(c.size, c.format, [&c](int x, int y) {
+            return qRgba(x / 7 % 2 * 255, y / 5 % 2 * 255, (x + y) / 11 % 2 * 255,
+                         c.format == QImage::Format_ARGB32 && (x + 2 * y) / 13 % 3 == 0 ? 0 : 255);
+        });
         CDibDoc* doc = Open(image, "gif" + std::to_string(++n) + (c.format == QImage::Format_ARGB32 ? ".png" : ".bmp"));
         ASSERT_NE(doc, nullptr);
         const QString target = apptest::Q(box.dir / ("gif" + std::to_string(n) + ".gif"));
