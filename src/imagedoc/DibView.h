@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -43,7 +44,9 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, intptr_t hint, CObject* hintObject) override;
-    // An adjustment dialog's values: the image before the dialog, adjusted, on screen at once.
+    // An adjustment dialog's values: the image before the dialog, adjusted beside the window
+    // while the dialog keeps answering, then on screen. Values that come while one is made stop
+    // it, and the newest are previewed instead.
     void OnLivePreview(int kind, const int* values) override;
 
     // The layers bar, which the view's frame holds.
@@ -182,6 +185,8 @@ private:
     bool ApplyAdjustment(int kind, const int* values, PackedDib& dib);
     // The document takes a preview copy back (the copy is emptied with `free`).
     void RestorePreviewCopy(CDIB& copy, bool free);
+    // The document takes the adjusted pixels of the base and the window shows them.
+    void ShowPreview(PackedDib&& adjusted);
 
     // Commands through dialogs (DibViewCommands.cpp).
     void AddImageCommands();
@@ -240,6 +245,9 @@ private:
     int m_nCurrentLayer = -1;
     imagedoc::DibUndoRing m_undo;
     CDIB m_dibPreviewBase, m_dibPreviewSource;
+    QWidget* m_pAdjustDialog = nullptr;         // the adjustment dialog open, whose input goes on
+    std::atomic<bool>* m_pPreviewStop = nullptr;  // the preview being made, while it is
+    bool m_bPreviewAgain = false;               // newer values came while it was made
     int m_nTool = -1;
     int m_nPreviousTool = -1;
     bool m_bStroke = false;

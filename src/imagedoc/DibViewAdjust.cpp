@@ -1,9 +1,12 @@
 // The image view's Rotate Image and the three colour adjustments with their live preview.
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 #include "image/ColorAdjust.h"
 #include "image/ConvolutionFilters.h"
@@ -16,6 +19,8 @@
 #include "imagedoc/dialogs/DialRotateImage.h"
 #include "platform/CmdUI.h"
 #include "platform/ProfileStore.h"
+#include "platform/RunningJob.h"
+#include "platform/core/Progress.h"
 #include "ui/WinStyles.h"
 #include "ui/PictureImport.h"
 
@@ -125,12 +130,62 @@ bool CDibView::ApplyAdjustment(int kind, const int* values, PackedDib& dib) {
 
 void CDibView::OnLivePreview(int kind, const int* values) {
     if (!values || kind < kHueSaturation || kind > kOpacity || m_dibPreviewBase.IsEmpty()) return;
-    RestorePreviewCopy(m_dibPreviewBase, false);
-    if (ApplyAdjustment(kind, values)) {
-        update();
-        if (isVisible()) repaint();
-        UpdatePreviewBar();
+    // New values from the dialog while a preview is made: it stops, and the loop below previews
+    // the newest values once it has.
+    if (m_pPreviewStop) {
+        *m_pPreviewStop = true;
+        m_bPreviewAgain = true;
+        return;
     }
+    const QPointer<QWidget> dialog(m_pAdjustDialog);
+    // OK, Cancel, Esc and the close box end the dialog: the preview it waits for stops at once.
+    bool dialogClosed = false;
+    QMetaObject::Connection closing;
+    if (auto* d = qobject_cast<QDialog*>(m_pAdjustDialog))
+        closing = connect(d, &QDialog::finished, this, [this, &dialogClosed] {
+            dialogClosed = true;
+            if (m_pPreviewStop) *m_pPreviewStop = true;
+        });
+    const int count = kind == kHueSaturation ? 4 : kind == kBrightnessContrast ? 2 : 1;
+    do {
+        m_bPreviewAgain = false;
+        std::array<int, 4> wanted{};
+        std::copy(values, values + count, wanted.begin());
+        std::atomic<bool> stop{false};
+        CLoopJob job;
+        job.owner = this;
+        job.stop = &stop;
+        job.statusProgress = true;
+        // The dialog goes on answering while the picture is adjusted: what is typed or dragged
+        // there comes back here as newer values.
+        job.reachable = [dialog](const QWidget* widget) { return dialog && widget->window() == dialog; };
+        m_pPreviewStop = &stop;
+        PackedDib adjusted;
+        const PackedDib& base = m_dibPreviewBase.m_hDIB;
+        RunWhileTheLoopRuns(job, [&] {
+            CDIB copy;
+            copy.CopyFromHandle(base);
+            if (ApplyAdjustment(kind, wanted.data(), copy.m_hDIB) && !orv::ReadStopped())
+                adjusted = std::move(copy.m_hDIB);
+        });
+        m_pPreviewStop = nullptr;
+        if (!stop && !adjusted.IsNull()) ShowPreview(std::move(adjusted));
+    } while (m_bPreviewAgain && !dialogClosed);
+    disconnect(closing);
+}
+
+void CDibView::ShowPreview(PackedDib&& adjusted) {
+    CDibDoc* doc = GetDoc();
+    if (!doc) return;
+    // The pixels only: the rest of the picture is the base's, which the document holds already.
+    doc->m_dib.Attach(std::move(adjusted));
+    doc->m_bGifFile = m_dibPreviewBase.m_nColorBits != 0;
+    if (CPsdLayer* layer = doc->GetLayer(m_nCurrentLayer)) layer->m_dibImage = doc->m_dib;
+    doc->RefreshImageInfo();
+    m_fallbackSource = nullptr;
+    update();
+    if (isVisible()) repaint();
+    UpdatePreviewBar();
 }
 
 void CDibView::RestorePreviewCopy(CDIB& copy, bool free) {
@@ -166,7 +221,9 @@ void CDibView::OnAdjust(int kind) {
     dialog->m_bPreview = profile.GetProfileInt(QStringLiteral("specs"), QStringLiteral("bFilterPreview"), 1);
     dialog->m_pTarget = this;
     dialog->m_pRecord = record.data();
+    m_pAdjustDialog = dialog.get();
     const int result = dialog->DoModal();
+    m_pAdjustDialog = nullptr;
 
     RestorePreviewCopy(m_dibPreviewBase, true);
     RestorePreviewCopy(m_dibPreviewSource, true);

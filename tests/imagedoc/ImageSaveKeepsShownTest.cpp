@@ -21,6 +21,7 @@
 #include "../app/AppTestSupport.h"
 #include "../app/ControlClicks.h"
 #include "ImageDocPillow.h"
+#include "ImageWindowsFixture.h"
 #include "app/DocTemplates.h"
 #include "app/MainFrame.h"
 #include "bars/StatusBarEx.h"
@@ -44,20 +45,8 @@ constexpr int kCmdSaveAs = 57604, kCmdInvert = 32849, kCmdPasteAsNewImage = 3289
 constexpr int kGifOptions = 1487, kBackgroundColor = 1263, kConvertTo32 = 1264, kRotate = 1278, kBrightnessContrast = 1280,
               kHueSaturation = 1281, kOpacity = 1282, kFilmstrip = 1538;
 
-class ImageSaveKeepsShownTest : public ::testing::Test {
+class ImageSaveKeepsShownTest : public imagedoctest::ShownImageWindows {
 protected:
-    void SetUp() override {
-        ImageGlobals() = {};
-        ASSERT_TRUE(box.StartWithoutNewProject());
-        box.Frame().show();
-        QApplication::setActiveWindow(&box.Frame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
-    }
-    void TearDown() override {
-        SetModalDialogHook({});
-        box.Stop();
-        SetImageDocHooks({});
-    }
     QString Path(const std::string& name) { return apptest::Q(box.dir / name); }
     bool Pillow(const std::string& script, std::string* out = nullptr) {
         return imagedoctest::RunPillow(box.dir.path(), script, out);
@@ -104,8 +93,6 @@ protected:
         apptest::FlushDeletes();
         return !box.prompts.asked.filter("save:").isEmpty();
     }
-
-    apptest::AppSandbox box;
 };
 
 // The status bar's progress, as each paint of its pane shows it.
@@ -133,6 +120,9 @@ public:
     explicit DialogKeys(std::map<int, Qt::Key> keys = {}, Typed typed = {}) {
         SetModalDialogHook([this, keys, typed](CVtDialog& dlg) {
             shown.push_back(dlg.GetTemplateId());
+            // The dialog comes up active before anything is typed, as the user meets it, so the
+            // activation it asked for is not left to arrive after it has closed.
+            ASSERT_TRUE(QTest::qWaitFor([&dlg] { return QApplication::activeWindow() == &dlg; }));
             if (dlg.GetTemplateId() == typed.dialog && !typed.edits.empty()) {
                 for (size_t i = 0; i + 1 < typed.edits.size(); ++i) {
                     auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(typed.edits[i].first));

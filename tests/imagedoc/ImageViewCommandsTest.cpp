@@ -31,6 +31,7 @@
 #include "common/EventWait.h"
 #include "../app/AppTestSupport.h"
 #include "ImageDocPillow.h"
+#include "ImageWindowsFixture.h"
 #include "../app/ControlClicks.h"
 #include "settings/AppGlobals.h"
 #include "app/DocTemplates.h"
@@ -112,11 +113,7 @@ protected:
         SetImageDocHooks({});
     }
     QString Path(const std::string& name) { return apptest::Q(box.dir / name); }
-    CDibDoc* Open(const QImage& image, const std::string& name) {
-        const QString path = Path(name);
-        if (!image.save(path)) return nullptr;
-        return dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path));
-    }
+    CDibDoc* Open(const QImage& image, const std::string& name) { return imagedoctest::OpenPicture(box, image, name); }
     static CDibView* ViewOf(CDocument* doc) { return doc ? dynamic_cast<CDibView*>(doc->GetFirstView()) : nullptr; }
     bool Pillow(const std::string& script) { return imagedoctest::RunPillow(box.dir.path(), script); }
 
@@ -1873,10 +1870,7 @@ TEST_F(ImageViewCommandsTest, EscStopsLongWorkOnALargePicture) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QImage image(c.size, c.format);
-        for (int y = 0; y < c.size.height(); ++y)
-            for (int x = 0; x < c.size.width(); ++x)
-                image.setPixel(x, y, qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, c.format == QImage::Format_ARGB32 ? 128 : 255));
+        const QImage image = imagedoctest::Varied(c.size, c.format, c.format == QImage::Format_ARGB32 ? 128 : 255);
         CDibDoc* doc = Open(image, "long" + std::to_string(++n) + ".png");
         ASSERT_NE(doc, nullptr);
         CDibView* view = ViewOf(doc);
@@ -1928,10 +1922,7 @@ TEST_F(ImageViewCommandsTest, ASignalEndsTheProgramDuringLongWork) {
     ::sigaction(SIGTERM, nullptr, &current);
     ASSERT_NE(current.sa_handler, SIG_DFL) << "the program does not catch SIGTERM";
     ASSERT_TRUE(ShowActive(box.Frame()));
-    QImage image(4000, 3000, QImage::Format_RGB888);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 7 & 255, y * 3 & 255, (x ^ y) & 255));
-    CDibDoc* doc = Open(image, "signalled.png");
+    CDibDoc* doc = Open(imagedoctest::Varied({4000, 3000}, QImage::Format_RGB888), "signalled.png");
     ASSERT_NE(doc, nullptr);
     bool raised = false;
     QTimer poll;

@@ -116,6 +116,7 @@ void CGifOptionsDlg::DoDataExchange(CDataExchange* pDX) {
     if (m_nSourceSize == 0) m_nSourceSize = m_btnSource.m_dib.GetImageSize();
     m_btnSource.m_bZoom = true;
     m_btnOptimized.m_bZoom = true;
+    m_dibSample = PreviewSample(m_btnSource.m_dib);
     UpdatePreview();
 }
 
@@ -136,8 +137,8 @@ void CGifOptionsDlg::OnOptionsChanged() {
 }
 
 void CGifOptionsDlg::UpdatePreview() {
-    if (m_btnSource.m_dib.IsEmpty()) return;
-    const auto write = [this](const std::string& path) { return WriteGifWithOptions(m_btnSource.m_dib, path, Options()); };
+    if (m_dibSample.IsEmpty()) return;
+    const auto write = [this](const std::string& path) { return WriteGifWithOptions(m_dibSample, path, Options()); };
     RunPreview(*this, m_strTempFile, "gif", write, m_btnOptimized, kSourceSize, m_nSourceSize, kOptimizedSize);
 }
 

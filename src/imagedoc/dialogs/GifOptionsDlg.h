@@ -1,11 +1,13 @@
 #pragma once
 // "CompuServe GIF Optimizer...": colours, palette, dither, transparency, threshold and matte of
-// a GIF write, with the image as it comes back from a GIF written with them beside the original.
+// a GIF write, with the image as it comes back from a GIF written with them beside the original
+// (of a large picture, its centre: what the boxes show).
 // The caller sets the members and the source picture; IDOK gives the options, IDCANCEL no write.
 
 #include <QString>
 #include <cstdint>
 
+#include "image/Cdib.h"
 #include "imagedoc/dialogs/ImageSaveOptions.h"
 #include "ui/ColorButton.h"
 #include "ui/ColorPopup.h"
@@ -30,6 +32,7 @@ public:
     QString m_strTempFile;
     uint32_t m_nSourceSize = 0;
     bool m_bInitialized = false;
+    CDIB m_dibSample;  // the part of the image that the preview writes
 
     GifSaveOptions Options() const;
     void SetOptions(const GifSaveOptions& options);

@@ -10,7 +10,6 @@ using namespace orv::ui;
 namespace {
 constexpr int kLossless = 5892, kLossy = 5893, kQualitySlider = 5891;
 constexpr int kJp2Source = 5862, kPreview = 5894, kJp2SourceSize = 5864, kPreviewSize = 5895;
-constexpr int kSampleSide = 360;
 
 const DialogTemplate& Jp2OptionsTemplate() {
     static const DialogTemplate tpl{
@@ -80,13 +79,7 @@ void CJp2OptionsDlg::DoDataExchange(CDataExchange* pDX) {
     if (m_nSourceSize == 0) m_nSourceSize = m_btnSource.m_dib.GetImageSize();
     m_btnSource.m_bZoom = true;
     m_btnPreview.m_bZoom = true;
-    m_dibSample = m_btnSource.m_dib;
-    const int w = m_dibSample.GetWidth(), h = m_dibSample.GetHeight();
-    if (w > kSampleSide || h > kSampleSide) {
-        const int cw = std::min(w, kSampleSide), ch = std::min(h, kSampleSide);
-        const int left = (w - cw) / 2, top = (h - ch) / 2;
-        m_dibSample.Crop(left, top, left + cw - 1, top + ch - 1);
-    }
+    m_dibSample = PreviewSample(m_btnSource.m_dib);
     UpdatePreview();
 }
 

@@ -8,6 +8,20 @@
 #include "util/TempFiles.h"
 #include "util/Texts.h"
 
+#include <algorithm>
+
+CDIB PreviewSample(const CDIB& source) {
+    constexpr int kSampleSide = 360;
+    CDIB sample(source);
+    const int w = sample.GetWidth(), h = sample.GetHeight();
+    if (w > kSampleSide || h > kSampleSide) {
+        const int cw = std::min(w, kSampleSide), ch = std::min(h, kSampleSide);
+        const int left = (w - cw) / 2, top = (h - ch) / 2;
+        sample.Crop(left, top, left + cw - 1, top + ch - 1);
+    }
+    return sample;
+}
+
 void DeletePreviewFile(QString& path) {
     if (!path.isEmpty() && QFileInfo::exists(path)) QFile::remove(path);
     path.clear();

@@ -1,14 +1,21 @@
 #pragma once
-// The preview files of the save-option dialogs: written in the program's private temporary
-// folder, read back into the right-hand picture, and deleted at once.
+// The preview files of the save-option dialogs: the centre of the picture written in the
+// program's private temporary folder, read back into the right-hand picture, and deleted at once.
 
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "image/Cdib.h"
+
 class CDibButton;
 class CVtDialog;
+
+// The part of a picture the previews encode: its centre, at most 360 x 360 pixels. The boxes show
+// a larger picture's middle at 1:1, which this holds, and it is written and read back at once
+// however large the picture is.
+CDIB PreviewSample(const CDIB& source);
 
 // Deletes the file when it is named and exists, and forgets its name.
 void DeletePreviewFile(QString& path);

@@ -1,0 +1,66 @@
+#pragma once
+// The program started with its main window shown and active, as the image windows' tests meet
+// it, and the pictures they open in it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QSize>
+#include <QTest>
+
+#include <string>
+
+#include "../app/AppTestSupport.h"
+#include "app/MainFrame.h"
+#include "app/OrvanetApp.h"
+#include "imagedoc/DibDoc.h"
+#include "ui/VtDialog.h"
+
+namespace imagedoctest {
+
+// `image` saved as `name` in the sandbox's folder and opened as a file the user opens: its
+// document, null when it was not written or did not open as a picture.
+inline CDibDoc* OpenPicture(apptest::AppSandbox& box, const QImage& image, const std::string& name) {
+    const QString path = apptest::Q(box.dir / name);
+    if (!image.save(path)) return nullptr;
+    return dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path));
+}
+
+// A picture of `size` whose pixel (x, y) has the colour colour(x, y).
+template <class Colour>
+QImage Painted(QSize size, QImage::Format format, Colour colour) {
+    QImage image(size, format);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, colour(x, y));
+    return image;
+}
+
+// A picture whose colours change from each pixel to the next (no area of one colour that the
+// work on it passes over quickly), of `alpha` everywhere.
+inline QImage Varied(QSize size, QImage::Format format, int alpha = 255) {
+    return Painted(size, format, [alpha](int x, int y) { return qRgba(x * 7 & 255, y * 3 & 255, (x ^ y) & 255, alpha); });
+}
+
+// Each test starts the program afresh (the image windows' remembered values as a start of the
+// program has them), its main window shown and active.
+class ShownImageWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ImageGlobals() = {};
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        box.Frame().show();
+        QApplication::setActiveWindow(&box.Frame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    }
+    void TearDown() override {
+        SetModalDialogHook({});
+        box.Stop();
+        SetImageDocHooks({});
+    }
+    CDibDoc* Open(const QImage& image, const std::string& name) { return OpenPicture(box, image, name); }
+
+    apptest::AppSandbox box;
+};
+
+}  // namespace imagedoctest
