@@ -1753,8 +1753,8 @@ public:
             if (m_paints == m_paintsAtProgress) return;
             pressed = true;
             QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus ? focus : m_view, Qt::Key_X);
-            QTest::keyClick(focus ? focus : m_view, Qt::Key_Escape);
+            QTest::keyClick(focus ? focus : m_view.data(), Qt::Key_X);
+            QTest::keyClick(focus ? focus : m_view.data(), Qt::Key_Escape);
         });
         m_poll.start(10);
     }
