@@ -740,8 +740,7 @@ TEST_F(WebPrintWindow, NothingStartsWhileTheProgramWaitsForAStoppedPrint) {
 
 // A pop-up whose page prints itself and closes its window once loaded: the print the page asked
 // for is made, then the window goes.
-// Off until the pop-up's print is seen in this test: no print dialog comes here yet.
-TEST_F(WebPrintWindow, DISABLED_APopUpThatPrintsAndClosesItselfPrintsFirst) {
+TEST_F(WebPrintWindow, APopUpThatPrintsAndClosesItselfPrintsFirst) {
     ASSERT_TRUE(box.StartWithoutNewProject());
     box.File("pop.html", "<html><head><title>Pop</title></head><body onload='window.print(); window.close()'>"
                          "<p>The pop-up's page.</p></body></html>");
