@@ -76,9 +76,10 @@ protected:
                                        .toUtf8());
         if (!server.Port() && server.ServeFolder(served) <= 0) return nullptr;
         box.app->OpenWebPage(server.Url(("/" + name).c_str()), false);
-        CBrowserView* view = ActiveBrowserView();
-        if (!view || !WaitUntil([&] { return view->Browser()->GetLocationTitle() == title; })) return nullptr;
-        return view;
+        // The window may go while the page loads (the program ends at a signal).
+        const QPointer<CBrowserView> view = ActiveBrowserView();
+        if (!view || !WaitUntil([&] { return !view || view->Browser()->GetLocationTitle() == title; })) return nullptr;
+        return view.data();
     }
     // The page whose script shows a thousand alerts one after the other.
     void OpenAlertLoop() {
