@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QWebEngineView>
 #include <QWindow>
@@ -75,9 +76,10 @@ protected:
                                        .toUtf8());
         if (!server.Port() && server.ServeFolder(served) <= 0) return nullptr;
         box.app->OpenWebPage(server.Url(("/" + name).c_str()), false);
-        CBrowserView* view = ActiveBrowserView();
-        if (!view || !WaitUntil([&] { return view->Browser()->GetLocationTitle() == title; })) return nullptr;
-        return view;
+        // The window may go while the page loads (the program ends at a signal).
+        const QPointer<CBrowserView> view = ActiveBrowserView();
+        if (!view || !WaitUntil([&] { return !view || view->Browser()->GetLocationTitle() == title; })) return nullptr;
+        return view.data();
     }
     // The page whose script shows a thousand alerts one after the other.
     void OpenAlertLoop() {
@@ -88,23 +90,26 @@ protected:
 
 }  // namespace
 
-// SIGTERM at the page's first alert: nobody is there to answer it; the program ends, and the
-// window is not deleted under the alert that follows.
+// SIGTERM at the page's first alert: nobody is there to answer it; the program ends, no alert
+// follows, and the window is not deleted under one.
 TEST_F(WebPageDialogsTest, ASignalDuringAPagesAlertsEndsTheProgram) {
     ASSERT_TRUE(box.StartWithoutNewProject());
     struct sigaction current {};
     ::sigaction(SIGTERM, nullptr, &current);
     ASSERT_NE(current.sa_handler, SIG_DFL) << "the program does not catch SIGTERM";
-    PageBoxWatch watch(QStringLiteral("Javascript Alert"), [](QMessageBox*) {
-        ::raise(SIGTERM);
-        return true;
+    // Every alert shown is noted, so that one coming after the signal is seen.
+    QSet<QString> alerts;
+    PageBoxWatch watch(QStringLiteral("Javascript Alert"), [&](QMessageBox* alert) {
+        if (alerts.isEmpty()) ::raise(SIGTERM);
+        alerts.insert(alert->text());
+        return false;
     });
     OpenAlertLoop();
-    EXPECT_EQ(watch.seen, 1) << "no alert";
     EXPECT_TRUE(WaitUntil([&] {
         apptest::FlushDeletes();
         return !box.Frame().isVisible();
     })) << "the program stays";
+    EXPECT_EQ(alerts, QSet<QString>{QStringLiteral("alert 0")}) << "the page's alerts go on after the signal";
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" | ").toStdString();
 }
 

@@ -42,7 +42,8 @@
 #include "platform/MDIChildWnd.h"
 
 // The window is closed while File > Print's dialog is up (its own event loop goes on meanwhile):
-// it goes out of sight at once and is deleted once the dialog is answered, never under it.
+// it goes out of sight once its page agrees and is deleted once the dialog is answered, never
+// under it.
 TEST(WebPrint, WindowClosedWhileItsPrintDialogIsUpGoesAfterTheDialog) {
     RegisterBrowserKind();
     apptest::AppSandbox box;
@@ -64,8 +65,7 @@ TEST(WebPrint, WindowClosedWhileItsPrintDialogIsUpGoesAfterTheDialog) {
         poll.stop();
         asked = true;
         frame->close();
-        QTest::qWait(100);
-        hidden = frame && !frame->isVisible() && box.Frame().ActiveChildFrame() != frame;
+        hidden = WaitUntil([&] { return frame && !frame->isVisible() && box.Frame().ActiveChildFrame() != frame; });
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     poll.start(20);
@@ -740,8 +740,7 @@ TEST_F(WebPrintWindow, NothingStartsWhileTheProgramWaitsForAStoppedPrint) {
 
 // A pop-up whose page prints itself and closes its window once loaded: the print the page asked
 // for is made, then the window goes.
-// Off until the pop-up's print is seen in this test: no print dialog comes here yet.
-TEST_F(WebPrintWindow, DISABLED_APopUpThatPrintsAndClosesItselfPrintsFirst) {
+TEST_F(WebPrintWindow, APopUpThatPrintsAndClosesItselfPrintsFirst) {
     ASSERT_TRUE(box.StartWithoutNewProject());
     box.File("pop.html", "<html><head><title>Pop</title></head><body onload='window.print(); window.close()'>"
                          "<p>The pop-up's page.</p></body></html>");

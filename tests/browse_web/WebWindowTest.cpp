@@ -173,8 +173,11 @@ TEST_F(WebWindowTest, FullScreenTakesTheHeartbeatAndAnyKeyButF3ComesBack) {
     QPointer<QWidget> window = view->Browser()->window();
     QPointer<CBrowserView> gone = view;
     box.Frame().ActiveChildFrame()->close();
-    apptest::FlushDeletes();
-    EXPECT_TRUE(gone.isNull());
+    // The page is asked first.
+    EXPECT_TRUE(WaitUntil([&] {
+        apptest::FlushDeletes();
+        return gone.isNull();
+    }));
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(box.Frame().FullScreenBrowserView(), nullptr);
 }

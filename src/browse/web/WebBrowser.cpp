@@ -24,6 +24,8 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -707,7 +709,20 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
     });
     // Answered once the engine's call is over: the print dialog is modal, and a close deletes
     // the page. A close the page asks for after its print (window.print(); window.close()) waits
-    // until the print has been handed over.
+    // until the print has been handed over. The engine puts off a print asked while the page
+    // loads (in its onload) until the load has ended, and drops it once the page has asked to
+    // close meanwhile: such a close is put off in the page until the load has ended.
+    QWebEngineScript printFirst;
+    printFirst.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    printFirst.setWorldId(QWebEngineScript::MainWorld);
+    printFirst.setSourceCode(QStringLiteral(
+        "(function() { var print = window.print, close = window.close, loaded = false, held = false, closing = false;"
+        " window.addEventListener('load', function() { setTimeout(function() { loaded = true;"
+        " if (closing) setTimeout(function() { close.call(window); }, 0); }, 0); });"
+        " window.print = function() { held = held || !loaded; return print.apply(window, arguments); };"
+        " window.close = function() { if (held && !loaded) closing = true; else close.apply(window, arguments); };"
+        "})();"));
+    m_pView->page()->scripts().insert(printFirst);
     connect(m_pView->page(), &QWebEnginePage::printRequested, this, [this] {
         m_bPrintAsked = true;
         QTimer::singleShot(0, this, [this] {
