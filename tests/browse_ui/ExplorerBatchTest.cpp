@@ -1,6 +1,7 @@
 // The File Browser's batch commands through the window: the option dialogs, outputs beside the
 // sources read back by Pillow and icotool, and the messages for selections without a usable file.
 #include "ExplorerViewFixtures.h"
+#include <QMetaObject>
 #include <QKeyEvent>
 #include <QThread>
 
@@ -216,7 +217,11 @@ TEST(BatchRunner, EscStopsAfterTheCurrentFile) {
     std::atomic<int> started{0};
     const size_t done = RunBatchSteps(55950, 10, [&](size_t i) {
         ++started;
-        if (i == 1) QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        // The key is made where the user's keys are: on the window's thread.
+        if (i == 1)
+            QMetaObject::invokeMethod(&target, [&target] {
+                QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            });
         QThread::msleep(150);
     });
     EXPECT_EQ(done, static_cast<size_t>(started.load()));

@@ -151,7 +151,8 @@ TEST(BarItemCommands, ProjectFromAnAnimatedCursorTakesEveryFrame) {
     box.SelectRows({"spin.ani"});
     g_dibNewProjectSource.Clear();
     EXPECT_TRUE(NewStaticCursorFromItems(*bar.FileList()));
-    EXPECT_EQ(g_dibNewProjectSource.GetHeight(), 32);
+    // Handed over already squared: the squaring is made beside the window with the read.
+    EXPECT_EQ(g_dibNewProjectSource.GetHeight(), 96);
     EXPECT_EQ(g_dibNewProjectSource.GetWidth(), 96) << "three frames, not the first alone";
     g_dibNewProjectSource.Clear();
 }
