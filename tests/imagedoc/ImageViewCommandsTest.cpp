@@ -1979,7 +1979,7 @@ TEST_F(ImageViewCommandsTest, EscStopsTheWriteOfALargePicture) {
         // Each try writes a file of its own: on a machine whose cores are all busy a write can end
         // before this thread has seen its progress and a repaint.
         QString target, pathBefore;
-        for (int attempt = 0; attempt < 5 && !user.pressed; ++attempt) {
+        for (int attempt = 0; attempt < 8 && !user.pressed; ++attempt) {
             target = Path("written/" + std::to_string(n) + "_" + std::to_string(attempt) + c.extension);
             QFile file(target);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
