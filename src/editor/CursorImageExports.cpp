@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 
 #include "app/FileDialogs.h"
 #include "settings/AppSettings.h"
@@ -19,6 +20,7 @@
 #include "image/Cdib.h"
 #include "image/CropCanvas.h"
 #include "imagedoc/DibDoc.h"
+#include "imagedoc/OverwriteImageDlg.h"
 #include "imagedoc/dialogs/GifOptionsDlg.h"
 #include "imagedoc/dialogs/Jp2OptionsDlg.h"
 #include "platform/CmdUI.h"
@@ -26,6 +28,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/BusyCursor.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 
@@ -65,10 +68,12 @@ QString DefaultExportName(const CCursorDoc& doc) {
 
 // The save dialog (and the overwrite question) until a name is settled. With `kinds` the name
 // is settled to a kind of that list; a name of another kind is refused with a message. Returns
-// the kind (`singleKind` without a list), or 0 when nothing is to be written.
+// the kind (`singleKind` without a list), or 0 when nothing is to be written; `target` then
+// holds the name as it was agreed to (a folder of that name is refused).
 int ChooseExportFile(const CCursorDoc& doc, QString& name, int& row, uint32_t titleId, uint32_t filterId,
-                     std::span<const int> kinds, int singleKind) {
-    name = DefaultExportName(doc);
+                     std::span<const int> kinds, int singleKind, COverwriteTarget& target) {
+    // Asked again after a No to the overwrite question: the name then stays.
+    if (name.isEmpty()) name = DefaultExportName(doc);
     int kind = singleKind;
     QString refused;
     const bool chosen = AskImageSaveName(name, row, editor::Text(titleId), editor::Text(filterId), [&](int chosenRow) {
@@ -82,7 +87,25 @@ int ChooseExportFile(const CCursorDoc& doc, QString& name, int& row, uint32_t ti
         AppMessageBox(editor::Text(62708, {orv::ToStdString(QFileInfo(refused).fileName())}), MB_ICONEXCLAMATION);
         return 0;
     }
-    return kind;
+    // What the save dialog's question was about, checked again before the write.
+    target = COverwriteTarget(name);
+    return target.Agreed() == TargetAnswer::write ? kind : 0;
+}
+
+// The name chosen (`choose`: the kind, 0 ends), the options of the kind (`options`: false ends),
+// then, right before `write`, the name checked again: a file that appeared or changed there while
+// the options were open is asked about again, and No chooses another name.
+void ChooseAskAndWrite(const std::function<int(COverwriteTarget&)>& choose, const std::function<bool(int kind)>& options,
+                       const std::function<void(int kind)>& write) {
+    for (;;) {
+        COverwriteTarget target;
+        const int kind = choose(target);
+        if (kind == 0 || !options(kind)) return;
+        const TargetAnswer answer = target.Confirm(AskOverwriteImageFile);
+        if (answer == TargetAnswer::other) continue;
+        if (answer == TargetAnswer::write) write(kind);
+        return;
+    }
 }
 
 // Writes the picture in the kind under the busy cursor; a failure says so (the writers leave an
@@ -150,14 +173,21 @@ void CCursorView::OnExportImage() {
                                                  : std::span<const int>(kExportKindsWithoutAlpha);
     QString name;
     SaveFolderScope folders;
-    const int kind = ChooseExportFile(*doc, name, g_nExportImageRow, 55778, keepAlpha ? 55165 : 55166, kinds, 0);
-    if (kind == 0) return;
-    const CDIB dib = RenderExportImage(keepAlpha, options.m_clrBackground);
+    CDIB dib;
     GifSaveOptions gif;
     Jp2SaveOptions jp2;
-    if (kind == FILEKIND_GIF && !AskGifSaveOptions(dib, gif, this)) return;
-    if (kind == FILEKIND_JP2 && !AskJp2SaveOptions(dib, jp2, this)) return;
-    if (WriteExportFile(kind, dib, name, gif, jp2)) folders.Written();
+    ChooseAskAndWrite(
+        [&](COverwriteTarget& target) {
+            return ChooseExportFile(*doc, name, g_nExportImageRow, 55778, keepAlpha ? 55165 : 55166, kinds, 0, target);
+        },
+        [&](int kind) {
+            dib = RenderExportImage(keepAlpha, options.m_clrBackground);
+            return (kind != FILEKIND_GIF || AskGifSaveOptions(dib, gif, this)) &&
+                   (kind != FILEKIND_JP2 || AskJp2SaveOptions(dib, jp2, this));
+        },
+        [&](int kind) {
+            if (WriteExportFile(kind, dib, name, gif, jp2)) folders.Written();
+        });
 }
 
 void CCursorView::ExportWithAlpha(int kind, int& row, uint32_t titleId, uint32_t filterId) {
@@ -166,11 +196,16 @@ void CCursorView::ExportWithAlpha(int kind, int& row, uint32_t titleId, uint32_t
     if (!doc) return;
     QString name;
     SaveFolderScope folders;
-    if (ChooseExportFile(*doc, name, row, titleId, filterId, {}, kind) == 0) return;
-    const CDIB dib = RenderExportImage(true, 0xFFFFFF);
+    CDIB dib;
     Jp2SaveOptions jp2;
-    if (kind == FILEKIND_JP2 && !AskJp2SaveOptions(dib, jp2, this)) return;
-    if (WriteExportFile(kind, dib, name, GifSaveOptions{}, jp2)) folders.Written();
+    ChooseAskAndWrite([&](COverwriteTarget& target) { return ChooseExportFile(*doc, name, row, titleId, filterId, {}, kind, target); },
+                      [&](int) {
+                          dib = RenderExportImage(true, 0xFFFFFF);
+                          return kind != FILEKIND_JP2 || AskJp2SaveOptions(dib, jp2, this);
+                      },
+                      [&](int) {
+                          if (WriteExportFile(kind, dib, name, GifSaveOptions{}, jp2)) folders.Written();
+                      });
 }
 
 void CCursorView::OnExportPsd() { ExportWithAlpha(FILEKIND_PSD, g_nExportPsdRow, 62700, 62703); }
@@ -187,7 +222,8 @@ void CCursorView::OnExportGif() {
     if (!AskGifSaveOptions(dib, gif, this)) return;
     QString name;
     SaveFolderScope folders;
-    if (ChooseExportFile(*doc, name, g_nExportGifRow, 62706, 62707, {}, FILEKIND_GIF) == 0) return;
+    COverwriteTarget target;
+    if (ChooseExportFile(*doc, name, g_nExportGifRow, 62706, 62707, {}, FILEKIND_GIF, target) == 0) return;
     if (WriteExportFile(FILEKIND_GIF, dib, name, gif, Jp2SaveOptions{})) folders.Written();
 }
 
@@ -212,9 +248,13 @@ void CCursorView::OnSaveAsFilmstrip() {
     if (strip.IsEmpty()) return;
     QString name;
     SaveFolderScope folders;
-    const int kind = ChooseExportFile(*doc, name, g_nFilmstripRow, 55799, 55248, kFilmstripKinds, 0);
-    if (kind == 0) return;
     Jp2SaveOptions jp2;
-    if (kind == FILEKIND_JP2 && !AskJp2SaveOptions(strip, jp2, this)) return;
-    if (WriteExportFile(kind, strip, name, GifSaveOptions{}, jp2)) folders.Written();
+    ChooseAskAndWrite(
+        [&](COverwriteTarget& target) {
+            return ChooseExportFile(*doc, name, g_nFilmstripRow, 55799, 55248, kFilmstripKinds, 0, target);
+        },
+        [&](int kind) { return kind != FILEKIND_JP2 || AskJp2SaveOptions(strip, jp2, this); },
+        [&](int kind) {
+            if (WriteExportFile(kind, strip, name, GifSaveOptions{}, jp2)) folders.Written();
+        });
 }

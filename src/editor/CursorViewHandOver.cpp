@@ -40,6 +40,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "util/StripFrames.h"
 #include "util/Texts.h"
 
@@ -71,14 +72,17 @@ void HandOverFileLines(const QString& path, QString& sizeLine, QString& dateLine
     dateLine = orv::ToQString(orv::LoadString(kDateLabel)) + QLatin1Char(' ') + orv::ToQString(date);
 }
 
-// IDYES when the file is free or may be replaced, else the answer to the overwrite question.
-int AskHandOverOverwrite(const QString& file, bool image) {
-    if (!QFileInfo::exists(file)) return kIdYes;
-    QString sizeLine, dateLine;
-    HandOverFileLines(file, sizeLine, dateLine);
-    QApplication::beep();
-    return image ? COverwriteImageDlg::Ask(file, sizeLine, dateLine) : Prompts().OverwriteCursor(file, sizeLine, dateLine);
+// The overwrite question of a file that is there: the image's or the cursor's.
+OverwriteQuestion HandOverOverwriteQuestion(bool image) {
+    if (image) return AskOverwriteImageFile;
+    return [](const QString& file) {
+        QString sizeLine, dateLine;
+        HandOverFileLines(file, sizeLine, dateLine);
+        QApplication::beep();
+        return Prompts().OverwriteCursor(file, sizeLine, dateLine);
+    };
 }
+TargetAnswer AskHandOverOverwrite(COverwriteTarget& target, bool image) { return target.Settle(HandOverOverwriteQuestion(image)); }
 
 // A typed name: empty stops with a beep; one that would leave the folder or make an unusable
 // file name is refused and asked again.
@@ -193,9 +197,10 @@ void CCursorView::OnAddToLibrarian() {
             }
             const QString file =
                 handover::JoinFolder(folder, name + (IsAnimated() ? QStringLiteral(".ani") : QStringLiteral(".cur")));
-            const int answer = AskHandOverOverwrite(file, false);
-            if (answer == kIdNo) continue;
-            if (answer != kIdYes) break;
+            COverwriteTarget target(file);
+            const TargetAnswer answer = AskHandOverOverwrite(target, false);
+            if (answer == TargetAnswer::other) continue;
+            if (answer != TargetAnswer::write) break;
             const QString part = HandOverPartName(file);
             // The refusal of this write is told with the message below.
             orv::ClearFileError();
@@ -278,11 +283,16 @@ void CCursorView::OnAddToLibrarianAsImageObject() {
         CDIB dib;
         if (const CCursorObject* current = GetCurrentObject()) current->GetDibWithAlpha(dib, true);
         const QString file = handover::JoinFolder(folder, name + QString::fromLatin1(ObjectExtension(format)));
-        const int answer = AskHandOverOverwrite(file, true);
-        if (answer == kIdNo) continue;
-        if (answer != kIdYes) break;
+        COverwriteTarget target(file);
+        TargetAnswer answer = AskHandOverOverwrite(target, true);
         Jp2SaveOptions jp2;
-        if (format == 1 && !AskJp2SaveOptions(dib, jp2, this)) break;
+        if (answer == TargetAnswer::write && format == 1) {
+            if (!AskJp2SaveOptions(dib, jp2, this)) break;
+            // The options may have stayed open long: the file is checked again.
+            answer = target.Confirm(HandOverOverwriteQuestion(true));
+        }
+        if (answer == TargetAnswer::other) continue;
+        if (answer != TargetAnswer::write) break;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const QString part = HandOverPartName(file);
         const bool written =

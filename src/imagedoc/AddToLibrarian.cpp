@@ -9,7 +9,6 @@
 
 #include "platform/RegularFileQt.h"
 #include "settings/AppGlobals.h"
-#include "settings/AppTexts.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/VantrelMDI.h"
@@ -21,6 +20,7 @@
 #include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/Texts.h"
@@ -73,17 +73,6 @@ QString Destination(const QString& fileName) {
     return folder + fileName;
 }
 
-// "Overwrite this Image file?" for an existing destination: 6 Yes, 7 No, anything else stops.
-int AskOverwrite(const QString& path) {
-    std::string size, date;
-    GetFileSizeAndDate(orv::QStringToPath(path), size, date);
-    const QString sizeLine = AppText(55981) + ' ' + orv::ToQString(size);
-    const QString dateLine = AppText(55982) + ' ' + orv::ToQString(date);
-    Beep();
-    const auto& hook = GetImageDocHooks().overwriteImage;
-    return hook ? hook(path, sizeLine, dateLine) : COverwriteImageDlg::Ask(path, sizeLine, dateLine);
-}
-
 // The downloaded file copied unchanged: complete beside the destination, then renamed over it.
 // A source that cannot be read is noted as a read of it, for the message.
 bool CopyFileReplacing(const QString& from, const QString& to) {
@@ -104,18 +93,20 @@ bool CopyFileReplacing(const QString& from, const QString& to) {
 
 enum class Settled { stop, write, askAgain };
 
+Settled SettledOf(TargetAnswer answer) {
+    return answer == TargetAnswer::write ? Settled::write : answer == TargetAnswer::other ? Settled::askAgain : Settled::stop;
+}
+
 // The destination of a file name in the librarian's current folder, and the overwrite question
-// when a file is there already.
-Settled SettleDestination(const QString& fileName, QString& destination) {
-    destination = Destination(fileName);
+// when a file is there already (a folder there is refused).
+Settled SettleDestination(const QString& fileName, COverwriteTarget& target) {
+    const QString destination = Destination(fileName);
     if (destination.isEmpty()) {
         Beep();
         return Settled::stop;
     }
-    if (!QFileInfo::exists(destination)) return Settled::write;
-    const int answer = AskOverwrite(destination);
-    if (answer == IDNO) return Settled::askAgain;
-    return answer == IDYES ? Settled::write : Settled::stop;
+    target = COverwriteTarget(destination);
+    return SettledOf(target.Settle(AskOverwriteImageFile));
 }
 
 void FinishAdd(CDibDoc& doc, CVantrelMDI* frame, const QString& destination) {
@@ -190,11 +181,12 @@ QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidge
             QString trimmed;
             if (!settleName(dialog.m_strName, trimmed)) return {};
             const QString extension = QFileInfo(sourceFile).suffix().toLower();
-            QString destination;
+            COverwriteTarget target;
             const Settled settled =
-                SettleDestination(NameBeforeLastDot(trimmed) + (extension.isEmpty() ? QString() : '.' + extension), destination);
+                SettleDestination(NameBeforeLastDot(trimmed) + (extension.isEmpty() ? QString() : '.' + extension), target);
             if (settled == Settled::stop) return {};
             if (settled == Settled::askAgain) continue;
+            const QString destination = target.Path();
             g_bFileOperationBusy = true;
             QApplication::setOverrideCursor(Qt::WaitCursor);
             orv::ClearFileError();
@@ -231,15 +223,21 @@ QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidge
         QString trimmed;
         if (!settleName(dialog.m_strName, trimmed)) return {};
         const AddFormat& format = FormatAt(dialog.m_nFormat);
-        QString destination;
-        const Settled settled = SettleDestination(NameBeforeLastDot(trimmed) + QString::fromLatin1(format.extension), destination);
+        COverwriteTarget target;
+        Settled settled = SettleDestination(NameBeforeLastDot(trimmed) + QString::fromLatin1(format.extension), target);
         if (settled == Settled::stop) return {};
+        const QString destination = target.Path();
+        if (settled == Settled::write) {
+            if (!AskImageWriteOptions(doc, format.kind, parent) || !doc.AskBeforeDroppingAlpha(format.kind)) return {};
+            // The options may have stayed open long: the destination is checked again.
+            settled = SettledOf(target.Confirm(AskOverwriteImageFile));
+            if (settled == Settled::stop) return {};
+        }
         if (settled == Settled::askAgain) {
             proposed = QFileInfo(destination).completeBaseName();
             workingPath.clear();
             continue;
         }
-        if (!AskImageWriteOptions(doc, format.kind, parent) || !doc.AskBeforeDroppingAlpha(format.kind)) return {};
         QApplication::setOverrideCursor(Qt::WaitCursor);
         bool reduced = false;
         CDIB written;

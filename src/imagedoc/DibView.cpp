@@ -61,6 +61,7 @@
 #include "tools/DrawTool.h"
 #include "cursor/CursorObject.h"
 #include "imagedoc/ImagePrinting.h"
+#include "imagedoc/OverwriteImageDlg.h"
 #include "imagedoc/dialogs/Jp2OptionsDlg.h"
 #include "ui/PictureImport.h"
 #include "platform/CmdUI.h"
@@ -68,6 +69,7 @@
 #include "platform/ProfileStore.h"
 #include "ui/AppCursors.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "ui/WinStyles.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
@@ -785,15 +787,24 @@ void CDibView::OnSaveAsFilmstrip() {
     QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName();
     static constexpr int rowKinds[] = {3, 19, 15, 36};
     SaveFolderScope folders;
-    if (!AskImageSaveName(name, g.filmstripRow, orv::ToQString(orv::LoadString(55799)),
-                          orv::ToQString(orv::LoadString(55248)),
-                          [&g](int row) { g.filmstripKind = row >= 1 && row <= 4 ? rowKinds[row - 1] : 0; }))
-        return;
-    const int kind = imagedoc::SaveKindOfPath(name, g.filmstripKind);
-    const std::string path = orv::ToStdString(name);
+    int kind = 0;
     Jp2SaveOptions jp2;
-    if (kind == 36 && !AskJp2SaveOptions(strip, jp2, this)) return;
-    if (kind != 3 && kind != 15 && kind != 19 && kind != 36) return;
+    for (;;) {
+        if (!AskImageSaveName(name, g.filmstripRow, orv::ToQString(orv::LoadString(55799)),
+                              orv::ToQString(orv::LoadString(55248)),
+                              [&g](int row) { g.filmstripKind = row >= 1 && row <= 4 ? rowKinds[row - 1] : 0; }))
+            return;
+        // What the save dialog's question was about, checked again after the options.
+        COverwriteTarget target(name);
+        if (target.Agreed() != TargetAnswer::write) return;
+        kind = imagedoc::SaveKindOfPath(name, g.filmstripKind);
+        if (kind == 36 && !AskJp2SaveOptions(strip, jp2, this)) return;
+        if (kind != 3 && kind != 15 && kind != 19 && kind != 36) return;
+        const TargetAnswer answer = target.Confirm(AskOverwriteImageFile);
+        if (answer == TargetAnswer::write) break;
+        if (answer == TargetAnswer::stop) return;
+    }
+    const std::string path = orv::ToStdString(name);
     int result = 1;
     // A stopped write leaves the old file and needs no message.
     if (!RunImageWork([&] {

@@ -2,6 +2,13 @@
 
 #include <QApplication>
 
+#include <string>
+
+#include "imagedoc/DibDoc.h"
+#include "platform/QtConvert.h"
+#include "settings/AppTexts.h"
+#include "util/Texts.h"
+
 namespace {
 
 const orv::ui::DialogTemplate& OverwriteImageTemplate() {
@@ -20,4 +27,15 @@ int COverwriteImageDlg::Ask(const QString& path, const QString& sizeLine, const 
     dialog.m_strSize = sizeLine;
     dialog.m_strDate = dateLine;
     return dialog.DoModal();
+}
+
+int AskOverwriteImageFile(const QString& path) {
+    std::string size, date;
+    GetFileSizeAndDate(orv::QStringToPath(path), size, date);
+    const QString sizeLine = AppText(55981) + ' ' + orv::ToQString(size);
+    const QString dateLine = AppText(55982) + ' ' + orv::ToQString(date);
+    const ImageDocHooks& hooks = GetImageDocHooks();
+    if (hooks.beep) hooks.beep();
+    else QApplication::beep();
+    return hooks.overwriteImage ? hooks.overwriteImage(path, sizeLine, dateLine) : COverwriteImageDlg::Ask(path, sizeLine, dateLine);
 }

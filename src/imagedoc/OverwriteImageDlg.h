@@ -11,3 +11,7 @@ public:
     explicit COverwriteImageDlg(QWidget* parent = nullptr);
     static int Ask(const QString& path, const QString& sizeLine, const QString& dateLine);
 };
+
+// "Overwrite this Image file?" for the file at `path`, with its size and date, after a beep; the
+// image documents' hooks answer it when set.
+int AskOverwriteImageFile(const QString& path);

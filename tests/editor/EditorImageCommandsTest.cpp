@@ -491,15 +491,26 @@ TEST_F(EditorImageCommandsTest, ImageExportWritesTheKindOfTheRowAndRefusesOthers
 TEST_F(EditorImageCommandsTest, FailedExportKeepsTheOldFileAndSaysSo) {
     CCursorView* view = Open32();
     ASSERT_NE(view, nullptr);
-    // A folder in the way of the rename: the write fails, what was there stays.
+    // A folder at the name: refused in words, what is in it stays.
     const QString blocked = QFileInfo(box.File("y/e.png/inside", "old")).path();
     GetImageDocHooks().overwriteImage = [](const QString&, const QString&, const QString&) { return IDYES; };
     names = {blocked};
     view->SendCommand(33302);
     ASSERT_EQ(box.prompts.messages.size(), 1);
-    EXPECT_EQ(box.prompts.messages[0],
-              "Error while saving the image. Please check destination drive and try again.\n\nIs a directory.");
+    EXPECT_EQ(box.prompts.messages[0], "\"" + blocked + "\" cannot be written: it is a folder, not a file.");
     EXPECT_EQ(orvtest::ReadAll(orv::QStringToPath(blocked + "/inside")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+
+    // A folder that takes no change: the write fails, the old file stays, and the cause is said.
+    const QString old = box.File("w/e.png", "old");
+    orvtest::ReadOnlyFolder locked(orv::QStringToPath(QFileInfo(old).path()));
+    if (!locked.ok()) GTEST_SKIP() << "the folder cannot be made read-only here";
+    names = {old};
+    view->SendCommand(33302);
+    ASSERT_EQ(box.prompts.messages.size(), 2);
+    EXPECT_TRUE(box.prompts.messages[1].startsWith(
+        "Error while saving the image. Please check destination drive and try again.\n\n"))
+        << box.prompts.messages[1].toStdString();
+    EXPECT_EQ(orvtest::ReadAll(orv::QStringToPath(old)), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
 TEST_F(EditorImageCommandsTest, ImageWithoutTransparencyIs24BitsOverTheChosenColour) {

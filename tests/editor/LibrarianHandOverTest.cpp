@@ -26,6 +26,7 @@
 #include "editor/FormatListBars.h"
 #include "editor/HandOverNames.h"
 #include "image/PackedDib.h"
+#include "imagedoc/DibDoc.h"
 #include "ui/DibImage.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
@@ -341,11 +342,13 @@ TEST_F(LibrarianHandOverTest, AFailedWriteKeepsWhatWasThereAndSaysSo) {
     // Targets that cannot be replaced: folders of those names, with something inside.
     ASSERT_TRUE(QDir().mkpath(folder + "/Keep.cur/inside"));
     ASSERT_TRUE(QDir().mkpath(folder + "/keep.png/inside"));
+    // Refused in words when chosen, never offered as a file to overwrite.
     box.prompts.overwriteAnswer = kIdYes;
     answers[1206] = Answer("keep");
     view->onCommand(32770);
     ASSERT_EQ(box.prompts.messages.size(), 1);
-    EXPECT_TRUE(box.prompts.messages[0].startsWith("Unable to add icon to the librarian"));
+    EXPECT_EQ(box.prompts.messages[0], "\"" + folder + "/Keep.cur\" cannot be written: it is a folder, not a file.");
+    EXPECT_TRUE(box.prompts.asked.filter("overwrite:").isEmpty()) << box.prompts.asked.join('|').toStdString();
     EXPECT_EQ(doc->GetPathName(), path) << "the document keeps its file";
     EXPECT_TRUE(QFileInfo(folder + "/Keep.cur/inside").isDir());
 
@@ -353,9 +356,114 @@ TEST_F(LibrarianHandOverTest, AFailedWriteKeepsWhatWasThereAndSaysSo) {
     answers[1501] = Answer("keep", 0);
     view->onCommand(33366);
     ASSERT_EQ(box.prompts.messages.size(), 2);
-    EXPECT_TRUE(box.prompts.messages[1].startsWith("Error while saving the image"));
+    EXPECT_EQ(box.prompts.messages[1], "\"" + folder + "/keep.png\" cannot be written: it is a folder, not a file.");
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 1220), 0) << "no overwrite question for a folder";
     EXPECT_TRUE(QFileInfo(folder + "/keep.png/inside").isDir());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no passing file left";
+}
+
+// The cursor window's writes whose options come after the name was checked (Ctrl+F3 as JPEG 2000,
+// Export > Image to GIF, Export > Jpeg 2000, Save As Filmstrip to JPEG 2000), while another
+// program works at that name with the options open: what it did is asked about again or refused
+// in words, and nothing is written over unasked.
+TEST_F(LibrarianHandOverTest, WhatChangesWhileTheOptionsAreOpenIsAskedAgain) {
+    const ImageDocHooks saved = GetImageDocHooks();
+    QList<int> overwriteAnswers;
+    QStringList overwriteAsked;
+    QString target;
+    GetImageDocHooks().overwriteImage = [&](const QString& path, const QString&, const QString&) {
+        overwriteAsked << path;
+        return overwriteAnswers.isEmpty() ? IDCANCEL : overwriteAnswers.takeFirst();
+    };
+    GetImageDocHooks().saveAsDialog = [&](QString& path, int& row, const QString&, const QString&) {
+        path = target;
+        row = 1;
+        return true;
+    };
+    const auto write = [&](const char* text) {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    const auto read = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const struct Command {
+        const char* name;
+        int id;
+        bool animated;
+        const char* file;
+        int options;  // the options window
+        QByteArray magic;
+    } commands[] = {
+        {"Add to the Librarian as Image Object, JPEG 2000", 33366, false, "obj.jp2", 1495, QByteArray("\0\0\0\x0CjP  ", 8)},
+        {"Export > Image, GIF", 33300, false, "exp.gif", 1487, "GIF8"},
+        {"Export > Jpeg 2000", 33332, false, "exp.jp2", 1495, QByteArray("\0\0\0\x0CjP  ", 8)},
+        {"Save As Filmstrip, JPEG 2000", 33389, true, "strip.jp2", 1495, QByteArray("\0\0\0\x0CjP  ", 8)},
+    };
+    const struct Meanwhile {
+        const char* what;
+        const char* before;  // the file there when the name is chosen (agreed to), null for none
+        std::function<void()> act;
+        QList<int> answers;
+        int asked;
+        bool written;
+        QByteArray left;
+    } cases[] = {
+        {"a file appears, Cancel", nullptr, [&] { write("other program"); }, {IDCANCEL}, 1, false, "other program"},
+        {"a file appears, Yes", nullptr, [&] { write("other program"); }, {IDYES}, 1, true, {}},
+        {"the file changes, Cancel", "old", [&] { write("changed meanwhile"); }, {IDYES, IDCANCEL}, 2, false, "changed meanwhile"},
+        {"the file is removed", "old", [&] { QFile::remove(target); }, {IDYES}, 1, true, {}},
+        {"nothing happens", "old", [] {}, {IDYES}, 1, true, {}},
+    };
+    CCursorView* still = OpenOne("glow.cur", 32, 32);
+    ASSERT_NE(still, nullptr);
+    CCursorView* animated = Open(box.CursorFile("moving.ani"));
+    ASSERT_NE(animated, nullptr);
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        target = folder + "/" + command.file;
+        CCursorView* view = command.animated ? animated : still;
+        for (const Meanwhile& c : cases) {
+            SCOPED_TRACE(c.what);
+            QFile::remove(target);
+            if (c.before) write(c.before);
+            answers.clear();
+            answers[1501] = Answer(QFileInfo(command.file).completeBaseName(), 1);
+            answers[1363] = [](CVtDialog& dlg) { editortest::PressButton(dlg, IDOK); };
+            answers[command.options] = [&](CVtDialog& dlg) {
+                c.act();
+                editortest::PressButton(dlg, IDOK);
+            };
+            overwriteAnswers = c.answers;
+            overwriteAsked.clear();
+            box.prompts.messages.clear();
+            view->GetParentFrame()->mdiArea()->setActiveSubWindow(view->GetParentFrame());
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), command.id));
+            EXPECT_EQ(overwriteAsked.size(), c.asked);
+            EXPECT_EQ(read().startsWith(command.magic), c.written) << read().left(16).toStdString();
+            if (!c.written) EXPECT_EQ(read(), c.left);
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+        }
+        // A folder put at the name meanwhile is refused in words.
+        QFile::remove(target);
+        answers[command.options] = [&](CVtDialog& dlg) {
+            QDir().mkpath(target + "/inside");
+            editortest::PressButton(dlg, IDOK);
+        };
+        overwriteAsked.clear();
+        box.prompts.messages.clear();
+        view->GetParentFrame()->mdiArea()->setActiveSubWindow(view->GetParentFrame());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), command.id));
+        EXPECT_TRUE(overwriteAsked.isEmpty());
+        EXPECT_EQ(box.prompts.messages.join('|'), "\"" + target + "\" cannot be written: it is a folder, not a file.");
+        EXPECT_TRUE(QFileInfo(target + "/inside").isDir());
+        QDir(target).removeRecursively();
+    }
+    GetImageDocHooks() = saved;
 }
 
 // F3 into a folder that takes no new file (no write right, or a read-only volume) says why.

@@ -203,13 +203,11 @@ TEST_F(AddToLibrarianTest, OverwriteAskedAndNothingDeletedFirst) {
     QDir().mkpath(blocked + "/inside");
     answers = {{1207, "blocked", 2, IDOK}};
     overwriteAnswers = {IDYES};
-    beeps = 0;
+    overwriteAsked.clear();
     box.prompts.messages.clear();
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
-    EXPECT_EQ(beeps, 1) << "before the question";
-    EXPECT_EQ(box.prompts.messages.join('|'),
-              "Unable to add the image to the librarian: \"blocked.png\" could not be written into the folder \"" +
-                  QFileInfo(blocked).path() + "\". Is a directory.");
+    EXPECT_TRUE(overwriteAsked.isEmpty()) << "a folder is not offered as a file to overwrite";
+    EXPECT_EQ(box.prompts.messages.join('|'), "\"" + blocked + "\" cannot be written: it is a folder, not a file.");
     EXPECT_TRUE(QFileInfo(blocked + "/inside").isDir());
     EXPECT_TRUE(doc->GetPathName().endsWith("bird.png")) << "the document keeps its path";
 
@@ -424,7 +422,7 @@ TEST_F(AddToLibrarianTest, F3ThatCannotWriteSaysWhy) {
         const char* failure;
         std::function<void()> make;
         QString name;
-        QString cause;
+        QString cause;  // empty: the words are those of a refused target
     } cases[] = {
         {"a folder that takes no change",
          [&] {
@@ -437,7 +435,7 @@ TEST_F(AddToLibrarianTest, F3ThatCannotWriteSaysWhy) {
              ASSERT_TRUE(QDir().mkpath(Root("taken.png")));
              overwriteAnswers = {IDYES};
          },
-         "taken", "Is a directory"},
+         "taken", {}},
     };
     box.Frame().show();
     QApplication::setActiveWindow(&box.Frame());
@@ -453,8 +451,10 @@ TEST_F(AddToLibrarianTest, F3ThatCannotWriteSaysWhy) {
         QCoreApplication::processEvents();
         ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join('|').toStdString();
         EXPECT_EQ(box.prompts.messages.front(),
-                  QStringLiteral("Unable to add the image to the librarian: \"%1.png\" could not be written into the folder \"%2\". %3.")
-                      .arg(c.name, folder, c.cause));
+                  c.cause.isEmpty()
+                      ? QStringLiteral("\"%1\" cannot be written: it is a folder, not a file.").arg(Root(c.name + ".png"))
+                      : QStringLiteral("Unable to add the image to the librarian: \"%1.png\" could not be written into the folder \"%2\". %3.")
+                            .arg(c.name, folder, c.cause));
         EXPECT_EQ(doc->GetPathName(), own);
         EXPECT_FALSE(QFileInfo(Root(c.name + ".png")).isFile());
         locked.reset();

@@ -110,6 +110,8 @@ TEST(WriterFailures, EachSaysWhyAndLeavesTheOldFile) {
     const QString notAdded = QStringLiteral("Unable to add the image to the librarian: \"out.jpg\" could not be written into the folder \"%2\". ");
     const QString full = QStringLiteral("No space left on device."), denied = QStringLiteral("Permission denied."),
                   isFolder = QStringLiteral("Is a directory.");
+    // A folder put at the name while the overwrite question is open: refused when it is checked again.
+    const QString folderRefused = QStringLiteral("\"%1\" cannot be written: it is a folder, not a file.");
     struct Case {
         const char* writer;
         Way way;
@@ -145,10 +147,10 @@ TEST(WriterFailures, EachSaysWhyAndLeavesTheOldFile) {
         {"animated cursor", Way::saveAs, "busy.ani", "out.ani", Failure::folderInPlace, cursorSaving + isFolder},
         {"Add to the Librarian", Way::librarian, "pic.png", "out.jpg", Failure::fullVolume, notAdded + full},
         {"Add to the Librarian", Way::librarian, "pic.png", "out.jpg", Failure::readOnlyFolder, jpegCreating + denied},
-        {"Add to the Librarian", Way::librarian, "pic.png", "out.jpg", Failure::folderInPlace, notAdded + isFolder},
+        {"Add to the Librarian", Way::librarian, "pic.png", "out.jpg", Failure::folderInPlace, folderRefused},
         {"Save as Filmstrip", Way::filmstrip, "anim.gif", "out.png", Failure::fullVolume, saving + full},
         {"Save as Filmstrip", Way::filmstrip, "anim.gif", "out.png", Failure::readOnlyFolder, saving + denied},
-        {"Save as Filmstrip", Way::filmstrip, "anim.gif", "out.png", Failure::folderInPlace, saving + isFolder},
+        {"Save as Filmstrip", Way::filmstrip, "anim.gif", "out.png", Failure::folderInPlace, folderRefused},
     };
     int number = 0;
     for (const Case& c : cases) {

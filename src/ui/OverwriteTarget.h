@@ -1,0 +1,40 @@
+#pragma once
+// The file a command is about to write, checked when it is chosen and again right before the
+// write: the options windows and questions between the two may stay open for long, and another
+// program may put a file (or a folder) at the name, or change the one the user agreed to replace.
+
+#include <QString>
+
+#include <functional>
+
+#include "platform/Document.h"
+
+// Asks whether the file at `path` may be written over: IDYES, IDNO (choose another name), any
+// other answer stops.
+using OverwriteQuestion = std::function<int(const QString& path)>;
+
+enum class TargetAnswer { write, other, stop };
+
+class COverwriteTarget {
+public:
+    explicit COverwriteTarget(QString path = {});
+    const QString& Path() const { return m_strPath; }
+    // When the name is chosen: nothing there, or a file the user agrees to replace, is written;
+    // No asks for another name; something that is not a file is refused in words and stops.
+    TargetAnswer Settle(const OverwriteQuestion& ask);
+    // The name was settled by a question of its own (a save dialog's): what is there now is what
+    // the user agreed to, unless it is not a file, which is refused in words (stop).
+    TargetAnswer Agreed();
+    // Right before the write: what is there now is what the user saw or was asked about, else it is
+    // asked about again (or refused) as in Settle. A file removed meanwhile is simply written.
+    TargetAnswer Confirm(const OverwriteQuestion& ask);
+
+private:
+    QString m_strPath;
+    // The target as it was when found free or when the user said Yes.
+    DiskFileStamp m_seen;
+};
+
+// Tells that `path` is a folder (or another thing that is not a file), which a file written
+// there would have to replace.
+void RefuseTargetNotAFile(const QString& path);
