@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "AppTestSupport.h"
 #include "common/SmallDisk.h"
@@ -488,4 +489,88 @@ TEST_F(WebTransferTest, ASecondDownloadIntoAFileStillArrivingIsRefused) {
     box.File("served/go");
     EXPECT_TRUE(WaitUntil([&] { return ReadBytes(target) == LargeFile(); }));
     EXPECT_TRUE(WaitUntil([&] { return LeftIn(folder) == QStringList{"drip.bin"}; })) << LeftIn(folder).join(", ").toStdString();
+}
+
+// A linked file saved as a name that another program works on while the file arrives: a file
+// that appears there, or changes after the user agreed to replace it, is asked about when the
+// download is whole; No keeps it and the download under the next free name, which is said. A file
+// removed meanwhile is simply replaced by the download; a folder put there is refused in words.
+TEST_F(WebTransferTest, AFileMadeAtTheNameWhileTheDownloadRunsIsNotReplacedUnasked) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_TRUE(StartHeldFileServer());
+    const QString folder = Q(box.dir / "saved");
+    QDir().mkpath(folder);
+    const QString target = folder + QStringLiteral("/slow.bin");
+    const QString apart = folder + QStringLiteral("/slow (2).bin");
+    ReplaceAnswer replace;
+    int answer = IDNO;
+    QStringList questions;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+        if ((style & 0x0F) != MB_YESNO) {
+            box.prompts.messages << text;
+            return IDOK;
+        }
+        questions << text;
+        return answer;
+    });
+    const auto write = [&](const QByteArray& text) {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    const QString keptApart = QStringLiteral("\"%1\" was not replaced: another program made or changed it while the download was "
+                                             "under way.\nThe downloaded file was kept as \"%2\".")
+                                  .arg(target, apart);
+    const struct Case {
+        const char* meanwhile;
+        const char* before;  // the file there when the name is chosen (and agreed to), null for none
+        std::function<void()> act;
+        int answer;
+        bool asked;
+        QByteArray left;  // what the name holds at the end; empty: the download
+        QStringList said;
+    } cases[] = {
+        {"a file appears, No", nullptr, [&] { write("other program"); }, IDNO, true, "other program", {keptApart}},
+        {"a file appears, Yes", nullptr, [&] { write("other program"); }, IDYES, true, {}, {}},
+        {"the file agreed to changes, No", "old", [&] { write("changed meanwhile"); }, IDNO, true, "changed meanwhile", {keptApart}},
+        {"the file is removed", "old", [&] { QFile::remove(target); }, IDNO, false, {}, {}},
+        {"a folder appears", nullptr, [&] { QDir().mkpath(target + "/inside"); }, IDNO, false, {},
+         {QStringLiteral("\"%1\" cannot be written: it is a folder, not a file.").arg(target), keptApart}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        QFile::remove(Q(box.dir / "served/go"));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        if (c.before) write(c.before);
+        answer = c.answer;
+        questions.clear();
+        box.prompts.messages.clear();
+        QWidget* page = OpenServedPage();
+        ASSERT_NE(page, nullptr);
+        QPointer<CDialDownloadProgress> progress = StartDownload(page, target);
+        ASSERT_NE(progress, nullptr);
+        c.act();
+        box.File("served/go");
+        ASSERT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); }));
+        EXPECT_TRUE(WaitUntil([&] { return box.prompts.messages.size() >= c.said.size(); }));
+        EXPECT_EQ(box.prompts.messages, c.said);
+        EXPECT_EQ(questions.size(), c.asked ? 1 : 0) << questions.join('|').toStdString();
+        if (c.asked) EXPECT_TRUE(questions.value(0).contains(target)) << questions.value(0).toStdString();
+        if (QString(c.meanwhile) == "a folder appears") {
+            EXPECT_TRUE(QFileInfo(target + "/inside").isDir());
+        } else {
+            EXPECT_EQ(ReadBytes(target), c.left.isEmpty() ? LargeFile() : c.left);
+        }
+        if (!c.said.isEmpty()) EXPECT_EQ(ReadBytes(apart), LargeFile());
+        else EXPECT_FALSE(QFileInfo::exists(apart));
+        // Nothing else: no hidden file of the engine's left behind.
+        const bool folderThere = QFileInfo(target).isDir();
+        QStringList expected;
+        if (!folderThere) expected << QStringLiteral("slow.bin");
+        if (!c.said.isEmpty()) expected.prepend(QStringLiteral("slow (2).bin"));
+        EXPECT_TRUE(WaitUntil([&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name) == expected; }))
+            << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+    }
+    SetMessageBoxHook({});
 }

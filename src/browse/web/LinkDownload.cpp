@@ -20,9 +20,12 @@
 #include "app/SessionEnd.h"
 #include "browse/ui/DownloadDialogs.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "ui/WinStyles.h"
+#include "util/FileUtils.h"
 
 namespace {
 
@@ -55,6 +58,16 @@ QString WriteReasonIn(const QString& folder) {
 // The file `path` could not be written, for `cause`: nothing of it was kept.
 QString NotWrittenText(const QString& path, const QString& cause) {
     return orv::ToQString(orv::LoadMessageText(kDownloadNotWritten)).arg(path, cause);
+}
+
+// Asked when the download is whole and another program has put a file at its name, or changed
+// the one there, since it began: IDYES replaces it. Nobody is asked at a signal's end.
+int AskReplaceArrivedFile(const QString& path) {
+    if (IsEndingUnattended()) return IDNO;
+    return AppMessageBox(QStringLiteral("\"%1\"\n\nAnother program made or changed this file while the download was under way.\n"
+                                        "Overwrite it with the downloaded file?")
+                             .arg(path),
+                         MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
 }
 
 // The engine's number for a server that closed the connection before the length it announced.
@@ -105,12 +118,15 @@ std::vector<CLinkDownload*>& RunningDownloads() {
 // download still running when its window goes is cancelled.
 class CLinkDownload : public QObject {
 public:
-    // `written` is the file the engine writes: `path` itself (the engine writes beside it and
-    // renames once whole), or a file of ours that replaces `path` at the end.
+    // `written` is the file the engine writes, beside `path`, which it replaces once whole and
+    // checked again.
     CLinkDownload(QWebEngineDownloadRequest* request, const QString& path, const QString& written,
                   CDialDownloadProgress* dialog)
         : QObject(dialog), m_nId(request->id()), m_strPath(path), m_strWritten(written), m_pDialog(dialog),
-          m_bExisted(QFileInfo::exists(written)), m_bPartExisted(QFileInfo::exists(PartOf(written))) {
+          m_target(path), m_bPage(request->isSavePageDownload()), m_bExisted(QFileInfo::exists(written)),
+          m_bPartExisted(QFileInfo::exists(PartOf(written))) {
+        // The file the user agreed to replace, or none: checked again once the download is whole.
+        (void)m_target.Agreed();
         RunningDownloads().push_back(this);
         Follow(request);
     }
@@ -127,7 +143,8 @@ public:
     // Stops the download; the window closes at once and nothing of the file is left, whatever
     // state the engine is in.
     void Cancel() {
-        if (m_bEnded) return;
+        // Whole already, with the question about another program's file open: its answer ends it.
+        if (m_bEnded || m_bCommitting) return;
         if (m_pRequest && m_pRequest->state() == QWebEngineDownloadRequest::DownloadCompleted) return End({});
         if (m_pRequest && !m_pRequest->isFinished()) m_pRequest->cancel();
         End({}, true);
@@ -137,7 +154,7 @@ public:
     void Resume(QWebEngineDownloadRequest* request) {
         if (m_pRequest) m_pRequest->disconnect(this);
         Follow(request);
-        const QFileInfo target(m_strPath);
+        const QFileInfo target(m_strWritten);
         request->setDownloadDirectory(target.absolutePath());
         request->setDownloadFileName(target.fileName());
         request->accept();
@@ -150,7 +167,7 @@ private:
         m_pRequest = request;
         // A page's save goes with its page (the window closed, another address): it has stopped.
         connect(request, &QObject::destroyed, this, [this] {
-            if (!m_bEnded) End(orv::ToQString(orv::LoadString(56009)).arg(0), true);
+            if (!m_bEnded && !m_bCommitting) End(orv::ToQString(orv::LoadString(56009)).arg(0), true);
         });
         connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, &CLinkDownload::ShowBytes);
         connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, &CLinkDownload::ShowBytes);
@@ -171,7 +188,7 @@ private:
                 // The engine stops a page's save when the page goes (its window closed, another
                 // address), and when it cannot write it: the page was not saved, which is said,
                 // with the folder's reason when it has one.
-                if (m_strWritten == m_strPath) return End({}, true);
+                if (!m_bPage) return End({}, true);
                 const QString reason = WriteReasonIn(QFileInfo(m_strPath).absolutePath());
                 if (!reason.isEmpty()) return End(NotWrittenText(m_strPath, reason), true);
                 return End(LoadText(56009).arg(static_cast<int>(m_pRequest->interruptReason())), true);
@@ -194,7 +211,7 @@ private:
     }
     // The file the engine writes under: the name chosen, or one it made unique.
     QString EngineFile() const {
-        if (m_strWritten != m_strPath || !m_pRequest) return m_strWritten;
+        if (!m_pRequest || m_bPage) return m_strWritten;
         return QDir(m_pRequest->downloadDirectory()).filePath(m_pRequest->downloadFileName());
     }
     // Only what this download wrote goes, the engine's part file too (it keeps that one to resume
@@ -210,29 +227,59 @@ private:
     // first, and the file that was there stays unless the new one is whole.
     QString Commit() {
         if (m_strWritten == m_strPath) return {};
+        const QString written = EngineFile();
         // The engine's count of a page's bytes is no length (it may say 1); a file shorter than
         // it, an empty one, or a folder that cannot take one more block (the engine's writes
         // were cut there) is no page.
-        const qint64 size = QFileInfo(m_strWritten).size();
-        const qint64 reported = m_pRequest ? m_pRequest->receivedBytes() : 0;
-        QString reason = WriteReasonIn(QFileInfo(m_strPath).absolutePath());
-        if (reason.isEmpty() && size == 0) reason = LoadText(62862);
-        if (reason.isEmpty() && size < reported) reason = LoadText(62861).arg(size).arg(reported);
-        if (!reason.isEmpty()) {
-            RemoveWritten();
-            return NotWrittenText(m_strPath, reason);
+        if (m_bPage) {
+            const qint64 size = QFileInfo(written).size();
+            const qint64 reported = m_pRequest ? m_pRequest->receivedBytes() : 0;
+            QString reason = WriteReasonIn(QFileInfo(m_strPath).absolutePath());
+            if (reason.isEmpty() && size == 0) reason = LoadText(62862);
+            if (reason.isEmpty() && size < reported) reason = LoadText(62861).arg(size).arg(reported);
+            if (!reason.isEmpty()) {
+                RemoveWritten();
+                return NotWrittenText(m_strPath, reason);
+            }
         }
+        // Another program's file that arrived at the name meanwhile is not replaced unasked.
+        m_bCommitting = true;
+        const TargetAnswer answer = m_target.Confirm(AskReplaceArrivedFile);
+        m_bCommitting = false;
+        if (answer != TargetAnswer::write) return KeepApart(written);
         // The file keeps the permissions of the one it replaces, or those of a new file.
         const QFileDevice::Permissions permissions =
             QFileInfo::exists(m_strPath) ? QFile::permissions(m_strPath)
                                          : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-        if (!QFile::setPermissions(m_strWritten, permissions)) {
+        if (!QFile::setPermissions(written, permissions)) {
             RemoveWritten();
             return NotWrittenText(m_strPath, QString::fromLocal8Bit(std::strerror(errno)));
         }
-        if (std::rename(QFile::encodeName(m_strWritten).constData(), QFile::encodeName(m_strPath).constData()) == 0)
+        if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(m_strPath).constData()) == 0)
             return {};
         const int code = errno;
+        RemoveWritten();
+        return NotWrittenText(m_strPath, QString::fromLocal8Bit(std::strerror(code)));
+    }
+
+    // The whole download under the next free name beside the target, which stays as it is; the
+    // text that says so, or why it could not be kept.
+    QString KeepApart(const QString& written) {
+        const QFileInfo target(m_strPath);
+        const std::string folder = orv::ToStdString(target.absolutePath());
+        const std::string base = orv::ToStdString(target.suffix().isEmpty() ? target.fileName() : target.completeBaseName());
+        const std::string extension = orv::ToStdString(target.suffix());
+        const std::string from = orv::ToStdString(written);
+        for (int tries = 0; tries < 100; ++tries) {
+            const std::string free = MakeNumberedFileName(folder, base, extension);
+            errno = 0;
+            if (!free.empty() && MoveFileNoReplace(from, free))
+                return QStringLiteral("\"%1\" was not replaced: another program made or changed it while the download was under way.\n"
+                                      "The downloaded file was kept as \"%2\".")
+                    .arg(m_strPath, orv::ToQString(free));
+            if (free.empty() || errno != EEXIST) break;
+        }
+        const int code = errno ? errno : EEXIST;
         RemoveWritten();
         return NotWrittenText(m_strPath, QString::fromLocal8Bit(std::strerror(code)));
     }
@@ -242,10 +289,15 @@ private:
     QString m_strPath;
     QString m_strWritten;
     CDialDownloadProgress* m_pDialog;
+    COverwriteTarget m_target;
+    // The engine's save of a page, not a linked file.
+    bool m_bPage;
     // A file was at the written name, or at its part file's name, before the download began.
     bool m_bExisted;
     bool m_bPartExisted;
     bool m_bEnded = false;
+    // The question about a file that arrived is open: the request is done with.
+    bool m_bCommitting = false;
 };
 
 // Asks before the main window closes while downloads run; they stop once it does close.
@@ -315,10 +367,13 @@ void FollowDownload(QWebEngineDownloadRequest* request, const QString& path, con
 }  // namespace
 
 void StartLinkDownload(QWebEngineDownloadRequest* request, const QString& path) {
+    // Written under a hidden name beside the chosen one, which it takes once whole and checked
+    // again: a file that another program put there meanwhile is not replaced unasked.
     const QFileInfo target(path);
+    const QString written = target.absoluteDir().filePath(orv::ToQString(orv::TemporaryNameBeside(orv::ToStdString(target.fileName()))));
     request->setDownloadDirectory(target.absolutePath());
-    request->setDownloadFileName(target.fileName());
-    FollowDownload(request, path, path);
+    request->setDownloadFileName(QFileInfo(written).fileName());
+    FollowDownload(request, path, written);
 }
 
 void StartPageSave(QWebEngineDownloadRequest* request, const QString& path, const QString& written) {

@@ -6,8 +6,10 @@ class QString;
 class QWebEngineDownloadRequest;
 
 // Accepts `request` into `path` and follows it until it ends: completed, stopped, or broken off,
-// which is said and leaves no part of the file. A file that was at `path` before stays until the
-// new one is whole.
+// which is said and leaves no part of the file. The engine writes beside `path`: a file that was
+// there before stays until the new one is whole, and one that another program made or changed
+// there meanwhile is asked about (No, or nobody to ask: the download is kept under the next free
+// name, which is said).
 void StartLinkDownload(QWebEngineDownloadRequest* request, const QString& path);
 // Follows the engine's save of a page into `written`, a file beside `path` that replaces `path`
 // once whole; a save that stops or breaks off removes only `written`.
