@@ -24,6 +24,7 @@
 #include "librarian/ItemPropertySheet.h"
 #include "librarian/LibTreeCtrl.h"
 #include "librarian/LibrarianPrinting.h"
+#include "librarian/LibrarianText.h"
 #include "librarian/LibrarianTransfer.h"
 #include "librarian/LibraryBar.h"
 #include "librarian/ProjectsFromItems.h"
