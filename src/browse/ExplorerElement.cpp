@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <span>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "browse/ThumbnailCacheName.h"
 #include "library/ResourceId.h"
 #include "platform/core/AtomicSave.h"
+#include "platform/core/RegularFile.h"
 #include "util/Cp1252.h"
 #include "util/FileBytes.h"
 #include "util/FileTypes.h"
@@ -127,12 +129,13 @@ std::string ReadInfoText(CArchive& ar) {
 }
 
 // Writes the bytes as a new file that appears whole or not at all and never replaces one.
-bool WriteNewFileWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+// `mode`, when not 0, is given to the file (mkstemp makes it 0600).
+bool WriteNewFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode = 0) {
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) return false;
     size_t done = 0;
-    bool ok = true;
+    bool ok = mode == 0 || fchmod(fd, mode) == 0;
     while (ok && done < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n <= 0) ok = false;
@@ -364,6 +367,26 @@ bool CExplorerElement::ReadInfoFile() {
     return ReadInfoBytes(std::move(bytes));
 }
 
+int CExplorerElement::ReadInfoFileWhy() {
+    const std::string file = GetItemInfoFileName(m_strPath);
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0) return errno != 0 ? errno : ENOENT;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    // Opened first for the cause alone: the reader notes its failures for the next message.
+    const int fd = orv::OpenRegularFileForRead(file);
+    if (fd < 0) return errno != 0 ? errno : EIO;
+    close(fd);
+    std::vector<uint8_t> bytes;
+    errno = 0;
+    if (!orv::ReadFileBytes(file, bytes, kMaxInfoFileBytes)) {
+        const int cause = errno;
+        // The cause goes back to the caller, which tells it: not a note for the next message.
+        orv::ClearFileError();
+        return cause != 0 && cause != ENOENT ? cause : EIO;
+    }
+    return ReadInfoBytes(std::move(bytes)) ? 0 : EBADMSG;
+}
+
 bool CExplorerElement::ReadInfoBytes(std::vector<uint8_t> bytes) {
     CArchive ar(CArchive::load, std::move(bytes));
     const int mode = m_nSerializeMode;
@@ -395,7 +418,11 @@ bool CExplorerElement::WriteInfoFile() {
 
 bool CExplorerElement::WriteFirstInfoFile() {
     if (!g_browseSettings.LibrarianItemInformation) return true;
-    return WriteNewFileWhole(GetItemInfoFileName(m_strPath), InfoFileBytes(*this)) || WriteInfoFile();
+    // Readable by whom the item is readable by: the item's own mode (made under the user's umask).
+    struct stat st {};
+    const mode_t mode = stat(m_strPath.c_str(), &st) == 0 ? (st.st_mode & 0666) | S_IRUSR | S_IWUSR : 0;
+    // Only where there is none: one that is there, readable or not, holds someone's texts.
+    return WriteNewFileWhole(GetItemInfoFileName(m_strPath), InfoFileBytes(*this), mode);
 }
 
 std::string GetItemInfoFileName(const std::string& path) {

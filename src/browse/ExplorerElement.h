@@ -59,10 +59,13 @@ public:
     bool LoadThumbnail(bool trash);
 
     bool ReadInfoFile();
+    // ReadInfoFile with its cause: 0 when read, ENOENT when the item has none, the system's
+    // cause when it cannot be read, EBADMSG when it is not a whole record.
+    int ReadInfoFileWhy();
     [[nodiscard]] bool WriteInfoFile();
     // The first information file of an item that has none: written whole under its name without
-    // waiting for the disk (a first look at a big folder writes thousands); one that is there
-    // already, unreadable, is replaced as WriteInfoFile does.
+    // waiting for the disk (a first look at a big folder writes thousands), with the item's own
+    // permissions. One that is there already, even unreadable, is left as it is (false).
     [[nodiscard]] bool WriteFirstInfoFile();
 
     // The records from bytes (what the file readers use); false, with no thumbnail kept and the

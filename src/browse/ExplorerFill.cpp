@@ -52,8 +52,9 @@ std::unique_ptr<CExplorerElement> CreateExplorerElementForPath(const std::string
     // Every librarian file gets its information file, so the librarian search can find it.
     else if (options.librarian) {
         // A folder that takes no new file leaves the item without one: it is still listed, and
-        // the search finds it by its name.
-        if (!e->ReadInfoFile() && !folder) (void)e->WriteFirstInfoFile();
+        // the search finds it by its name. One that cannot be read is left as it is: Properties
+        // says why its texts are not shown.
+        if (!folder && e->ReadInfoFileWhy() == ENOENT) (void)e->WriteFirstInfoFile();
     } else if (options.itemTexts) {
         e->ReadInfoFile();
     }

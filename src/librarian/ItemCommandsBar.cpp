@@ -8,6 +8,7 @@
 #include <QMimeData>
 
 #include <memory>
+#include <unordered_set>
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
@@ -23,6 +24,7 @@
 #include "librarian/ItemPropertySheet.h"
 #include "librarian/LibTreeCtrl.h"
 #include "librarian/LibrarianPrinting.h"
+#include "librarian/LibrarianText.h"
 #include "librarian/LibrarianTransfer.h"
 #include "librarian/LibraryBar.h"
 #include "librarian/ProjectsFromItems.h"
@@ -292,7 +294,7 @@ int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder,
     g_settings.RenameAddZeros = dialog.m_bAddZeros;
     const std::string base = orv::ToStdString(dialog.m_strName.trimmed());
     if (base.empty()) {
-        QApplication::beep();
+        AppMessageBox(LibrarianListNameRefusedText(QString()), MB_ICONHAND);
         return 0;
     }
     if (const std::string why = RefusedNameText(base); !why.empty()) {
@@ -308,18 +310,27 @@ int RenameItemsAsSeries(CExplorerListCtrl& list, const std::string& folder,
     int renamed = 0;
     std::string failed;
     int error = 0;
+    std::unordered_set<const CExplorerElement*> done;
     {
         CLibrarianBusy busy;
         // Each item's ".ii" file goes along (never over another one); the list's item follows.
         failed = RenameAsSeries(series, folder, base, width, [&](const std::string& oldPath, CExplorerElement& e) {
             ++renamed;
+            done.insert(&e);
             if (const int row = RowOfPath(list, oldPath); row >= 0)
                 if (CExplorerElement* shown = list.Model()->Element(row)) SetElementPath(*shown, e.m_strPath);
             if (renamedEntry) renamedEntry(GetFileNameFromPath(oldPath), e.m_strName);
         }, &error);
     }
-    if (!failed.empty())
-        AppMessageBox(orv::ToQString(RenameFailureText(GetFileNameFromPath(failed), error)), MB_ICONHAND);
+    if (!failed.empty()) {
+        // The series stops there: the items it did not reach keep their names, and are named.
+        QStringList left;
+        for (const CExplorerElement* e : series)
+            if (!done.count(e)) left << orv::ToQString(e->m_strName);
+        AppMessageBox(orv::ToQString(RenameFailureText(GetFileNameFromPath(failed), error)) + QStringLiteral("\n") +
+                          LibrarianSeriesLeftText(left),
+                      MB_ICONHAND);
+    }
     list.Resort();
     return renamed;
 }

@@ -286,6 +286,7 @@ int RestoreSelectedItems(CExplorerListCtrl& list, const std::string& root, const
         const RestoreResult result = RestoreFromDeletedItems(e, root, trashFolder, confirm, target, check, &error);
         const bool folder = e.IsFolder();
         if (result == RestoreResult::Restored) ++restored;
+        else if (result == RestoreResult::Gone) SayItemsGone({ItemShownName(e)});
         else if (result == RestoreResult::Refused) ShowTextWithPath(55215, e.m_strName);
         else if (result == RestoreResult::KindClash)
             ShowTextWithPath(folder ? 55211 : 55212, target, LibrarianKindClashText(folder));
@@ -327,18 +328,36 @@ int DeleteSelectedFromTrash(CExplorerListCtrl& list, const std::string& trashFol
 }
 
 bool EmptyTrashAsked(const std::string& trashFolder) {
+    // What the question is about: the entries there as it opens. What comes in while it is open
+    // was not asked about and stays.
+    const TrashContent seen = ReadTrashContent(trashFolder);
     CDialEmptyTrash ask;
     if (ask.DoModal() != IDOK) return false;
-    bool emptied = false;
-    int error = 0;
+    EmptyTrashResult result;
     {
         CLibrarianBusy busy;
-        emptied = EmptyTrash(trashFolder, &error);
+        result = EmptyTrash(seen);
     }
-    if (!emptied) {
-        std::string shown = trashFolder;
-        while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-        AppMessageBox(orv::ToQString(orv::LoadString(55216)) + "\n\n" + ItemAndCause(shown, error), MB_ICONHAND);
+    if (!result.refused.empty()) {
+        QStringList lines;
+        std::unordered_set<std::string> refusedNames;
+        for (const auto& refused : result.refused) refusedNames.insert(refused.first);
+        for (const auto& [name, error] : result.refused) {
+            // A record that stayed with its item is said with the item.
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_del.ii") == 0 &&
+                refusedNames.count(name.substr(0, name.size() - 7) + ".del"))
+                continue;
+            std::string shown = name;
+            if (name != seen.folder) {
+                // The item by the name it had before it was deleted, when its record tells it.
+                CExplorerElement record;
+                record.m_strPath = seen.folder + "/" + name;
+                if (record.ReadInfoFile() && !record.m_strFormerName.empty()) shown = record.m_strFormerName;
+            }
+            lines << ItemAndCause(shown, error);
+        }
+        AppMessageBox(LibrarianEmptyTrashRefusedText(result.deleted > 0, lines), MB_ICONHAND);
     }
+    if (result.arrived > 0) AppMessageBox(LibrarianTrashArrivedText(result.arrived), MB_ICONASTERISK);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "settings/AppSettings.h"
@@ -258,23 +259,10 @@ ItemTexts CommonItemTexts(const std::vector<CExplorerElement*>& files) {
 
 namespace {
 
-// Writes the element's information file. When that fails the element takes back the texts it
-// had (`before`: not written, not kept) and `refused` hears the file and the system's reason.
-bool WriteItemTexts(CExplorerElement& e, const ItemTexts& before, std::vector<ItemTextsRefused>* refused) {
-    orv::ClearFileError();
-    errno = 0;
-    if (e.WriteInfoFile()) return true;
-    const int error = orv::LastFileError().error ? orv::LastFileError().error : errno ? errno : EIO;
-    // Told by the caller's message, which names each file: not a second time by the box.
-    orv::ClearFileError();
-    if (refused) refused->push_back({e.m_strPath, error});
-    e.m_strAuthor = before.author;
-    e.m_strKeywords = before.keywords;
-    e.m_strDescription = before.description;
-    return false;
+// The system's words for a cause of ReadInfoFileWhy, and a damaged record's.
+QString InfoFileReason(int error) {
+    return error == EBADMSG ? QStringLiteral("it is damaged") : LibSystemReason(error);
 }
-
-ItemTexts TextsOf(const CExplorerElement& e) { return {e.m_strAuthor, e.m_strKeywords, e.m_strDescription}; }
 
 }  // namespace
 
@@ -286,11 +274,30 @@ int ApplyItemTexts(const std::vector<CExplorerElement*>& files, const ItemTexts&
     int written = 0;
     for (CExplorerElement* e : files) {
         if (!e || !e->IsFile()) continue;
-        const ItemTexts before = TextsOf(*e);
-        if (author) e->m_strAuthor = edited.author;
-        if (keywords) e->m_strKeywords = edited.keywords;
-        if (description) e->m_strDescription = edited.description;
-        if (WriteItemTexts(*e, before, refused)) ++written;
+        // Over what is on disk now: another instance may have written other texts of the item
+        // since the sheet read them. A file that cannot be read is left as it is.
+        CExplorerElement now;
+        SetElementPath(now, e->m_strPath);
+        if (const int why = now.ReadInfoFileWhy(); why != 0 && why != ENOENT) {
+            if (refused) refused->push_back({e->m_strPath, why, true});
+            continue;
+        }
+        if (author) now.m_strAuthor = edited.author;
+        if (keywords) now.m_strKeywords = edited.keywords;
+        if (description) now.m_strDescription = edited.description;
+        orv::ClearFileError();
+        errno = 0;
+        if (!now.WriteInfoFile()) {
+            const int error = orv::LastFileError().error ? orv::LastFileError().error : errno ? errno : EIO;
+            // Told by the caller's message, which names each file: not a second time by the box.
+            orv::ClearFileError();
+            if (refused) refused->push_back({e->m_strPath, error});
+            continue;
+        }
+        e->m_strAuthor = now.m_strAuthor;
+        e->m_strKeywords = now.m_strKeywords;
+        e->m_strDescription = now.m_strDescription;
+        ++written;
     }
     return written;
 }
@@ -298,7 +305,10 @@ int ApplyItemTexts(const std::vector<CExplorerElement*>& files, const ItemTexts&
 QString ItemTextsRefusedText(const std::vector<ItemTextsRefused>& refused) {
     QStringList lines;
     for (const ItemTextsRefused& r : refused)
-        lines << QStringLiteral("%1 (%2)").arg(Q(GetFileNameFromPath(r.path)), LibSystemReason(r.error));
+        lines << (r.unreadable ? QStringLiteral("%1 (its text file %2 could not be read: %3; it was left as it is)")
+                                     .arg(Q(GetFileNameFromPath(r.path)), Q(GetFileNameFromPath(GetItemInfoFileName(r.path))),
+                                          InfoFileReason(r.error))
+                               : QStringLiteral("%1 (%2)").arg(Q(GetFileNameFromPath(r.path)), LibSystemReason(r.error)));
     return Q(orv::FormatText(orv::LoadString(kMsgItemTextsNotWritten), {S(lines.join(QLatin1Char('\n')))}));
 }
 
@@ -326,9 +336,23 @@ bool ShowItemProperties(CExplorerListCtrl& list, const std::string& librarianRoo
     ItemTexts start;
     std::vector<CExplorerElement*> items;
     for (CExplorerElement& e : files) items.push_back(&e);
+    // Texts that cannot be read show empty: the user learns why before the sheet opens.
+    QStringList unreadable;
+    std::vector<ItemTextsRefused> toldUnreadable;
+    const auto readTexts = [&](CExplorerElement& e) {
+        e.m_strAuthor.clear();
+        e.m_strKeywords.clear();
+        e.m_strDescription.clear();
+        if (const int why = e.ReadInfoFileWhy(); why != 0 && why != ENOENT) {
+            toldUnreadable.push_back({e.m_strPath, why, true});
+            unreadable << QStringLiteral("%1 (%2: %3)")
+                              .arg(Q(GetFileNameFromPath(e.m_strPath)), Q(GetFileNameFromPath(GetItemInfoFileName(e.m_strPath))),
+                                   InfoFileReason(why));
+        }
+    };
     if (several) {
         // Each file's own texts: those it does not share show empty, and OK writes them back.
-        for (CExplorerElement* e : items) e->ReadInfoFile();
+        for (CExplorerElement* e : items) readTexts(*e);
         start = CommonItemTexts(items);
         uint64_t total = 0;
         for (const CExplorerElement* e : items) total += e->m_dwSize;
@@ -336,10 +360,12 @@ bool ShowItemProperties(CExplorerListCtrl& list, const std::string& librarianRoo
         sheet.m_pageSelection.m_strTotalSize = Q(FormatFileSizeLong(total));
     } else {
         CExplorerElement& e = files.front();
-        e.ReadInfoFile();
+        readTexts(e);
         FillImagePage(sheet.m_pageImage, e, librarianRoot);
         start = {e.m_strAuthor, e.m_strKeywords, e.m_strDescription};
     }
+    if (!unreadable.isEmpty() && g_settings.LibrarianItemInformation != 0)
+        AppMessageBox(LibrarianTextsUnreadableText(unreadable), MB_ICONEXCLAMATION);
     sheet.m_pageIdentite.m_strAuthor = Q(start.author);
     sheet.m_pageIdentite.m_strKeywords = Q(start.keywords);
     sheet.m_pageCommentaire.m_strDescription = Q(start.description);
@@ -357,17 +383,15 @@ bool ShowItemProperties(CExplorerListCtrl& list, const std::string& librarianRoo
     files = KeepItemsStillThere(list, std::move(files));
     items.clear();
     for (CExplorerElement& e : files) items.push_back(&e);
+    // Only the texts the user changed, over what each file holds now.
     std::vector<ItemTextsRefused> refused;
-    if (several) {
-        ApplyItemTexts(items, start, edited, &refused);
-    } else if (!files.empty()) {
-        CExplorerElement& e = files.front();
-        const ItemTexts before = TextsOf(e);
-        e.m_strAuthor = edited.author;
-        e.m_strKeywords = edited.keywords;
-        e.m_strDescription = edited.description;
-        WriteItemTexts(e, before, &refused);
-    }
+    ApplyItemTexts(items, start, edited, &refused);
+    // A text file left alone for the cause the user was told as the sheet opened: not told again.
+    std::erase_if(refused, [&toldUnreadable](const ItemTextsRefused& r) {
+        return std::any_of(toldUnreadable.begin(), toldUnreadable.end(), [&r](const ItemTextsRefused& t) {
+            return r.unreadable && t.path == r.path && t.error == r.error;
+        });
+    });
     if (!refused.empty()) AppMessageBox(ItemTextsRefusedText(refused), MB_ICONHAND);
     // The list's items show the texts now written.
     for (const CExplorerElement* e : items)

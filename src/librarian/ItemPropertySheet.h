@@ -81,12 +81,15 @@ struct ItemTexts {
     std::string author, keywords, description;
 };
 ItemTexts CommonItemTexts(const std::vector<CExplorerElement*>& files);
-// An information file that could not be written: the item's path and the system's reason.
+// An information file that could not be written (or, `unreadable`, was left as it is because it
+// could not be read): the item's path and the reason (EBADMSG: damaged).
 struct ItemTextsRefused {
     std::string path;
     int error = 0;
+    bool unreadable = false;
 };
-// Gives every file each text that was changed from `start` and writes its information file.
+// Gives every file each text that was changed from `start`, over what its information file holds
+// now, and writes it; the others stay as they are on disk.
 // Only files (never folders or the parent entry) are written; returns how many were written. A
 // file whose information file cannot be written keeps its old texts and goes into `refused`.
 int ApplyItemTexts(const std::vector<CExplorerElement*>& files, const ItemTexts& start, const ItemTexts& edited,

@@ -667,27 +667,29 @@ void CLibTreeCtrl::focusInEvent(QFocusEvent* event) {
     QTreeWidget::focusInEvent(event);
 }
 
-// Files from other programs: copied into the shown folder by the item list.
+// Files from other programs: into the node under the pointer (a folder's copy, a library's
+// cursors), as the program's own drags go.
 void CLibTreeCtrl::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void CLibTreeCtrl::dragMoveEvent(QDragMoveEvent* event) {
-    const int kind = GetSelectedItemKind();
-    if (event->mimeData()->hasUrls() && kind != lib::kKindTop && kind != lib::kKindTrash) event->acceptProposedAction();
+    const QTreeWidgetItem* node = itemAt(event->position().toPoint());
+    const int kind = node ? GetItemKind(node) : lib::kKindNone;
+    if (event->mimeData()->hasUrls() && node && kind != lib::kKindTop && kind != lib::kKindTrash) event->acceptProposedAction();
     else event->ignore();
 }
 
 void CLibTreeCtrl::dropEvent(QDropEvent* event) {
-    const int kind = GetSelectedItemKind();
-    if (kind == lib::kKindTop || kind == lib::kKindTrash || !m_pBar) {
+    QTreeWidgetItem* node = itemAt(event->position().toPoint());
+    const int kind = node ? GetItemKind(node) : lib::kKindNone;
+    if (!node || kind == lib::kKindTop || kind == lib::kKindTrash || kind == lib::kKindNone || !m_pBar) {
         QApplication::beep();
         return;
     }
-    std::vector<std::string> paths;
+    QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths.push_back(orv::ToStdString(url.toLocalFile()));
-    m_pBar->FileList()->setFocus();
-    m_pBar->FileList()->DropFiles(paths);
+        if (url.isLocalFile()) paths << orv::ToQString(orv::LocalFilePath(url));
     event->acceptProposedAction();
+    m_pBar->DropFilesOnNode(GetItemPath(node), kind, paths);
 }

@@ -44,6 +44,33 @@ inline QString LibrarianWindowSaveText(const QString& path, const QStringList& o
 inline QString LibrarianDeletingTitle() { return QStringLiteral("Moving the items into \"Deleted Items\"..."); }
 inline QString LibrarianDeletingForGoodTitle() { return QStringLiteral("Deleting the items..."); }
 
+// Empty Trash that could not delete everything it asked about: whether anything went, and each
+// item that stayed with its cause.
+inline QString LibrarianEmptyTrashRefusedText(bool someDeleted, const QStringList& itemsAndCauses) {
+    const QString head = someDeleted ? QStringLiteral("Some of the items in \"Deleted Items\" could not be deleted.")
+                                     : QStringLiteral("The items in \"Deleted Items\" could not be deleted.");
+    return head + QStringLiteral("\n\n") + itemsAndCauses.join(QLatin1Char('\n'));
+}
+
+// Items that came into Deleted Items while Empty Trash asked: kept.
+inline QString LibrarianTrashArrivedText(size_t count) {
+    return count == 1 ? QStringLiteral("An item came into \"Deleted Items\" while you were asked; it was not deleted.")
+                      : QStringLiteral("%1 items came into \"Deleted Items\" while you were asked; they were not deleted.")
+                            .arg(count);
+}
+
+// Properties of items whose text files cannot be read: why their fields are empty.
+inline QString LibrarianTextsUnreadableText(const QStringList& itemsAndCauses) {
+    return QStringLiteral("The texts of these items could not be read, so their fields are empty; their text files "
+                          "are left as they are:\n%1")
+        .arg(itemsAndCauses.join(QLatin1Char('\n')));
+}
+
+// The items a stopped Rename Several did not rename.
+inline QString LibrarianSeriesLeftText(const QStringList& names) {
+    return QStringLiteral("These items were not renamed: %1").arg(LibNameList(names));
+}
+
 // "." and ".." typed as a name.
 inline QString LibrarianDotsRefusedText(const QString& typed) {
     return QStringLiteral("'%1' cannot be used as a name: \".\" and \"..\" stand for the folder itself and the folder "

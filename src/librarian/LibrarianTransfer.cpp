@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <set>
+#include <vector>
 #include <system_error>
 
 #include "settings/AppGlobals.h"
@@ -27,11 +30,13 @@
 #include "library/AnyFileCursors.h"
 #include "library/ui/IconListBox.h"
 #include "library/ui/LibraryPrompts.h"
+#include "librarian/LibrarianText.h"
 #include "librarian/core/LibrarianPaths.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/PathMoves.h"
 #include "platform/core/Progress.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/StringTable.h"
 #include "ui/DibImage.h"
 #include "ui/FileFilter.h"
@@ -173,11 +178,23 @@ int PasteItemsFromClipboard(QWidget* owner, const std::string& folder, const std
     std::vector<std::string> paths;
     bool cut = false;
     if (folder.empty() || !ReadExplorerFilesFromClipboard(paths, cut)) return -1;
-    int result = 0;
-    {
+    // Pipes, sockets and devices are not copied: named with what they are, the rest goes on.
+    QStringList notFiles;
+    std::erase_if(paths, [&notFiles](const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) return false;
+        notFiles << QStringLiteral("%1: %2").arg(orv::ToQString(GetFileNameFromPath(path)),
+                                                 orv::ToQString(orv::UnreadableFileWords(path, UINT64_MAX)));
+        return true;
+    });
+    int result = paths.empty() ? 2 : 0;
+    if (!paths.empty()) {
         CLibrarianBusy busy;
         result = TransferWithInfoFiles(owner, paths, folder, cut, true, WithSlash(root));
     }
+    if (!notFiles.isEmpty())
+        AppMessageBox(orv::ToQString(orv::LoadString(cut ? 62741 : 62740)) + QStringLiteral("\n") + notFiles.join(QLatin1Char('\n')),
+                      MB_ICONEXCLAMATION);
     // A cut is pasted once: the moved files leave the clipboard.
     if (cut) QApplication::clipboard()->clear();
     return result;
@@ -265,9 +282,37 @@ int ImportFilesCommand(QWidget* owner, const std::string& folder) {
     return files.isEmpty() ? 0 : ImportFilesIntoFolder(owner, files, folder);
 }
 
+QString FileNotReadWords(const QString& path, const QString& damaged) {
+    const std::string file = orv::ToStdString(path);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return errno == ENOENT ? QStringLiteral("it is no longer there") : LibSystemReason(errno);
+    if (const std::string words = orv::UnreadableFileWords(file, UINT64_MAX); !words.empty()) return orv::ToQString(words);
+    const int fd = orv::OpenRegularFileForRead(file);
+    if (fd < 0) return LibSystemReason(errno);
+    ::close(fd);
+    if (st.st_size == 0) return QStringLiteral("it is empty");
+    return damaged;
+}
+
+QString NoCursorReadWords(const QString& path) {
+    return FileNotReadWords(path, QStringLiteral("it holds no cursor that could be read (it is damaged or not a cursor file)"));
+}
+
+void SayFilesWithoutCursors(qsizetype fileCount, const QStringList& notRead, int total, uint32_t noneOne,
+                            uint32_t noneMany, uint32_t icon) {
+    if (notRead.isEmpty()) return;
+    QStringList lines;
+    for (const QString& path : notRead) lines << QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), NoCursorReadWords(path));
+    const QString head = total == 0 ? orv::ToQString(orv::LoadString(fileCount == 1 ? noneOne : noneMany))
+                                    : QStringLiteral("No cursor was read from these files:");
+    AppMessageBox(head + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')), icon);
+}
+
 int ImportCursorsIntoLibrary(CIconListBox& cursors, const QStringList& files) {
     if (files.isEmpty()) return 0;
     int total = 0;
+    QStringList notRead;
     {
         CLibrarianBusy busy;
         if (g_pMainFrame) g_pMainFrame->BeginProgress(orv::ToQString(orv::LoadString(55481)));
@@ -275,13 +320,15 @@ int ImportCursorsIntoLibrary(CIconListBox& cursors, const QStringList& files) {
         cursors.setUpdatesEnabled(false);
         for (qsizetype k = 0; k < files.size(); ++k) {
             if (g_pMainFrame) g_pMainFrame->SetProgress(static_cast<uint64_t>(k), static_cast<uint64_t>(files.size()));
-            total += AddCursorsFromFile(orv::ToStdString(files[k]), std::string(),
-                                        [&](CIconGroup& cursor) { cursors.AddIconImageItem(cursor, nullptr); });
+            const int read = AddCursorsFromFile(orv::ToStdString(files[k]), std::string(),
+                                                [&](CIconGroup& cursor) { cursors.AddIconImageItem(cursor, nullptr); });
+            if (read == 0) notRead << files[k];
+            total += read;
         }
         cursors.setUpdatesEnabled(true);
         if (g_pMainFrame) g_pMainFrame->EndProgress();
     }
-    if (total == 0) AppMessageBoxId(files.size() == 1 ? 55656 : 55663, MB_ICONASTERISK);
+    SayFilesWithoutCursors(files.size(), notRead, total, 55656, 55663, MB_ICONASTERISK);
     cursors.setFocus();
     return total;
 }

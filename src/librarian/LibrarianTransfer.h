@@ -59,6 +59,17 @@ std::string ImportedCursorName(const std::string& baseName, const std::string& p
 int AddCursorsFromFile(const std::string& path, const std::string& baseName,
                        const std::function<void(CIconGroup& cursor)>& insert);
 
+// Why a file could not be read, in words: gone, the system's reason, what it is when it is not a
+// file ("it is a pipe, not a file"), empty; or `damaged` when it was read and gave nothing.
+QString FileNotReadWords(const QString& path, const QString& damaged);
+// The same for a file that gave no cursor.
+QString NoCursorReadWords(const QString& path);
+// After reading cursors from `fileCount` files of which `notRead` gave none: nothing when there is
+// none such; else one message naming each with why, led by the "no cursor" text (`noneOne`, for
+// several files `noneMany`) when no cursor came at all.
+void SayFilesWithoutCursors(qsizetype fileCount, const QStringList& notRead, int total, uint32_t noneOne,
+                            uint32_t noneMany, uint32_t icon);
+
 // Import, library mode: every cursor of the files appended to the shown library's list, each
 // selected as it comes; "does not contain cursors" (55656, several files 55663) when none was
 // found. Returns how many cursors came in.

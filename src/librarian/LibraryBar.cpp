@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -25,6 +26,8 @@
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "app/WindowArrangement.h"
+#include "browse/ui/ExplorerDrag.h"
+#include "browse/ui/FileOperationRunner.h"
 #include "browse/ui/FolderWatch.h"
 #include "browse/ui/SearchView.h"
 #include "library/ModuleCursors.h"
@@ -39,7 +42,9 @@
 #include "platform/Document.h"
 #include "platform/MDIChildWnd.h"
 #include "ui/DeferredIcon.h"
+#include "ui/MessageBox.h"
 #include "ui/ToolBarEx.h"
+#include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "librarian/LibrarianPrinting.h"
@@ -352,14 +357,47 @@ int CLibraryBar::SelectedFolderCount() const {
     return count;
 }
 
+namespace {
+// What a drop into a librarian folder takes: files of the kinds it lists.
+void KeepDroppableFiles(std::vector<std::string>& paths) {
+    std::erase_if(paths, [](const std::string& path) { return IsExistingFolder(path) || GetFileCategory(path) == 0; });
+}
+}  // namespace
+
 bool CLibraryBar::FilterDroppedFiles(std::vector<std::string>& paths) {
     const int kind = m_pTree->GetSelectedItemKind();
     if (m_nLibraryShown != 0 || kind == lib::kKindTop || kind == lib::kKindTrash) {
         QApplication::beep();
         return false;
     }
-    std::erase_if(paths, [](const std::string& path) { return IsExistingFolder(path) || GetFileCategory(path) == 0; });
+    KeepDroppableFiles(paths);
     return true;
+}
+
+void CLibraryBar::DropFilesOnNode(const QString& nodePath, int kind, const QStringList& paths) {
+    if (kind == lib::kKindLibrary && !QFileInfo(nodePath).isDir()) {
+        AddCursorsToLibraryFile(nodePath, paths);
+        return;
+    }
+    std::vector<std::string> files;
+    for (const QString& path : paths) files.push_back(orv::ToStdString(path));
+    std::string why;
+    const std::string folder = TreeDropDestination(orv::ToStdString(nodePath), std::string(), &why);
+    if (folder.empty()) {
+        AppMessageBox(orv::ToQString(why), MB_ICONHAND);
+        return;
+    }
+    // The folder the list shows: the list's own drop, which shows what came in.
+    if (m_nLibraryShown == 0 && QDir::cleanPath(orv::ToQString(folder)) == QDir::cleanPath(orv::ToQString(m_pFileList->m_strCurrentFolder))) {
+        m_pFileList->DropFiles(files);
+        return;
+    }
+    KeepDroppableFiles(files);
+    if (files.empty()) {
+        AppMessageBoxId(55607, MB_ICONHAND);
+        return;
+    }
+    RunExplorerFileOperation(this, files, folder, false, true);
 }
 
 void CLibraryBar::OnListItemOpened(const CExplorerElement& element) {

@@ -149,6 +149,9 @@ public:
     // The pieces, for the commands and the tests.
     CLibTreeCtrl* Tree() const { return m_pTree; }
     CExplorerListCtrl* FileList() const { return m_pFileList; }
+    // Files of another program dropped on a tree node: copied into its folder, or their cursors
+    // put in front of its library's.
+    void DropFilesOnNode(const QString& nodePath, int kind, const QStringList& paths);
     CIconListBox* Cursors() const { return m_pCursorList; }
     CEmbeddedToolBar* ItemToolBar() const { return m_pToolBar2; }
     const orv::librarian::CLibrarianHistory& History() const { return m_history; }

@@ -40,11 +40,13 @@ namespace lib = orv::librarian;
 
 namespace {
 // Cursors of the files, unnamed ones named after their file ("%s %d" when a file holds several).
-IconGroupArray ReadCursorsOfFiles(const QStringList& files) {
+// `notRead` gets the files that gave none.
+IconGroupArray ReadCursorsOfFiles(const QStringList& files, QStringList& notRead) {
     IconGroupArray all;
     for (const QString& file : files) {
         IconGroupArray groups;
         LoadCursorsFromFile(groups, orv::ToStdString(file));
+        if (groups.empty()) notRead << file;
         const std::string base = orv::ToStdString(QFileInfo(file).completeBaseName());
         int number = 0;
         for (auto& group : groups) {
@@ -296,10 +298,12 @@ void CLibraryBar::AddToLibrarian() {
 void CLibraryBar::InsertCursorsFromFiles(const QStringList& paths, int index) {
     // The cursor windows of this library are settled first: the list is about to change under them.
     if (!SaveLibraryDocsPrompt()) return;
-    QStringList files;
+    // Files of the kinds that hold cursors: what bears such a name but cannot be read is named
+    // with the others that gave none.
+    QStringList files, notRead;
     for (const QString& path : paths)
-        if (QFileInfo(path).isFile() && IsResourceContainerFile(orv::ToStdString(path))) files << path;
-    if (files.isEmpty()) return;
+        if (IsResourceContainerFile(orv::ToStdString(path))) (QFileInfo(path).isFile() ? files : notRead) << path;
+    if (files.isEmpty() && notRead.isEmpty()) return;
     int total = 0;
     {
         CLibrarianBusy busy;
@@ -309,25 +313,27 @@ void CLibraryBar::InsertCursorsFromFiles(const QStringList& paths, int index) {
         int at = index < 0 || index > m_pCursorList->GetCount() ? m_pCursorList->GetCount() : index;
         for (qsizetype k = 0; k < files.size(); ++k) {
             if (g_pMainFrame) g_pMainFrame->SetProgress(static_cast<uint64_t>(k), static_cast<uint64_t>(files.size()));
-            total += AddCursorsFromFile(orv::ToStdString(files[k]), std::string(), [&](CIconGroup& cursor) {
+            const int read = AddCursorsFromFile(orv::ToStdString(files[k]), std::string(), [&](CIconGroup& cursor) {
                 m_pCursorList->InsertGroup(at, std::make_unique<CIconGroup>(cursor));
                 m_pCursorList->SetSel(at++, true);
             });
+            if (read == 0) notRead << files[k];
+            total += read;
         }
         m_pCursorList->setUpdatesEnabled(true);
         if (g_pMainFrame) g_pMainFrame->EndProgress();
     }
-    if (total == 0) AppMessageBoxId(files.size() == 1 ? 55656 : 55663, MB_OK | MB_ICONASTERISK);
-    else m_bLibraryModified = true;
+    SayFilesWithoutCursors(files.size() + notRead.size(), notRead, total, 55656, 55663, MB_OK | MB_ICONASTERISK);
+    if (total > 0) m_bLibraryModified = true;
     m_pCursorList->setFocus();
 }
 
 // Files dropped on a library node: their cursors go in front of the library's own.
 void CLibraryBar::AddCursorsToLibraryFile(const QString& library, const QStringList& paths) {
-    QStringList files;
+    QStringList files, notRead;
     for (const QString& path : paths)
-        if (path != library && QFileInfo(path).isFile() && IsResourceContainerFile(orv::ToStdString(path))) files << path;
-    if (library.isEmpty() || files.isEmpty()) {
+        if (path != library && IsResourceContainerFile(orv::ToStdString(path))) (QFileInfo(path).isFile() ? files : notRead) << path;
+    if (library.isEmpty() || (files.isEmpty() && notRead.isEmpty())) {
         QApplication::beep();
         return;
     }
@@ -341,15 +347,18 @@ void CLibraryBar::AddCursorsToLibraryFile(const QString& library, const QStringL
         QApplication::beep();
         return;
     }
-    IconGroupArray all = ReadCursorsOfFiles(files);
+    IconGroupArray all = ReadCursorsOfFiles(files, notRead);
+    const int read = static_cast<int>(all.size());
     if (all.empty()) {
-        AppMessageBoxId(files.size() == 1 ? 55616 : 55617, MB_OK | MB_ICONHAND);
+        SayFilesWithoutCursors(notRead.size(), notRead, 0, 55616, 55617, MB_OK | MB_ICONHAND);
         return;
     }
     for (auto& group : existing) all.push_back(std::move(group));
     const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::ToStdString(library), orv::GroupPointers(all));
     if (!result.ok())
         ReportLibraryWriteFailure(library, result);
+    else
+        SayFilesWithoutCursors(files.size(), notRead, read, 55616, 55617, MB_OK | MB_ICONASTERISK);
 }
 
 // Cursors of a cursor list: into the shown library (toTree false) or onto a library node.

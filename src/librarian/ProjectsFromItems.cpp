@@ -1,5 +1,7 @@
 #include "librarian/ProjectsFromItems.h"
 
+#include <QFileInfo>
+
 #include "settings/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/ShellView.h"
@@ -9,7 +11,12 @@
 #include "cursor/FilePreview.h"
 #include "image/Cdib.h"
 #include "library/ui/IconListBox.h"
+#include "librarian/LibrarianTransfer.h"
 #include "platform/MDIChildWnd.h"
+#include "platform/QtConvert.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
+#include "util/PathUtils.h"
 
 namespace {
 
@@ -18,6 +25,16 @@ std::vector<std::string> SelectedFilePaths(const CExplorerListCtrl& list) {
     for (int row : list.SelectedRows())
         if (const CExplorerElement* e = list.Model()->Element(row); e && e->IsFile()) paths.push_back(e->m_strPath);
     return paths;
+}
+
+// Files up to this size are read again to learn why they gave no picture.
+constexpr qint64 kQuickReadBytes = qint64{4} << 20;
+
+QString NoPictureText() { return QStringLiteral("it holds no picture that could be read (it is damaged or not a picture)"); }
+
+void SayNoPicture(const std::string& path, const QString& why) {
+    AppMessageBox(QStringLiteral("No picture could be taken from \"%1\": %2.").arg(orv::ToQString(GetFileNameFromPath(path)), why),
+                  MB_ICONEXCLAMATION);
 }
 
 CShellView* ActiveCursorEditor() {
@@ -42,7 +59,19 @@ bool OnlyFilesSelected(const CExplorerListCtrl& list) {
 
 bool NewStaticCursorFromItems(const CExplorerListCtrl& list) {
     if (!OnlyFilesSelected(list)) return false;
-    return NewStaticProjectFromFile(SelectedFilePaths(list).front());
+    const std::string path = SelectedFilePaths(list).front();
+    // What cannot be read at all is said before any work starts.
+    if (const QString why = FileNotReadWords(orv::ToQString(path), {}); !why.isEmpty()) {
+        SayNoPicture(path, why);
+        return false;
+    }
+    if (NewStaticProjectFromFile(path)) return true;
+    // A cursor-sized file that gave no picture is damaged (a big picture's work may have been
+    // stopped by the user instead: nothing to say then).
+    CDIB dib;
+    if (QFileInfo(orv::ToQString(path)).size() <= kQuickReadBytes && (!LoadFilePreviewDib(path, dib) || dib.IsEmpty()))
+        SayNoPicture(path, FileNotReadWords(orv::ToQString(path), NoPictureText()));
+    return false;
 }
 
 bool NewAnimatedCursorFromItems(const CExplorerListCtrl& list) {
@@ -67,8 +96,10 @@ bool AddImageToActiveProject(const CExplorerListCtrl* list, const CIconListBox* 
         const CIconGroup* group = selected.empty() ? nullptr : cursors->GetGroup(selected.front());
         if (group) picture = CIconListBox::DropPicture(*group);
     } else if (list && OnlyFilesSelected(*list)) {
+        const std::string path = SelectedFilePaths(*list).front();
         CDIB dib;
-        if (LoadFilePreviewDib(SelectedFilePaths(*list).front(), dib) && !dib.IsEmpty()) picture = std::move(dib.m_hDIB);
+        if (LoadFilePreviewDib(path, dib) && !dib.IsEmpty()) picture = std::move(dib.m_hDIB);
+        else SayNoPicture(path, FileNotReadWords(orv::ToQString(path), NoPictureText()));
     }
     if (!picture) return false;
     view->InsertImage(picture);

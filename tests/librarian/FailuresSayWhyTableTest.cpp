@@ -198,7 +198,8 @@ TEST_F(LibrarianFailures, EachFailureSaysWhatAndWhy) {
              Select({"a.cur"});
              TypeDescription("pointers");
          },
-         [] { return QStringList{"a.cur (", "were not kept"}; },
+         // Said as the sheet opens, and not again at its OK.
+         [] { return QStringList{"a.cur (a_cur.ii: Is a directory)", "could not be read", "left as they are"}; },
          [&] { EXPECT_TRUE(QFileInfo(folder + "/a_cur.ii").isDir()); }},
         {"Change Icon", "desktop.ini replaced by a folder",
          [&] {

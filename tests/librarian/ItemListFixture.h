@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <initializer_list>
@@ -18,6 +22,7 @@
 #include "librarian/LibrarianTestSupport.h"
 #include "settings/AppSettings.h"
 #include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 
 namespace libtest {
 
@@ -93,6 +98,70 @@ struct ItemListFixture : ::testing::Test {
     void Remove(const char* name) {
         ASSERT_TRUE(QFile::remove(folder + '/' + name)) << name;
         ASSERT_TRUE(ListFollows(name, false)) << name;
+    }
+    // A right click on the tree's selected node, and command `id` clicked in its menu; false when
+    // the menu had no enabled item of that command.
+    bool TreeMenuCommand(int id) {
+        CLibTreeCtrl* tree = bar->Tree();
+        const QPoint at = tree->visualItemRect(tree->SelectedItem()).center();
+        bool clicked = false;
+        libtest::PollWhile([&] { libtest::RightClick(tree->viewport(), at); },
+                           [&] {
+                               auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                               if (!menu) return false;
+                               for (QAction* a : menu->actions())
+                                   if (a->property(CCommandRouter::kCommandIdProperty).toInt() == id && a->isEnabled()) {
+                                       QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                                       clicked = true;
+                                   }
+                               if (!clicked) menu->close();
+                               return true;
+                           });
+        return clicked;
+    }
+    // A right click on the list's row `name`, and command `id` of its menu (or of a sub-menu)
+    // triggered; false when it had no enabled item of that command.
+    bool ListMenuCommand(const char* name, int id) {
+        QAbstractItemView* view = Items();
+        const int row = bar->FileList()->FindRowByName(name);
+        if (row < 0) return false;
+        const QPoint at = view->visualRect(bar->FileList()->Model()->index(row, 0)).center();
+        bool chosen = false;
+        const std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
+            for (QAction* a : menu->actions()) {
+                if (a->menu())
+                    if (QAction* inner = find(a->menu())) return inner;
+                if (a->property(CCommandRouter::kCommandIdProperty).toInt() == id && a->isEnabled()) return a;
+            }
+            return nullptr;
+        };
+        libtest::PollWhile([&] { libtest::RightClick(view->viewport(), at); },
+                           [&] {
+                               auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                               if (!menu) return false;
+                               QAction* action = find(menu);
+                               menu->close();
+                               if (action) action->trigger();
+                               chosen = action != nullptr;
+                               return true;
+                           });
+        QCoreApplication::processEvents();
+        return chosen;
+    }
+    // Rename Several Files' name field emptied, `typed` typed into it, OK.
+    static void AnswerSeriesName(CVtDialog& d, const QString& typed) {
+        auto* name = qobject_cast<QLineEdit*>(d.GetDlgItem(5304));
+        ASSERT_TRUE(name);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Delete);
+        QTest::keyClicks(name, typed);
+        QTest::mouseClick(d.GetDlgItem(IDOK), Qt::LeftButton);
+    }
+    // An ordinary user may go down to the librarian's folders.
+    void LetUsersIntoTheLibrarian() {
+        for (QString f = g_strLibrarianRoot.chopped(1); f.startsWith(apptest::Q(box.dir.path())); f = QFileInfo(f).path())
+            ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0755), 0);
     }
     QString Told() const { return box.prompts.messages.join('|'); }
     QStringList Files(const QString& pattern) const { return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name); }

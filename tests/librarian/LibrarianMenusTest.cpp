@@ -346,8 +346,8 @@ TEST_F(LibrarianMenus, EmptyTrashAndRefreshStayOnDeletedItems) {
     SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
 }
 
-// Empty Trash that cannot delete (Deleted Items read-only, for an ordinary user): Yes says what
-// stood in the way, and the deleted item and its record stay, listed.
+// Empty Trash that cannot delete (Deleted Items read-only, for an ordinary user): Yes says that
+// nothing could be deleted and why, and the deleted item and its record stay, listed.
 TEST_F(LibrarianMenus, EmptyTrashThatCannotDeleteSaysWhy) {
     CLibTreeCtrl* tree = bar->Tree();
     const QString trash = g_strLibrarianRoot + "Deleted Items";
@@ -377,9 +377,11 @@ TEST_F(LibrarianMenus, EmptyTrashThatCannotDeleteSaysWhy) {
     ::chmod(trash.toLocal8Bit().constData(), 0755);
     EXPECT_EQ(asked, std::vector<int>{1238});
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Some of the selected items could not be deleted.")))
+    // Nothing was selected, and nothing could go: said so, with the item by its own name.
+    EXPECT_TRUE(messages.front().startsWith(QStringLiteral("The items in \"Deleted Items\" could not be deleted.")))
         << messages.front().toStdString();
-    EXPECT_TRUE(messages.front().endsWith(QStringLiteral("Deleted Items: Permission denied"))) << messages.front().toStdString();
+    EXPECT_FALSE(messages.front().contains(QStringLiteral("selected"))) << messages.front().toStdString();
+    EXPECT_TRUE(messages.front().endsWith(QStringLiteral("\na.cur: Permission denied"))) << messages.front().toStdString();
     EXPECT_EQ(items(), 2);
     for (int i = 0; i < 6; ++i) bar->IdleStep();
     EXPECT_EQ(tree->SelectedItem(), tree->TrashItem());

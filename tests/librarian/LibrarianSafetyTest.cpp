@@ -8,6 +8,8 @@
 #include <QTabWidget>
 #include <QUrl>
 
+#include <optional>
+
 #include "app/WindowArrangement.h"
 #include "cursor/CursorObject.h"
 #include "cursor/ui/CursorDoc.h"
@@ -49,13 +51,13 @@ int ImagesOf(const QString& library, const std::string& name) {
     return -1;
 }
 
-// Files from another program dropped on a widget.
-void DropUrls(QWidget* on, const QStringList& paths) {
+// Files from another program dropped on a widget, at its middle or at `point`.
+void DropUrls(QWidget* on, const QStringList& paths, std::optional<QPoint> point = std::nullopt) {
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
     data.setUrls(urls);
-    const QPointF at = QRectF(on->rect()).center();
+    const QPointF at = point ? QPointF(*point) : QRectF(on->rect()).center();
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(on, &enter);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -246,8 +248,10 @@ TEST(LibrarianDrops, FilesFromOtherProgramsFollowTheLibrariansRules) {
         SCOPED_TRACE(c.shown);
         box.Show(c.shown);
         box.prompts.messages.clear();
+        // On the tree: on the shown folder's node.
         QWidget* target = c.onTree ? bar.Tree()->viewport() : bar.FileList()->CurrentView()->viewport();
-        DropUrls(target, c.dropped);
+        DropUrls(target, c.dropped,
+                 c.onTree ? std::optional(bar.Tree()->visualItemRect(bar.Tree()->SelectedItem()).center()) : std::nullopt);
         // The copies come in through the folder watch.
         for (int i = 0; i < 500 && listed() != c.arrived; ++i) {
             box.Tick();

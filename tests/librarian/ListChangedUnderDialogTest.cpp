@@ -132,12 +132,7 @@ TEST_F(ListUnderDialog, RenameSeveralRenamesWhatIsStillThere) {
         ASSERT_TRUE(dynamic_cast<CDialRenameFiles*>(&d)) << d.windowTitle().toStdString();
         ++shown;
         Remove("x2.cur");
-        auto* name = qobject_cast<QLineEdit*>(d.GetDlgItem(5304));
-        ASSERT_TRUE(name);
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, QStringLiteral("Zed"));
-        QTest::mouseClick(d.GetDlgItem(IDOK), Qt::LeftButton);
+        AnswerSeriesName(d, QStringLiteral("Zed"));
     };
     Type(Qt::Key_F6);
     EXPECT_EQ(shown, 1);
@@ -237,27 +232,7 @@ TEST_F(ListUnderDialog, ChangeIconOfAFolderThatWent) {
         QTest::mouseClick(d.GetDlgItem(IDOK), Qt::LeftButton);
     };
     // A right click on the folder in the tree, Change Icon... in its menu.
-    CLibTreeCtrl* tree = bar->Tree();
-    const QPoint at = tree->visualItemRect(tree->SelectedItem()).center();
-    bool clicked = false;
-    libtest::PollWhile(
-        [&] {
-            QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
-            QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(tree->viewport(), &event);
-            QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
-        },
-        [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return false;
-            for (QAction* a : menu->actions())
-                if (a->property(CCommandRouter::kCommandIdProperty).toInt() == 32819 && a->isEnabled()) {
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                    clicked = true;
-                }
-            if (!clicked) menu->close();
-            return true;
-        });
+    const bool clicked = TreeMenuCommand(32819);
     ASSERT_TRUE(clicked);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(QFileInfo::exists(folder));

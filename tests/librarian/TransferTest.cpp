@@ -144,7 +144,8 @@ TEST(LibrarianTransfer, ImportedCursorNames) {
     orvtest::WriteText(dir / "notes.txt", "no cursors");
     EXPECT_EQ(AddCursorsFromFile((dir / "notes.txt").string(), "", {}), 0);
 
-    // Import into a shown library: appended and selected; a file without cursors is said once.
+    // Import into a shown library: appended and selected; a file without cursors is said once,
+    // named with why.
     CIconListBox cursors(nullptr, CIconListBox::kOwnerLibrarian);
     EXPECT_EQ(ImportCursorsIntoLibrary(cursors, {QString::fromStdString(path)}), 3);
     EXPECT_EQ(cursors.GetCount(), 3);
@@ -155,7 +156,8 @@ TEST(LibrarianTransfer, ImportedCursorNames) {
     EXPECT_EQ(ImportCursorsIntoLibrary(cursors, {QString::fromStdString((dir / "notes.txt").string())}), 0);
     SetMessageBoxHook({});
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], QStringLiteral("The specified file does not contains cursors."));
+    EXPECT_EQ(messages[0], QStringLiteral("The specified file does not contains cursors.\n\nnotes.txt: it holds no cursor "
+                                          "that could be read (it is damaged or not a cursor file)"));
     EXPECT_EQ(cursors.GetCount(), 3);
 }
 

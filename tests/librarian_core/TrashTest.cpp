@@ -253,13 +253,13 @@ TEST(Trash, DeletingForGoodStaysInsideTheTrash) {
 
     fs::create_directory_symlink(f.dir / "outside", f.Entry(3));
     orvtest::WriteText(f.Entry(4), "x");
-    EXPECT_TRUE(EmptyTrash(f.trash));
+    EXPECT_TRUE(EmptyTrash(ReadTrashContent(f.trash)).refused.empty());
     EXPECT_TRUE(fs::is_empty(f.trash));
     EXPECT_TRUE(fs::exists(f.dir / "outside" / "keep"));
     // A trash folder that is a link is not emptied.
     const std::string linked = (f.dir / "linked").string();
     fs::create_directory_symlink(f.dir / "outside", linked);
-    EXPECT_FALSE(EmptyTrash(linked));
+    EXPECT_FALSE(EmptyTrash(ReadTrashContent(linked)).refused.empty());
     EXPECT_TRUE(fs::exists(f.dir / "outside" / "keep"));
 }
 

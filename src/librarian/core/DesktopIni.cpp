@@ -116,6 +116,38 @@ void CIniText::Set(std::string_view section, std::string_view key, std::string_v
     m_text = std::move(out);
 }
 
+void CIniText::Remove(std::string_view section, std::string_view key) {
+    const std::vector<std::string_view> lines = IniLines(m_text);
+    // Each section's header and lines, the key's lines of `section` left out.
+    std::string out, pending;
+    bool inSection = false, sectionHasLines = false;
+    const auto closeSection = [&] {
+        if (inSection && sectionHasLines) out += pending;
+        pending.clear();
+    };
+    for (std::string_view line : lines) {
+        std::string_view name;
+        if (SectionOfLine(line, name)) {
+            closeSection();
+            inSection = SameNoCase(name, section);
+            sectionHasLines = false;
+        } else if (inSection) {
+            const size_t eq = line.find('=');
+            if (eq != std::string_view::npos && SameNoCase(TrimIni(line.substr(0, eq)), key)) continue;
+            if (!TrimIni(line).empty()) sectionHasLines = true;
+        }
+        (inSection ? pending : out) += std::string(line) + '\n';
+    }
+    closeSection();
+    m_text = std::move(out);
+}
+
+bool CIniText::IsBlank() const {
+    for (std::string_view line : IniLines(m_text))
+        if (!TrimIni(line).empty()) return false;
+    return true;
+}
+
 int IniInt(std::string_view value) {
     value = TrimIni(value);
     bool negative = false;
@@ -149,12 +181,18 @@ bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int ico
     const std::string ini = folder + "/desktop.ini";
     const std::string file(TrimIni(iconFile));
     const bool exists = IsExistingFile(ini);
-    if (file.empty() && exists) return std::remove(ini.c_str()) == 0;
     std::vector<uint8_t> bytes;
     if (exists && !ReadFileBytes(ini, bytes, kMaxIniBytes)) return false;
     CIniText text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    text.Set(kSection, "IconFile", file);
-    text.Set(kSection, "IconIndex", std::to_string(iconIndex));
+    if (file.empty() && exists) {
+        // The icon keys alone: what else the file holds was never asked about.
+        text.Remove(kSection, "IconFile");
+        text.Remove(kSection, "IconIndex");
+        if (text.IsBlank()) return std::remove(ini.c_str()) == 0;
+    } else {
+        text.Set(kSection, "IconFile", file);
+        text.Set(kSection, "IconIndex", std::to_string(iconIndex));
+    }
     // Written beside and renamed only once whole and closed, so a failed write (a full disk seen
     // only at the close too) leaves the old record whole. The cause stays in errno for the
     // caller's message.

@@ -21,6 +21,10 @@ public:
     // Sets or adds the value; the section is added at the end when missing. Line breaks in the
     // value are dropped, so one value stays one line.
     void Set(std::string_view section, std::string_view key, std::string_view value);
+    // Removes the key's lines from the section; the section goes too when nothing is left in it.
+    void Remove(std::string_view section, std::string_view key);
+    // Nothing but blank lines.
+    bool IsBlank() const;
     const std::string& Text() const { return m_text; }
 
 private:
@@ -39,8 +43,8 @@ struct FolderIcon {
 // Without desktop.ini the theme's folder icon with index 3; with it, the stored file (the theme's
 // when empty) and index (0 when missing).
 FolderIcon GetFolderIcon(const std::string& folder);
-// Writes the record (an empty file and an existing desktop.ini: the file is deleted). Never
-// changes the folder's permissions. False when the file could not be written or deleted (errno
+// Writes the record. An empty file with a desktop.ini there removes the icon keys alone: the other
+// keys and sections stay, and a desktop.ini left with nothing is deleted. Never changes the folder's permissions. False when the file could not be written or deleted (errno
 // tells why).
 [[nodiscard]] bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int iconIndex);
 

@@ -94,6 +94,10 @@ std::string RealExistingAncestor(std::string path) {
     return {};
 }
 
+int64_t ChangedNs(const struct stat& st) { return int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec; }
+
+bool IsRecordName(const std::string& name) { return name.size() > 3 && name.compare(name.size() - 3, 3, ".ii") == 0; }
+
 bool IsDirectoryNoFollow(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -248,10 +252,12 @@ RestoreTargetCheck CheckOrigin(const std::string& fromFolder, const std::string&
     if (!IsValidEntryName(name)) return RestoreTargetCheck::BadName;
     if (!IsCanonicalAbsolute(fromFolder)) return RestoreTargetCheck::BadFolder;
     const std::string rootFolder = WithoutTrailingSlash(root);
-    if (rootFolder.empty() || !IsWithinFolder(fromFolder, rootFolder)) return RestoreTargetCheck::OutsideRoot;
+    if (rootFolder.empty()) return RestoreTargetCheck::OutsideRoot;
     const std::string trash = WithoutTrailingSlash(trashFolder);
     if (!trash.empty() && IsWithinFolder(fromFolder + "/" + name, trash)) return RestoreTargetCheck::OutsideRoot;
-    // Links inside the root must not lead the restore out of it.
+    // Compared once links are resolved: the root may be reached through a link to the folder
+    // the item was deleted from (or the reverse), and links inside the root must not lead the
+    // restore out of it.
     const std::string realRoot = RealPathOfFixedFolder(rootFolder);
     const std::string realFolder = RealExistingAncestor(fromFolder);
     if (realRoot.empty() || realFolder.empty() || !IsWithinFolder(realFolder, realRoot))
@@ -259,6 +265,9 @@ RestoreTargetCheck CheckOrigin(const std::string& fromFolder, const std::string&
     if (!trash.empty()) {
         const std::string realTrash = RealPathOfFixedFolder(trash);
         if (!realTrash.empty() && IsWithinFolder(realFolder, realTrash)) return RestoreTargetCheck::OutsideRoot;
+        // The item's own place, when its folder is there: never the trash under another spelling.
+        if (!realTrash.empty() && realFolder == RealPathOf(fromFolder) && IsWithinFolder(JoinEntryPath(realFolder, name), realTrash))
+            return RestoreTargetCheck::OutsideRoot;
     }
     return RestoreTargetCheck::Ok;
 }
@@ -296,15 +305,18 @@ RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::stri
     const RestoreResult failed = folder ? RestoreResult::FolderFailed : RestoreResult::FileFailed;
 
     if (EntryExists(target)) {
-        const bool sameKind = IsDirectoryNoFollow(target) == folder;
-        if (sameKind) {
-            if (!confirm || !confirm(entry, target, folder)) return RestoreResult::Skipped;
+        // A file where a folder was, or the reverse: not ours to replace.
+        if (IsDirectoryNoFollow(target) != folder) return RestoreResult::KindClash;
+        if (!confirm || !confirm(entry, target, folder)) return RestoreResult::Skipped;
+        // The question may have been open for a while: the entry and the target are looked at
+        // again before anything moves.
+        if (!EntryExists(entry) || IsDirectoryNoFollow(entry) != folder) return RestoreResult::Gone;
+        if (EntryExists(target)) {
+            if (IsDirectoryNoFollow(target) != folder) return RestoreResult::KindClash;
             // The replaced item is kept in the trash, never destroyed.
             CExplorerElement replaced;
             replaced.m_strPath = target;
             if (!MoveToDeletedItems(replaced, trashFolder)) return failed;
-        } else {
-            return RestoreResult::KindClash;  // a file where a folder was, or the reverse: not ours to replace
         }
     }
     errno = 0;
@@ -354,16 +366,60 @@ bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, 
     return true;
 }
 
-bool EmptyTrash(const std::string& trashFolder, int* error) {
-    const std::string trash = WithoutTrailingSlash(trashFolder);
-    if (trash.empty() || trash == "/" || !IsDirectoryNoFollow(trash)) {
-        if (error) *error = ENOTDIR;
-        return false;
+TrashContent ReadTrashContent(const std::string& trashFolder) {
+    TrashContent content;
+    content.folder = WithoutTrailingSlash(trashFolder);
+    struct stat st {};
+    if (content.folder.empty() || content.folder == "/" || ::lstat(content.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return content;
+    content.device = st.st_dev;
+    content.inode = st.st_ino;
+    DIR* dir = ::opendir(content.folder.c_str());
+    if (!dir) return content;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        struct stat es {};
+        if (::fstatat(::dirfd(dir), name.c_str(), &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        content.entries.push_back({name, static_cast<uint64_t>(es.st_dev), static_cast<uint64_t>(es.st_ino), ChangedNs(es),
+                                   S_ISDIR(es.st_mode)});
     }
-    errno = 0;
-    if (DeleteFolderContents(trash)) return true;
-    if (error) *error = errno != 0 ? errno : EIO;
-    return false;
+    ::closedir(dir);
+    content.readable = true;
+    return content;
+}
+
+EmptyTrashResult EmptyTrash(const TrashContent& seen) {
+    EmptyTrashResult result;
+    struct stat st {};
+    if (!seen.readable || ::lstat(seen.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        static_cast<uint64_t>(st.st_dev) != seen.device || static_cast<uint64_t>(st.st_ino) != seen.inode) {
+        result.refused.emplace_back(seen.folder, ENOTDIR);
+        return result;
+    }
+    std::set<std::string> asked;
+    for (const TrashContent::Entry& entry : seen.entries) {
+        asked.insert(entry.name);
+        const std::string path = seen.folder + "/" + entry.name;
+        struct stat es {};
+        if (::lstat(path.c_str(), &es) != 0) continue;  // gone meanwhile: nothing to do
+        if (static_cast<uint64_t>(es.st_dev) != entry.device || static_cast<uint64_t>(es.st_ino) != entry.inode ||
+            ChangedNs(es) != entry.changedNs || S_ISDIR(es.st_mode) != entry.folder) {
+            if (!IsRecordName(entry.name)) ++result.arrived;  // another entry took its name: not the one asked about
+            continue;
+        }
+        errno = 0;
+        if (entry.folder ? DeleteFolderTree(path) : ::unlink(path.c_str()) == 0) ++result.deleted;
+        else result.refused.emplace_back(entry.name, errno != 0 ? errno : EIO);
+    }
+    if (DIR* dir = ::opendir(seen.folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name(entry->d_name);
+            if (name != "." && name != ".." && !asked.count(name) && !IsRecordName(name)) ++result.arrived;
+        }
+        ::closedir(dir);
+    }
+    return result;
 }
 
 bool IsTrashFull(const std::string& trashFolder) {

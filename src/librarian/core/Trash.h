@@ -9,6 +9,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CExplorerElement;
 
@@ -77,6 +79,7 @@ enum class RestoreResult {
     FolderFailed,  // 55211: the target folder could not be made or the entry not moved
     FileFailed,    // 55212
     KindClash,     // a folder stands where the file would go back, or a file where the folder would
+    Gone,          // the entry went while the replace question was open
 };
 
 // (incoming, existing, folder): true to replace the existing item.
@@ -95,10 +98,34 @@ RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::stri
 // when the entry is no longer there, or an entry of the other kind stands in its place).
 [[nodiscard]] bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, int* error = nullptr);
 
-// Deletes the whole content of the trash folder, going on past what it cannot delete. False when
-// the folder is a link, not a folder, or something in it could not be deleted; `error`, when
-// given, then receives why (for the first entry that stayed).
-[[nodiscard]] bool EmptyTrash(const std::string& trashFolder, int* error = nullptr);
+// What the trash folder held when the user was asked to empty it: each entry by name and by
+// what it is on disk, so that an entry put there (or in its place) after the question is not it.
+struct TrashContent {
+    struct Entry {
+        std::string name;
+        uint64_t device = 0, inode = 0;
+        int64_t changedNs = 0;  // a new entry may get a freed inode number, never the same change time
+        bool folder = false;
+    };
+    std::string folder;
+    uint64_t device = 0, inode = 0;
+    std::vector<Entry> entries;
+    bool readable = false;  // the folder was a folder and could be read
+};
+TrashContent ReadTrashContent(const std::string& trashFolder);
+
+// What an Empty Trash did: the entries that stayed (by name, with why) and how many entries that
+// were not in `seen` were left alone.
+struct EmptyTrashResult {
+    std::vector<std::pair<std::string, int>> refused;
+    size_t deleted = 0;
+    size_t arrived = 0;
+};
+
+// Deletes the entries of `seen` that are still the same entries, going on past what it cannot
+// delete; what came into the folder since is kept. A folder that is no longer the one read, a
+// link or not a folder refuses the whole (ENOTDIR, against the folder's own name).
+EmptyTrashResult EmptyTrash(const TrashContent& seen);
 
 // The trash holds at least one record (its icon shows full).
 bool IsTrashFull(const std::string& trashFolder);
