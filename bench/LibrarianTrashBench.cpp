@@ -125,7 +125,7 @@ BENCHMARK(BM_RestoreFromTrashVsMv)->UseManualTime()->Iterations(5)->Unit(benchma
 void BM_EmptyTrashVsRm(benchmark::State& state) {
     const TrashBenchTree t;
     RunPair(
-        state, [&] { t.Reset(), t.Fill(false), DeleteAll(t); }, [&] { orvbench::Require(EmptyTrash(t.trash.string()), "an empty trash"); },
+        state, [&] { t.Reset(), t.Fill(false), DeleteAll(t); }, [&] { orvbench::Require(EmptyTrash(ReadTrashContent(t.trash.string())).refused.empty(), "an empty trash"); },
         [&] { t.Reset(), t.Fill(false), DeleteAll(t); },
         "rm -rf " + orvbench::Quoted(t.trash) + " && mkdir " + orvbench::Quoted(t.trash), "vs_rm");
 }
