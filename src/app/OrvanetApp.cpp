@@ -74,6 +74,7 @@
 #include "util/FileUtils.h"
 #include "ui/ScreenInfo.h"
 #include "util/TempFiles.h"
+#include "util/Texts.h"
 
 namespace {
 
@@ -614,14 +615,11 @@ bool HasChangesToAskAbout(const CDocument* doc) {
     return frame && CountModifiedLinkedWindows(frame->mdiArea(), view) > 0;
 }
 
-// A document whose file cannot be written is saved under a name the user chooses; one whose
-// file is missing (a name chosen in File > Open) is written there. A save that leaves the
-// document modified (a project exported to a flat picture) has not saved it.
-bool SaveDocument(CDocument* doc) {
-    const QFileInfo info(doc->GetPathName());
-    const bool saved = info.exists() && !info.isWritable() ? doc->DoSave(QString()) : doc->DoFileSave();
-    return saved && !doc->IsModified();
-}
+// The document's own save, as Ctrl+S does it, with the questions Ctrl+S asks: a file that cannot
+// be written is saved under a name the user chooses, a missing one (a name chosen in File > Open)
+// is written there. A save that leaves the document modified (one frame of an animation, a
+// project exported to a flat picture) has not saved it.
+bool SaveDocument(CDocument* doc) { return doc->DoFileSave() && !doc->IsModified(); }
 
 // A cursor window that writes into a container: another document's window or the librarian.
 bool WritesIntoAContainer(const CDocument* doc, const std::vector<CDocument*>& docs, const QWidget* bar) {
@@ -645,27 +643,39 @@ bool COrvanetApp::OnFileSaveAll() {
     // file or the librarian first, which are then saved with the others; the librarian's library last.
     const std::vector<CDocument*> all = AllDocuments(*m_pDocManager);
     CLibrarianBarBase* bar = m_pMainFrame ? m_pMainFrame->LibrarianBar() : nullptr;
-    // No to writing over another program's change keeps that file as it is, which is no failure:
-    // Save All goes on with the next document. A save that failed (and said why) ends it.
-    const auto saveOrSkip = [](CDocument* doc) {
+    // No to writing over another program's change keeps that file as it is, which is no failure.
+    // A document left unsaved (a failure told, a question answered No or Cancel, one frame of
+    // several written) does not stop the others: Save All goes on, and names it at the end.
+    QStringList unsaved;
+    const auto save = [&unsaved](CDocument* doc) {
         // A failure is told with the failing document's window in front, naming its file.
         const CFailureContext failure(doc->GetPathName(), [doc] { ActivateDocumentFrame(doc); });
         const bool changedOutside = doc->IsDiskFileChanged(doc->GetPathName());
-        return SaveDocument(doc) || (changedOutside && doc->IsDiskFileChanged(doc->GetPathName()));
+        if (SaveDocument(doc) || (changedOutside && doc->IsDiskFileChanged(doc->GetPathName()))) return;
+        unsaved << (doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName());
     };
+    // Each document is saved once: the windows a save opens or closes do not bring it back.
+    std::set<const CDocument*> done;
     for (CDocument* doc : all) {
         if (!doc->IsModified() || !WritesIntoAContainer(doc, all, bar)) continue;
-        if (!saveOrSkip(doc)) return false;
+        done.insert(doc);
+        save(doc);
     }
     for (const bool withFile : {true, false}) {
         for (CDocument* doc : AllDocuments(*m_pDocManager)) {
-            if (doc->GetPathName().isEmpty() == withFile || !doc->IsModified()) continue;
+            if (done.count(doc) || doc->GetPathName().isEmpty() == withFile || !doc->IsModified()) continue;
+            done.insert(doc);
             const QFileInfo info(doc->GetPathName());
             if (!withFile || (info.exists() && !info.isWritable())) ActivateDocumentFrame(doc);
-            if (!saveOrSkip(doc)) return false;
+            save(doc);
         }
     }
-    return !bar || bar->SaveShownLibraryChanges();
+    const bool libraryKept = !bar || bar->SaveShownLibraryChanges();
+    if (!unsaved.isEmpty())
+        AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(62895),
+                                                     {orv::ToStdString(unsaved.join(QLatin1Char('\n')))})),
+                      MB_ICONEXCLAMATION);
+    return unsaved.isEmpty() && libraryKept;
 }
 
 bool COrvanetApp::SaveAllModifiedForExit() { return !m_pDocManager || AskEveryDocument(true); }

@@ -25,7 +25,8 @@ constexpr uint32_t kPixelsPerByteJpeg = 512;
 uint64_t DecodedPixelBudget(uint64_t fileBytes, uint32_t pixelsPerByte);
 
 // True when a width x height picture has positive sides within kMaxDibSide, fits a 32-bit
-// bitmap within kMaxDibBytes and has no more pixels than DecodedPixelBudget allows.
+// bitmap within kMaxDibBytes and has no more pixels than DecodedPixelBudget allows. A picture
+// refused here is too large, not a bad file: whoever opens it for the user says so, with its size.
 bool PlausibleDecodedSize(int64_t width, int64_t height, uint64_t fileBytes, uint32_t pixelsPerByte);
 
 // Memory all decoded frames (or layers) of one file may take together: frame and layer counts

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +22,7 @@
 #include "settings/AppTexts.h"
 #include "app/ImageHandover.h"
 #include "cursor/IconFileReaders.h"
+#include "formats/DecodeBudget.h"
 #include "formats/FliReader.h"
 #include "formats/FormatHooks.h"
 #include "formats/GifRead.h"
@@ -141,6 +145,17 @@ uint32_t ImageFileSize(const QString& path) {
     return static_cast<uint32_t>(std::max<int64_t>(0, GetFileSizeOfPath(orv::ToStdString(path))));
 }
 
+int AskOverwriteImageFile(const QString& path) {
+    const ImageDocHooks& hooks = GetImageDocHooks();
+    std::string size, date;
+    GetFileSizeAndDate(orv::QStringToPath(path), size, date);
+    if (hooks.beep) hooks.beep();
+    const QString sizeLine = AppText(55981) + ' ' + orv::ToQString(size);
+    const QString dateLine = AppText(55982) + ' ' + orv::ToQString(date);
+    return hooks.overwriteImage ? hooks.overwriteImage(path, sizeLine, dateLine)
+                                : COverwriteImageDlg::Ask(path, sizeLine, dateLine);
+}
+
 bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter,
                       const std::function<void(int row)>& rowChosen) {
     const ImageDocHooks& hooks = GetImageDocHooks();
@@ -150,13 +165,7 @@ bool AskImageSaveName(QString& name, int& row, const QString& caption, const QSt
         if (!ok) return false;
         if (rowChosen) rowChosen(row);
         if (!PathExists(name)) return true;
-        std::string size, date;
-        GetFileSizeAndDate(orv::QStringToPath(name), size, date);
-        if (hooks.beep) hooks.beep();
-        const QString sizeLine = AppText(55981) + ' ' + orv::ToQString(size);
-        const QString dateLine = AppText(55982) + ' ' + orv::ToQString(date);
-        const int answer = hooks.overwriteImage ? hooks.overwriteImage(name, sizeLine, dateLine)
-                                                : COverwriteImageDlg::Ask(name, sizeLine, dateLine);
+        const int answer = AskOverwriteImageFile(name);
         if (answer == IDYES) return true;
         if (answer != IDNO) return false;
     }
@@ -273,9 +282,38 @@ bool CDibDoc::LoadWithRetry(QString& path, const std::function<bool(const QStrin
     for (;;) {
         if (PathExists(path) && load(path)) return true;
         QApplication::restoreOverrideCursor();
+        // A file that is there but could not be read, or a picture larger than the program
+        // opens, is no missing file nor a bad format: the user reads the cause instead.
+        if (SayWhyNotLoaded(path)) return false;
         if (!AskLoadErrorRetry(path)) return false;
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
+}
+
+bool CDibDoc::SayWhyNotLoaded(const QString& path) {
+    if (!PathExists(path)) return false;
+    errno = 0;
+    const int fd = orv::OpenRegularFileForRead(orv::QStringToPath(path));
+    if (fd < 0) {
+        orv::NoteFileError(errno != 0 ? errno : EIO, orv::QStringToPath(path), false);
+        AfxMessageBox(AppText(59944).arg(path), MB_ICONHAND);
+        return true;
+    }
+    ::close(fd);  // read only: a failed close loses nothing
+    // The sides its header declares, against the budget the readers keep.
+    const QSize size = QImageReader(path).size();
+    const uint32_t perByte = KindOf(path) == kKindJpeg  ? orv::kPixelsPerByteJpeg
+                             : KindOf(path) == kKindGif ? orv::kPixelsPerByteLzw
+                                                        : orv::kPixelsPerByteDeflate;
+    const auto fileBytes = static_cast<uint64_t>(std::max<int64_t>(0, GetFileSizeOfPath(orv::ToStdString(path))));
+    if (!size.isValid() || orv::PlausibleDecodedSize(size.width(), size.height(), fileBytes, perByte)) return false;
+    const uint64_t bytes = uint64_t{4} * static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
+    AfxMessageBox(orv::ToQString(orv::FormatText(
+                      orv::LoadString(62896),
+                      {orv::ToStdString(path), int64_t{size.width()}, int64_t{size.height()}, FormatFileSizeShort(bytes),
+                       int64_t{kMaxDibSide}, FormatFileSizeShort(kMaxDibBytes)})),
+                  MB_ICONHAND);
+    return true;
 }
 
 QString CDibDoc::ProposedSaveName(bool replace) const {
@@ -387,29 +425,26 @@ bool CDibDoc::GetImageTitleInfo(int& width, int& height, int& bitCount) const {
 
 int CDibDoc::ShownBitCount() const { return m_bGifFile && m_dib.m_nColorBits ? m_dib.m_nColorBits : m_nBitCount; }
 
-void CDibDoc::OnFileSave() {
+void CDibDoc::OnFileSave() { DoFileSave(); }
+
+bool CDibDoc::DoFileSave() {
     const QString path = GetPathName();
-    if (path.isEmpty()) {
-        OnFileSaveAs();
-        return;
-    }
+    if (path.isEmpty()) return SaveUnderNewName();
     const int kind = KindOf(path);
     if (kind == kKindPsd && LayerCount() > 0) {
         AfxMessageBox(AppText(55204), MB_OK);
-        OnFileSaveAs();
-        return;
+        return SaveUnderNewName();
     }
     if (kind == kKindGif && LayerCount() > 0) {
         AfxMessageBox(AppText(55217), MB_OK);
         ImageGlobals().saveFilterKind = kKindGif;
-        OnFileSaveAs();
-        return;
+        return SaveUnderNewName();
     }
     if (kind == kKindGif && !m_bGifFile) {
         ImageGlobals().saveFilterKind = kKindGif;
-        if (!AskImageWriteOptions(*this, kKindGif, QApplication::activeWindow())) return;
+        if (!AskImageWriteOptions(*this, kKindGif, QApplication::activeWindow())) return false;
     }
-    SaveOverFile();
+    return SaveOverFile();
 }
 
 int CDibDoc::ShownLayer() const {
@@ -443,19 +478,17 @@ int CDibDoc::AskBeforeWritingOverFile() {
 bool CDibDoc::SaveOverFile() {
     const int answer = AskBeforeWritingOverFile();
     if (answer == IDCANCEL) return false;
-    if (answer == IDNO) {
-        ImageGlobals().saveAsActive = true;
-        const bool saved = DoSave(QString(), true);
-        ImageGlobals().saveAsActive = false;
-        return saved;
-    }
-    return DoFileSave();
+    if (answer == IDNO) return SaveUnderNewName();
+    return WriteOverFile();
 }
 
-void CDibDoc::OnFileSaveAs() {
+void CDibDoc::OnFileSaveAs() { SaveUnderNewName(); }
+
+bool CDibDoc::SaveUnderNewName() {
     ImageGlobals().saveAsActive = true;
-    DoSave(QString(), true);
+    const bool saved = DoSave(QString(), true);
     ImageGlobals().saveAsActive = false;
+    return saved;
 }
 
 bool CDibDoc::CheckFolderOf(const QString& path) {
@@ -474,7 +507,7 @@ bool CDibDoc::CanWritePath(const QString& path) const {
     return HasWriter(imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind));
 }
 
-bool CDibDoc::DoFileSave() {
+bool CDibDoc::WriteOverFile() {
     const QString path = GetPathName();
     // A picture read from a format without a writer (icons, TIFF, PCX...) is saved under a new name.
     if (!path.isEmpty() && !CanWritePath(path)) return DoSave(QString(), true);
@@ -509,13 +542,17 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
             }))
             return false;
         chosen = true;
-    } else if (!ConfirmOverwriteChangedFile(newName)) {
-        return false;
     }
+    // The name as it was settled: a file put there while the questions below are open is asked
+    // about again.
+    const DiskFileStamp settled = chosen ? ReadDiskFileStamp(newName) : DiskFileStamp{};
     const int kind = imagedoc::SaveKindOfPath(newName, g.defaultSaveKind);
     if ((kind == kKindGif && g.saveAsActive) || kind == kKindJp2)
         if (!AskImageWriteOptions(*this, kind, QApplication::activeWindow())) return false;
     if (!AskBeforeDroppingAlpha(kind)) return false;
+    if (chosen ? IsChangedSince(settled, newName) && AskOverwriteImageFile(newName) != IDYES
+               : !ConfirmOverwriteChangedFile(newName))
+        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = OnSaveDocument(newName);
     QApplication::restoreOverrideCursor();
@@ -689,29 +726,7 @@ bool CDibDoc::SaveModified() {
     const int answer = hooks.saveChanges ? hooks.saveChanges(name) : IDCANCEL;
     if (answer == IDCANCEL) return false;
     if (answer == IDNO) return true;
-    const QString path = GetPathName();
-    if (!path.isEmpty()) {
-        if (!CheckFolderOf(path)) return false;
-        const int kind = imagedoc::SaveKindOfPath(path, ImageGlobals().defaultSaveKind);
-        if (kind == kKindGif && LayerCount() > 0) {
-            AfxMessageBox(AppText(55217), MB_OK);
-            ImageGlobals().saveFilterKind = kKindGif;
-            return false;
-        }
-        if (kind == kKindJp2 && !AskImageWriteOptions(*this, kKindJp2, QApplication::activeWindow())) return false;
-        if (kind == kKindGif && !m_bGifFile) {
-            ImageGlobals().saveFilterKind = kKindGif;
-            if (!AskImageWriteOptions(*this, kKindGif, QApplication::activeWindow())) return false;
-        }
-        if (kind == kKindPsd && LayerCount() > 0) {
-            AfxMessageBox(AppText(55204), MB_OK);
-            ImageGlobals().saveAsActive = true;
-            const bool ok = DoSave(QString(), true);
-            ImageGlobals().saveAsActive = false;
-            return ok;
-        }
-    }
-    if (!SaveOverFile()) return false;
+    if (!DoFileSave()) return false;
     // One frame, layer or image of several was written: the others go only when the user says so.
     return !IsModified() || AfxMessageBox(StrS(62659, name), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }

@@ -47,6 +47,8 @@ bool AskLoadErrorRetry(QString& path);
 // `rowChosen` hears each filter row chosen. False when the user gives up.
 bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter,
                       const std::function<void(int row)>& rowChosen = {});
+// "Overwrite this Image file?" with the file's size and date: 6 Yes, 7 No, anything else stops.
+int AskOverwriteImageFile(const QString& path);
 // The size of the file of that path (by the bytes of its name), 0 when there is none.
 uint32_t ImageFileSize(const QString& path);
 // The revert question with the file's size and date.
@@ -81,6 +83,9 @@ public:
     void SetPathName(const QString& path, bool addToMRU = true) override;
     bool SaveModified() override;
     bool DoSave(const QString& path, bool replace = true) override;
+    // Every save of the document's own file (Ctrl+S, Save All, the Yes of a close or of the exit)
+    // comes here and asks what Ctrl+S asks: the kinds that cannot hold the layers or frames,
+    // the GIF options, a file that holds another frame or more bits.
     bool DoFileSave() override;
 
     bool onCommand(int id) override;
@@ -125,6 +130,10 @@ protected:
     // `load` until it succeeds, with the busy cursor; after a failure the Load Error prompt gives
     // another path (left in `path`) or gives up (false).
     bool LoadWithRetry(QString& path, const std::function<bool(const QString& path)>& load);
+    // After a failed load of a file that is there: the cause told when it is not the file's
+    // format (it could not be read; the picture is larger than the program opens). False when
+    // nothing was said.
+    static bool SayWhyNotLoaded(const QString& path);
     // A writer exists for the kind of `path`.
     virtual bool CanWritePath(const QString& path) const;
     // The name the save dialog starts from: the file's name, or the title of a new document.
@@ -150,8 +159,12 @@ private:
     // holds (another frame, or 8 of its 16 bits per channel) the user is asked. IDYES: write it;
     // IDNO: a new name instead; IDCANCEL: no save.
     int AskBeforeWritingOverFile();
-    // Ctrl+S or the close's Yes over the document's file, after asking the above.
+    // The write over the document's file, after asking the above.
     bool SaveOverFile();
+    // Save As: the save dialog's name; false when nothing was written.
+    bool SaveUnderNewName();
+    // The document's own file as it stands: missing, read-only or of a kind without a writer.
+    bool WriteOverFile();
 
 public:
     // Before a write of that kind, which keeps no alpha: the colour the picture's alpha is

@@ -16,6 +16,7 @@
 #include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/Texts.h"
 
@@ -165,16 +166,20 @@ bool CImageObjectDoc::onCommand(int id) {
     }
 }
 
-void CImageObjectDoc::OnFileSave() {
+void CImageObjectDoc::OnFileSave() { DoFileSave(); }
+
+bool CImageObjectDoc::DoFileSave() {
     // A project never overwrites a picture of another kind with its own format: it asks.
     if (GetPathName().isEmpty() || ObjectKindOf(GetPathName()) != FILEKIND_VIO) {
         ImageObjectGlobals& g = ObjectGlobals();
         g.plainSave = true;
-        OnFileSaveAs();
+        g.saveAsActive = true;
+        const bool saved = DoSave(QString(), true);
+        g.saveAsActive = false;
         g.plainSave = false;
-        return;
+        return saved;
     }
-    DoFileSave();
+    return CDibDoc::DoFileSave();
 }
 
 void CImageObjectDoc::OnFileSaveAs() {
@@ -203,16 +208,19 @@ bool CImageObjectDoc::DoSave(const QString& pathName, bool replace) {
             return false;
         if (QFileInfo(newName).suffix().isEmpty()) newName += QStringLiteral(".vio");
         chosen = true;
-    } else if (!ConfirmOverwriteChangedFile(newName)) {
-        // Its own file, changed by another program since it was read or saved here: only on Yes.
-        return false;
     }
+    // A file put at the chosen name while the options are open is asked about again.
+    const DiskFileStamp settled = chosen ? ReadDiskFileStamp(newName) : DiskFileStamp{};
     const bool project = ObjectKindOf(newName) == FILEKIND_VIO;
     const int kind = project ? FILEKIND_VIO : imagedoc::SaveKindOfPath(newName, g.defaultSaveKind);
     if ((kind == kObjKindGif && g.saveAsActive) || kind == kObjKindJp2) {
         SyncComposite();
         if (!AskImageWriteOptions(*this, kind, QApplication::activeWindow())) return false;
     }
+    // Its own file, changed by another program since it was read or saved here: only on Yes.
+    if (chosen ? IsChangedSince(settled, newName) && AskOverwriteImageFile(newName) != IDYES
+               : !ConfirmOverwriteChangedFile(newName))
+        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = OnSaveDocument(newName);
     QApplication::restoreOverrideCursor();

@@ -19,6 +19,7 @@ public:
     bool OnOpenDocument(const QString& path) override;
     bool OnSaveDocument(const QString& path) override;
     bool DoSave(const QString& path, bool replace = true) override;
+    bool DoFileSave() override;
 
     bool onCommand(int id) override;
     void OnFileSave();

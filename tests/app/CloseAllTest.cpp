@@ -293,16 +293,19 @@ TEST_F(CloseAllTest, SaveAllThatFailsShowsTheFailingWindowAndNamesItsFile) {
     SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
         box.prompts.messages << text;
         if ((style & 0x0F) == MB_OK) {
+            if (failures.isEmpty()) pictureInFront = area->activeSubWindow() == pictureFrame;
             failures << text;
-            pictureInFront = area->activeSubWindow() == pictureFrame;
         }
         return (style & 0x0F) == MB_YESNO ? kIdNo : kIdOk;
     });
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32917));  // File > Save All
-    ASSERT_EQ(failures.size(), 1) << box.prompts.messages.join(" | ").toStdString();
+    // The failure, then, once the others are saved, the documents left unsaved.
+    ASSERT_EQ(failures.size(), 2) << box.prompts.messages.join(" | ").toStdString();
     EXPECT_TRUE(failures[0].contains(image)) << failures[0].toStdString();
     EXPECT_TRUE(failures[0].contains("No space left on device")) << failures[0].toStdString();
     EXPECT_TRUE(pictureInFront) << "the message came with another window in front";
+    EXPECT_TRUE(failures[1].contains("were not saved") && failures[1].contains(image)) << failures[1].toStdString();
     EXPECT_TRUE(picture->IsModified());
+    EXPECT_FALSE(cursor->IsModified()) << "Save All went on past the failure";
     picture->SetModifiedFlag(false);
 }

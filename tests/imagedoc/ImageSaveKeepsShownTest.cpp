@@ -59,19 +59,8 @@ protected:
         return ViewOf(doc);
     }
     // A click on the picture, as the user gives the window the focus.
-    QWidget* Focus(CDibView* view) {
-        QApplication::setActiveWindow(&box.Frame());
-        QTest::mouseClick(view, Qt::LeftButton, {}, view->Geometry().ImageRect().center());
-        QCoreApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), view);
-        return view;
-    }
-    static void ClickRow(CDibView* view, int row) {
-        auto* bar = dynamic_cast<CDibLayersFrame*>(view->GetParentFrame())->LayersBar();
-        QListWidget* list = bar->List();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-        QCoreApplication::processEvents();
-    }
+    QWidget* Focus(CDibView* view) { return imagedoctest::ClickPicture(box.Frame(), view); }
+    static void ClickRow(CDibView* view, int row) { imagedoctest::ClickLayerRow(view, row); }
     // The preview shows what a fresh paint of the active window shows.
     bool PreviewIsCurrent() {
         CPreviewBar* bar = box.Frame().PreviewBar();

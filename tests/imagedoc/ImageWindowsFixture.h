@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QSize>
 #include <QTest>
 
@@ -15,6 +16,8 @@
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "imagedoc/DibDoc.h"
+#include "imagedoc/DibLayersBar.h"
+#include "imagedoc/DibView.h"
 #include "ui/VtDialog.h"
 
 namespace imagedoctest {
@@ -25,6 +28,23 @@ inline CDibDoc* OpenPicture(apptest::AppSandbox& box, const QImage& image, const
     const QString path = apptest::Q(box.dir / name);
     if (!image.save(path)) return nullptr;
     return dynamic_cast<CDibDoc*>(box.app->OpenDocumentFile(path));
+}
+
+// A click on the picture, as the user gives its window the focus: the widget that has it.
+inline QWidget* ClickPicture(CMainFrame& frame, CDibView* view) {
+    QApplication::setActiveWindow(&frame);
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->Geometry().ImageRect().center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    return view;
+}
+
+// A click on a row of the image window's layers, frames or images.
+inline void ClickLayerRow(CDibView* view, int row) {
+    auto* bar = dynamic_cast<CDibLayersFrame*>(view->GetParentFrame())->LayersBar();
+    QListWidget* list = bar->List();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    QCoreApplication::processEvents();
 }
 
 // A picture of `size` whose pixel (x, y) has the colour colour(x, y).

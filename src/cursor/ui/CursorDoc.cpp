@@ -412,6 +412,17 @@ bool CCursorDoc::ConfirmStaticFromAnimation(const QString& path) {
     return AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+int CCursorDoc::AskOverwriteCursorFile(const QString& path) {
+    std::string size, date;
+    GetFileSizeAndDate(orv::QStringToPath(path), size, date);
+    const QString sizeLine = Text(IDS_SIZE_LABEL) + QLatin1Char(' ') + orv::ToQString(size);
+    const QString dateLine = Text(IDS_DATE_MODIFIED_LABEL) + QLatin1Char(' ') + orv::ToQString(date);
+    Beep();
+    const CursorDocHooks& hooks = GetCursorDocHooks();
+    return hooks.overwriteCursor ? hooks.overwriteCursor(path, sizeLine, dateLine)
+                                 : DefaultOverwriteCursor(path, sizeLine, dateLine);
+}
+
 void CCursorDoc::RestorePictures(PicturesBefore& before) {
     if (before.empty()) return;
     for (auto& [format, image] : before) format->m_bmpImage = std::move(image);
@@ -446,23 +457,24 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
                                                    : DefaultCursorSaveAsDialog(name, caption, filter, ext);
             if (!chosen) return false;
             if (!QFileInfo::exists(name)) break;
-            std::string size, date;
-            GetFileSizeAndDate(orv::QStringToPath(name), size, date);
-            const QString sizeLine = Text(IDS_SIZE_LABEL) + QLatin1Char(' ') + orv::ToQString(size);
-            const QString dateLine = Text(IDS_DATE_MODIFIED_LABEL) + QLatin1Char(' ') + orv::ToQString(date);
-            Beep();
-            const int answer = hooks.overwriteCursor ? hooks.overwriteCursor(name, sizeLine, dateLine)
-                                                     : DefaultOverwriteCursor(name, sizeLine, dateLine);
+            const int answer = AskOverwriteCursorFile(name);
             if (answer == IDYES) break;
             if (answer != IDNO) return false;
         }
     }
 
-    // Its own file, changed by another program since it was read or saved here, is written over
-    // only on Yes.
-    if (!fromDialog && !ConfirmOverwriteChangedFile(name)) return false;
+    // The name as it was settled: a file put there while the questions below are open is asked
+    // about again.
+    const DiskFileStamp settled = fromDialog ? ReadDiskFileStamp(name) : DiskFileStamp{};
     if (!ConfirmStaticFromAnimation(name)) return false;
     if (!ConfirmInverseOnTables(before)) return false;
+    // Its own file, changed by another program since it was read or saved here, is written over
+    // only on Yes.
+    if (fromDialog ? IsChangedSince(settled, name) && AskOverwriteCursorFile(name) != IDYES
+                   : !ConfirmOverwriteChangedFile(name)) {
+        RestorePictures(before);
+        return false;
+    }
     const bool wasAnimated = m_bAnimated;
     {
         BusyScope busy;

@@ -174,6 +174,8 @@ private:
     // The formats of the static cursor last written from the animation; the document takes them
     // once the write has succeeded, so that the window shows what the file holds.
     CursorObjectList m_staticFromAnimation;
+    // "Overwrite this Cursor file?" with the file's size and date: IDYES, IDNO, or a stop.
+    static int AskOverwriteCursorFile(const QString& path);
     // A save that failed leaves the window as it was: the recoloured pictures come back.
     void RestorePictures(PicturesBefore& before);
     void FillFromContainer(CCursorContainer* container, int item, QString* name);
