@@ -280,6 +280,8 @@ void CompileJob::Finish() {
 
 std::string MakePackagePath(const std::string& location, const std::string& fileName) {
     if (fileName.find('/') != std::string::npos || fileName.find('\0') != std::string::npos) return {};
+    // "." and ".." name folders; as package names they would make hidden files.
+    if (fileName == "." || fileName == "..") return {};
     std::string path = location;
     if (path.empty() || path.back() != '/') path += '/';
     path += GetPathWithoutExtension(fileName);

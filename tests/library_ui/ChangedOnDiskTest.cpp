@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "LibraryUiTestSupport.h"
+#include "common/TestSupport.h"
 #include "app/MainFrame.h"
 #include "app/WindowArrangement.h"
 #include "editor/CursorEditorKinds.h"
@@ -387,4 +388,132 @@ TEST_F(ChangedOnDisk, ProgramFileOfWhichNothingReadsIsDamaged) {
         uitest::WaitFor([&] { return seen.shown; });
         EXPECT_TRUE(seen.text.contains(c.said)) << seen.text.toStdString();
     }
+}
+
+// What another program does while a question between a check and a write is open: the check is
+// made again once it is answered. A program file's save (Ctrl+S, the close's Yes, Save All) looks
+// at the file again after "Overwrite this Program file?" and refuses in words rather than write
+// its cursors into another file; the compile wizard looks at its package file again at "Go and
+// Compile!" and asks again about one that appeared or changed since page 1 (No: page 1 again, the
+// file as the other program made it), refuses a folder put in its place, and does not ask twice
+// about one unchanged since page 1's Yes.
+TEST_F(ChangedOnDisk, WhatChangedWhileAQuestionWasOpenIsCheckedAgain) {
+    GetAppProfile().WriteProfileInt("specs", "WarnOverwriteProgram", 1);
+    SetLibraryPrompts(nullptr);  // the real dialogs 1506 and 1221
+    const QString other = box.Library("other.dll", Named({"x", "y", "z"}));
+    const QString out = apptest::Q(box.dir / "out");
+    const QString package = out + "/Setup.exe";
+    enum Command { ctrlS, closeYes, saveAll, compile };  // File > Save, Ctrl+F4, Ctrl+Shift+S, Alt+F9
+    enum Meanwhile { replaced, removed, appears, changes, folderAppears, nothing };
+    struct Case {
+        Command command;
+        const char* existing;  // the package file before the wizard; none when null
+        Meanwhile meanwhile;    // done while the question (1506), page 2 or page 3 is open
+        const char* shown;      // the dialogs, in turn
+        const char* words;      // the one message, when one is said
+    } const cases[] = {
+        {ctrlS, nullptr, replaced, "1506", "\" was changed by another program"},
+        {ctrlS, nullptr, removed, "1506", "\" its cursors were read from is no longer there"},
+        {closeYes, nullptr, replaced, "1506", "\" was changed by another program"},
+        {closeYes, nullptr, removed, "1506", "\" its cursors were read from is no longer there"},
+        {saveAll, nullptr, replaced, "1506", "\" was changed by another program"},
+        {saveAll, nullptr, removed, "1506", "\" its cursors were read from is no longer there"},
+        {compile, nullptr, appears, "1254,1255,1256,1257,1259,1221,1254", nullptr},
+        {compile, "OLD", changes, "1254,1221,1255,1256,1257,1259,1221,1254", nullptr},
+        {compile, nullptr, folderAppears, "1254,1255,1256,1257,1259,1254", "/Setup.exe\" is a folder"},
+        {compile, "OLD", nothing, "1254,1221,1255,1256,1257,1259,1260", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.command << ", meanwhile " << c.meanwhile);
+        const QString path = Program("mixed.dll");
+        CFileExeDoc* doc = nullptr;
+        CFileCulView* library = nullptr;
+        if (c.command == compile) {
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            if (c.existing) orvtest::WriteText(orv::QStringToPath(package), c.existing);
+            library = box.Open(box.Library("lib.cul", Named({"a", "b"})));
+            ASSERT_NE(library, nullptr);
+        } else {
+            doc = OpenChangedProgram(path);
+            ASSERT_NE(doc, nullptr);
+        }
+        QStringList shown;
+        int firstPage = 0;
+        SetModalDialogHook([&](CVtDialog& d) {
+            const int id = d.GetTemplateId();
+            shown << QString::number(id);
+            switch (id) {
+                case 1506:  // "Overwrite this Program file?"
+                    EXPECT_TRUE(QFile::remove(path));
+                    if (c.meanwhile == replaced) EXPECT_TRUE(QFile::copy(other, path));
+                    return QTest::mouseClick(d.GetDlgItem(kIdYes), Qt::LeftButton);
+                case 1221:  // the package's "Overwrite this Program file?": Yes on page 1, No at Go
+                    return QTest::mouseClick(d.GetDlgItem(shown.contains("1259") ? kIdNo : kIdYes), Qt::LeftButton);
+                case 1254:
+                    if (++firstPage > 1) return d.EndDialog(IDCANCEL);
+                    d.SetDlgItemText(5328, "Setup");
+                    d.SetDlgItemText(5447, out);
+                    break;
+                case 1255:
+                    if (c.meanwhile == appears) orvtest::WriteText(orv::QStringToPath(package), "MADE MEANWHILE");
+                    if (c.meanwhile == folderAppears) QDir().mkpath(package + "/sub");
+                    break;
+                case 1256:
+                    if (c.meanwhile == changes) orvtest::WriteText(orv::QStringToPath(package), "CHANGED MEANWHILE");
+                    break;
+                case 1257: break;
+                case 1259: break;
+                default: return d.EndDialog(IDCANCEL);  // the compilation itself is not what this is about
+            }
+            QTest::mouseClick(d.GetDlgItem(5494), Qt::LeftButton);  // Next, or Go and Compile!
+        });
+        QStringList told;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+            told << text;
+            return IDOK;
+        });
+        messages.saveAnswer = kIdYes;
+        if (c.command == ctrlS) {
+            box.Frame().MdiArea()->setActiveSubWindow(doc->GetFirstView()->GetParentFrame());
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), ID_FILE_SAVE));  // File > Save
+        }
+        if (c.command == closeYes) {
+            box.Frame().MdiArea()->setActiveSubWindow(doc->GetFirstView()->GetParentFrame());
+            QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+        }
+        if (c.command == saveAll) QTest::keyClick(&box.Frame(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        if (c.command == compile) {
+            library->List().SelectAll();
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32824));  // Cursor Library > Compile...
+        }
+        QCoreApplication::processEvents();
+        apptest::FlushDeletes();
+        SetMessageBoxHook({});
+        SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+        EXPECT_EQ(shown.join(','), c.shown);
+        if (c.words) {
+            ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+            EXPECT_TRUE(told.front().contains(c.words)) << told.front().toStdString();
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+        }
+        switch (c.meanwhile) {
+            case replaced: EXPECT_EQ(FileBytes(path), FileBytes(other)) << "the other program's file is left"; break;
+            case removed: EXPECT_FALSE(QFileInfo::exists(path)) << "nothing is written in its place"; break;
+            case appears: EXPECT_EQ(FileBytes(package), "MADE MEANWHILE"); break;
+            case changes: EXPECT_EQ(FileBytes(package), "CHANGED MEANWHILE"); break;
+            case folderAppears: EXPECT_TRUE(QFileInfo::exists(package + "/sub")); break;
+            case nothing: break;
+        }
+        if (doc) {
+            ASSERT_EQ(box.OpenCount(), 1) << "the window stays";
+            EXPECT_TRUE(doc->IsModified());
+            doc->SetModifiedFlag(false);
+        }
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+        QFile::remove(path);
+    }
+    SetLibraryPrompts(&box.libPrompts);
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStandardPaths>
@@ -746,4 +747,156 @@ TEST_F(CompileWizardTest, ALocationThatCannotBeMadeSaysWhy) {
     EXPECT_TRUE(box.prompts.messages.filter(QStringLiteral("Unable to create the folder \"%1/sub\"").arg(file)).size() == 1 &&
                 box.prompts.messages.join('|').contains("Not a directory"))
         << box.prompts.messages.join('|').toStdString();
+}
+
+// Page 1 refuses in words what is no file name for the package: a folder already in the
+// package's place (never offered for overwriting), and the names "." and "..".
+TEST_F(CompileWizardTest, PackageNameThatIsNoFileIsRefusedOnPage1) {
+    QDir().mkpath(out + "/Install.exe");
+    orvtest::WriteText(orv::QStringToPath(out + "/Install.exe/keep.txt"), "kept");
+    struct Case {
+        const char* typed;
+        QString said;
+    } const cases[] = {
+        {"Install", "\"" + out + "/Install.exe\" is a folder"},
+        {".", "The Install Filename \".\" names a folder. Specify a file name only (Install.exe for example)."},
+        {"..", "The Install Filename \"..\" names a folder. Specify a file name only (Install.exe for example)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        box.prompts.messages.clear();
+        box.libPrompts.asked.clear();
+        QStringList pages;
+        SetModalDialogHook([&](CVtDialog& d) {
+            pages << QString::number(d.GetTemplateId());
+            if (d.GetTemplateId() != 1254 || pages.size() > 1) return d.EndDialog(IDCANCEL);
+            d.SetDlgItemText(5328, c.typed);
+            d.SetDlgItemText(5447, out);
+            d.OnCommand(5494, 0, nullptr);
+        });
+        library->OnCompilePackage();
+        SetModalDialogHook({});
+        EXPECT_EQ(pages.join(','), "1254,1254") << "refused: the first page again";
+        EXPECT_TRUE(box.libPrompts.asked.isEmpty()) << box.libPrompts.asked.join('|').toStdString();
+        ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join('|').toStdString();
+        EXPECT_TRUE(box.prompts.messages.front().contains(c.said)) << box.prompts.messages.front().toStdString();
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Install.exe"});
+}
+
+// Save... of the information text over a file that is there asks first (No: the save dialog
+// again, and the file keeps its text).
+TEST_F(CompileWizardTest, SaveTextAsksBeforeReplacingAFile) {
+    struct RealTextDialog : ScriptedLibraryPrompts {
+        bool SaveTextFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) override {
+            return CLibraryPrompts::SaveTextFileName(path, caption, filter, ext);
+        }
+    } dialogs;
+    SetLibraryPrompts(&dialogs);
+    const QString work = apptest::Q(box.dir / "work");
+    QDir().mkpath(work);
+    orvtest::WriteText(orv::QStringToPath(work + "/readme.txt"), "my precious readme");
+    SetModalDialogHook([&](CVtDialog& d) {
+        switch (d.GetTemplateId()) {
+            case 1254:
+                d.SetDlgItemText(5328, "Setup");
+                d.SetDlgItemText(5447, out);
+                return d.OnCommand(5494, 0, nullptr);
+            case 1255: return d.OnCommand(5494, 0, nullptr);
+            case 1256: {
+                if (!d.IsDlgButtonChecked(5111)) QTest::mouseClick(d.GetDlgItem(5111), Qt::LeftButton, {}, QPoint(4, 4));
+                QApplication::processEvents();
+                EXPECT_TRUE(d.IsDlgButtonChecked(5111));
+                QWidget* text = d.GetDlgItem(5747);
+                text->setFocus();
+                QTest::keyClicks(text, QStringLiteral("the wizard's text"));
+                apptest::AnswerSaveDialogInTurn({work + "/readme.txt", work + "/other.txt"});
+                QTest::mouseClick(d.GetDlgItem(5621), Qt::LeftButton);
+                return d.EndDialog(IDCANCEL);
+            }
+            default: return d.EndDialog(IDCANCEL);
+        }
+    });
+    QDir().mkpath(out);
+    library->OnCompilePackage();
+    SetModalDialogHook({});
+    SetLibraryPrompts(&box.libPrompts);
+    EXPECT_EQ(box.prompts.messages,
+              QStringList{QStringLiteral("The file \"%1\" already exists.\nDo you really want to Replace it?").arg(work + "/readme.txt")});
+    EXPECT_EQ(FileBytes(work + "/readme.txt"), "my precious readme");
+    EXPECT_EQ(FileBytes(work + "/other.txt"), "the wizard's text");
+}
+
+// Load... on the licence page: a text in Windows-1252 (the package's own text form) reads as
+// its characters; a file that is no text is refused in words and the typed text stays; a text
+// longer than the page takes names the limit; the caret is at the start, nothing selected.
+TEST_F(CompileWizardTest, LoadTextReadsWindows1252AndRefusesBinaryFiles) {
+    const QString dir = apptest::Q(box.dir / "texts");
+    QDir().mkpath(dir);
+    orvtest::WriteText(orv::QStringToPath(dir + "/latin1.txt"), "Caf\xe9 na\xefve \x80 price\r\n");
+    orvtest::WriteText(orv::QStringToPath(dir + "/utf8.txt"), "Caf\xc3\xa9 \xe2\x98\xba\n");
+    orvtest::WriteText(orv::QStringToPath(dir + "/long.txt"), std::string(48990, 'w') + "\nlast line\n");
+    const QString cursor = box.CursorFile("arrow.cur");
+    struct Case {
+        QString file;
+        QString shown;  // the text in the page afterwards (its start for a long one)
+        const char* said;
+    } const cases[] = {
+        {dir + "/latin1.txt", QString::fromUtf8("Caf\u00e9 na\u00efve \u20ac price\r\n"), nullptr},
+        {dir + "/utf8.txt", QString::fromUtf8("Caf\u00e9 \u263a\r\n"), nullptr},
+        {cursor, "typed by hand", "\"arrow.cur\" could not be read: it is not a text file. The text was left as it was."},
+        {dir + "/long.txt", "wwww",
+         "Only the first 32768 characters of \"long.txt\" were loaded: the text cannot be longer than 32768 characters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        box.prompts.messages.clear();
+        box.prompts.openFilesAnswer = {c.file};
+        QString shown;
+        int caret = -1;
+        bool selection = true;
+        SetModalDialogHook([&](CVtDialog& d) {
+            switch (d.GetTemplateId()) {
+                case 1254:
+                    d.SetDlgItemText(5328, "Setup");
+                    d.SetDlgItemText(5447, out);
+                    return d.OnCommand(5494, 0, nullptr);
+                case 1255:
+                case 1256: return d.OnCommand(5494, 0, nullptr);
+                case 1257: {
+                    if (!d.IsDlgButtonChecked(5107)) QTest::mouseClick(d.GetDlgItem(5107), Qt::LeftButton, {}, QPoint(4, 4));
+                    auto* text = qobject_cast<QPlainTextEdit*>(d.GetDlgItem(5747));
+                    EXPECT_TRUE(text);
+                    if (!text) return d.EndDialog(IDCANCEL);
+                    text->setFocus();
+                    text->clear();
+                    QTest::keyClicks(text, QStringLiteral("typed by hand"));
+                    QTest::mouseClick(d.GetDlgItem(5446), Qt::LeftButton);
+                    shown = d.GetDlgItemText(5747);
+                    caret = text->textCursor().position();
+                    selection = text->textCursor().hasSelection();
+                    return d.EndDialog(IDCANCEL);
+                }
+                default: return d.EndDialog(IDCANCEL);
+            }
+        });
+        QDir().mkpath(out);
+        library->OnCompilePackage();
+        SetModalDialogHook({});
+        const QString expected = QString(c.shown).remove(QLatin1Char('\r'));
+        shown.remove(QLatin1Char('\r'));
+        if (c.file.endsWith("long.txt")) EXPECT_TRUE(shown.startsWith(expected)) << shown.left(60).toStdString();
+        else EXPECT_TRUE(shown == expected) << shown.left(60).toStdString();
+        if (!c.said) {
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+        } else {
+            ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join('|').toStdString();
+            EXPECT_EQ(box.prompts.messages.front(), c.said);
+        }
+        if (c.shown != "typed by hand") {
+            EXPECT_EQ(caret, 0) << "the caret at the start";
+            EXPECT_FALSE(selection);
+        }
+        if (c.file.endsWith("long.txt")) EXPECT_LE(shown.size(), 32768);
+    }
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QApplication>
 #include <QTest>
 
 #include <functional>
@@ -16,6 +17,9 @@
 #include "cursor/CurIcoFile.h"
 #include "platform/CmdUI.h"
 #include "cursor/ui/CursorDoc.h"
+#include "platform/FilesAsNobody.h"
+#include <QMdiArea>
+#include <sys/stat.h>
 
 using namespace libuitest;
 
@@ -563,4 +567,61 @@ TEST_F(FileCulViewTest, LongNamesEndInAnEllipsis) {
     ASSERT_FALSE(whole.marks.empty());
     EXPECT_GT(whole.marks.front().left, 15) << "\"ab\" is centred";
     EXPECT_LT(whole.marks.back().right, whole.band.width() - 15);
+}
+
+// Add Cursors of files some of which cannot be read: the cursors of the others are added, and
+// one message names each file left out with why (the system's reason, or what its bytes are).
+TEST_F(FileCulViewTest, AddCursorsNamesEachFileNotReadAndWhy) {
+    box.Frame().show();
+    CFileCulView* view = OpenNamed({"first"});
+    ASSERT_NE(view, nullptr);
+    const QString a = box.CursorFile("a.cur");
+    const QString d = box.File("d.cur", FileBytes(a).left(100));
+    const QString c = box.CursorFile("c.cur");
+    ASSERT_EQ(::chmod(QFile::encodeName(c).constData(), 0), 0);
+    const QString cut = "\"d.cur\" could not be read: it holds no cursor that can be read (it may be damaged or cut short).";
+    const QString denied = "\"c.cur\" could not be read: Permission denied.";
+    struct Case {
+        QStringList files;
+        std::vector<std::string> added;
+        QString said;
+    } const cases[] = {
+        {{d, c, a}, {"A"}, cut + "\n" + denied},
+        {{c}, {}, denied + "\nNo cursor added."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.files.join(' ').toStdString());
+        box.prompts.messages.clear();
+        box.prompts.openFilesAnswer = k.files;
+        const int before = view->List().GetCount();
+        box.Frame().MdiArea()->setActiveSubWindow(view->GetParentFrame());
+        {
+            const FilesAsNobody nobody;  // an ordinary user, whom mode 000 keeps out
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32973));  // Add Cursors...
+        }
+        std::vector<std::string> added;
+        for (int i = before; i < view->List().GetCount(); ++i) added.push_back(view->List().GetGroup(i)->m_strName);
+        EXPECT_EQ(added, k.added);
+        EXPECT_EQ(box.prompts.messages, QStringList{k.said});
+    }
+}
+
+// Ctrl+P in a library without cursors, Print All Cursors, OK: refused as the other lists refuse
+// an empty print, before the printer is asked for.
+TEST_F(FileCulViewTest, EmptyLibraryPrintsNothing) {
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    CDocument* doc = box.app->OpenTemplate(kTplCursorLibrary);
+    ASSERT_NE(doc, nullptr);
+    QCoreApplication::processEvents();
+    auto* view = dynamic_cast<CFileCulView*>(doc->GetFirstView());
+    ASSERT_TRUE(view && view->List().GetCount() == 0);
+    box.libPrompts.printSelection = false;  // Print All Cursors
+    box.libPrompts.asked.clear();
+    box.prompts.messages.clear();
+    view->List().setFocus();
+    QTest::keyClick(&view->List(), Qt::Key_P, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.prompts.messages, QStringList{"No item to print."});
+    EXPECT_FALSE(box.libPrompts.asked.contains("printsetup")) << box.libPrompts.asked.join('|').toStdString();
 }

@@ -16,6 +16,12 @@
 #include "library/ui/FileExeDoc.h"
 #include "library/ui/FileExeView.h"
 #include "platform/ProfileStore.h"
+#include "editor/CursorEditorKinds.h"
+#include "editor/CursorView.h"
+#include "cursor/ui/CursorDoc.h"
+#include <QMdiArea>
+#include "platform/FilesAsNobody.h"
+#include <sys/stat.h>
 
 using namespace libuitest;
 
@@ -326,4 +332,93 @@ TEST_F(FileExeViewTest, SaveChangesNamesTheWholePath) {
     EXPECT_EQ(asked, QStringList{"1229: " + dll});
     EXPECT_TRUE(box.DocsAt(kTplProgramFile).empty()) << "No closes the window";
     EXPECT_EQ(FileBytes(dll), before);
+}
+
+// Program File > Replace Cursor... on a cursor whose edit window holds a drawing asks about the
+// edit windows as Remove Cursors does: Yes or No replaces it and closes them, so that no window
+// is left on a cursor the file no longer holds; Cancel replaces nothing and keeps the drawing.
+TEST_F(FileExeViewTest, ReplaceCursorAsksAboutItsEditedWindow) {
+    RegisterCursorEditorKinds();
+    struct Case {
+        int answer;
+        bool replaced;
+    } const cases[] = {{kIdNo, true}, {kIdYes, true}, {kIdCancel, false}};
+    // A program of which every cursor may be replaced by any other (no data after it).
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    groups.push_back(TwoFormats("a", 1));
+    groups.push_back(StaticGroup("b", 9));
+    const QString full = apptest::Q(box.dir / "full.dll");
+    ASSERT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(full), orv::GroupPointers(groups)).ok());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answer " << c.answer);
+        // A fresh start for each answer; the cursor windows are of the kinds registered before it.
+        box.Stop();
+        ASSERT_TRUE(box.StartQuiet());
+        SetLibraryPrompts(nullptr);  // the real dialog 1228
+        box.Frame().show();
+        QApplication::setActiveWindow(&box.Frame());
+        CFileExeView* view = Open(full);
+        ASSERT_NE(view, nullptr);
+        const int row = IndexOf(*view, false, 2);
+        ASSERT_GE(row, 0);
+        const int key = view->List().GetGroup(row)->m_nId;
+        view->List().DeselectAll();
+        view->List().SetSel(row, true);
+        view->List().setFocus();
+        QTest::keyClick(&view->List(), Qt::Key_Return);  // opens it in its edit window
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Image > Invert Colors
+        auto* cursor = dynamic_cast<CCursorView*>(box.app->DocManager().GetActiveFrame()->GetActiveView());
+        ASSERT_TRUE(cursor && cursor->IsEditingItemOf(view, key) && cursor->IsModified());
+
+        box.Frame().MdiArea()->setActiveSubWindow(view->GetParentFrame());
+        view->List().DeselectAll();
+        view->List().SetSel(row, true);
+        std::vector<int> shown;
+        SetModalDialogHook([&](CVtDialog& d) {
+            shown.push_back(d.GetTemplateId());
+            QTest::mouseClick(d.GetDlgItem(d.GetTemplateId() == 1228 ? c.answer : kIdCancel), Qt::LeftButton);
+        });
+        apptest::AnswerSaveDialog(CurFile("same.cur", {16, 32}, 40));
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33385));  // Program File > Replace Cursor...
+        apptest::FlushDeletes();
+        SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+        EXPECT_EQ(shown, std::vector<int>{1228});
+        EXPECT_EQ(view->List().GetGroup(row)->m_nId != key, c.replaced);
+        EXPECT_EQ(view->GetDocument()->IsModified(), c.replaced);
+        EXPECT_EQ(box.OpenCount(), c.replaced ? 1 : 2) << "no edit window left on a cursor that is gone";
+        if (!c.replaced) {
+            EXPECT_TRUE(cursor->IsModified()) << "Cancel keeps the drawing";
+            cursor->GetDoc()->SetModifiedFlag(false);
+        }
+        view->GetDocument()->SetModifiedFlag(false);
+        box.app->OnFileCloseAll();
+        apptest::FlushDeletes();
+    }
+    SetLibraryPrompts(&box.libPrompts);
+}
+
+// Replace Cursor... with a cursor file the user may not read says so, and changes nothing.
+TEST_F(FileExeViewTest, ReplaceCursorWithAFileNotReadSaysWhy) {
+    // The file the user picks in the open dialog.
+    struct Chosen : apptest::ScriptedPrompts {
+        QString file;
+        QString OpenFile(const QString&, const QString&, const QString&, int&) override { return file; }
+    } prompts;
+    SetPrompts(&prompts);
+    box.Frame().show();
+    CFileExeView* view = Open(dll);
+    ASSERT_NE(view, nullptr);
+    QCoreApplication::processEvents();
+    prompts.file = CurFile("locked.cur", {16, 32}, 40);
+    ASSERT_EQ(::chmod(QFile::encodeName(prompts.file).constData(), 0), 0);
+    view->List().DeselectAll();
+    view->List().SetSel(IndexOf(*view, false, 2), true);
+    {
+        const FilesAsNobody nobody;  // an ordinary user, whom mode 000 keeps out
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33385));  // Program File > Replace Cursor...
+    }
+    SetPrompts(&box.prompts);
+    EXPECT_EQ(prompts.messages, QStringList{"\"locked.cur\" could not be read: Permission denied."});
+    EXPECT_FALSE(view->GetDocument()->IsModified());
 }

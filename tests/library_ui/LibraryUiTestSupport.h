@@ -103,6 +103,9 @@ public:
     bool ExportFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) override {
         return SaveFileName(path, caption, filter, ext);
     }
+    bool SaveTextFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) override {
+        return SaveFileName(path, caption, filter, ext);
+    }
     QString ChooseFolder(const QString&, const QString&) override {
         asked << "folder";
         return folder;

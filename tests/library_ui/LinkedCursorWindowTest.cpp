@@ -9,6 +9,8 @@
 
 #include "LibraryUiTestSupport.h"
 #include "ui/RealMessageBox.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 #include "library/ModuleCursors.h"
 #include "app/MainFrame.h"
 #include "app/WindowArrangement.h"
@@ -517,6 +519,95 @@ TEST_F(LinkedCursorWindowTest, ClosingAProgramFileAsksAboutItsEditedCursorWindow
         program->GetDocument()->SetModifiedFlag(false);
         program->GetParentFrame()->close();
         apptest::FlushDeletes();
+    }
+    SetPrompts(&box.prompts);
+}
+
+// A changed library or program file closed with an edited cursor window open on one of its
+// cursors, by Ctrl+F4 or File > Exit: No to the edit windows' question and Yes to the file's
+// own leave the drawn pixels out of the file, and no window stops the close for an edit the user
+// declined.
+TEST_F(LinkedCursorWindowTest, NoToTheEditWindowsKeepsTheirEditOutOfTheFile) {
+    const RealQuestions questions(box);
+    struct RealMessages : apptest::ScriptedPrompts {
+        int Message(const QString& text, uint32_t flags) override { return CAppPrompts::Message(text, flags); }
+        int SaveChanges(const QString& path) override { return CAppPrompts::SaveChanges(path); }
+    } prompts;
+    SetPrompts(&prompts);
+    library->GetParentFrame()->close();
+    apptest::FlushDeletes();
+    // The bytes of the second cursor's formats as the file holds them.
+    const auto secondCursor = [](const QString& file, bool program) {
+        IconGroupArray read;
+        if (program) LoadModuleCursors(read, orv::QStringToPath(file));
+        else LoadCursorsFromFile(read, orv::QStringToPath(file));
+        std::vector<uint8_t> bytes;
+        if (read.size() < 2) return bytes;
+        for (int i = 0; i < read[1]->GetImageCount(); ++i) read[1]->GetImage(i)->AppendTo(bytes);
+        return bytes;
+    };
+    enum Way { closeKey, exitProgram };
+    struct Case {
+        bool program;
+        Way way;
+    } const cases[] = {{false, closeKey}, {true, closeKey}, {false, exitProgram}, {true, exitProgram}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.program ? "program" : "library") << ", way " << c.way);
+        if (!box.app) {
+            ASSERT_TRUE(box.StartQuiet());
+            SetPrompts(&prompts);
+        }
+        box.Frame().show();
+        const QString file = apptest::Q(box.dir / (c.program ? "cc.dll" : "lib.cul"));
+        QFile::remove(file);
+        if (c.program) ASSERT_TRUE(orv::WriteCursorLibraryDll(orv::QStringToPath(file), orv::GroupPointers(Named({"a", "b"}))).ok());
+        else ASSERT_EQ(box.Library("lib.cul", Named({"a", "b"})), file);
+        const std::vector<uint8_t> before = secondCursor(file, c.program);
+        ASSERT_FALSE(before.empty());
+        library = box.Open(file);
+        ASSERT_NE(library, nullptr);
+        // The first cursor changed in the container itself, the second drawn in its own window.
+        library->List().GetGroup(0)->m_bModified = true;
+        library->SetModified(true);
+        EditSecondCursor();
+        ASSERT_TRUE(ActiveCursorView() && ActiveCursorView()->IsModified());
+
+        std::vector<int> shown;
+        SetModalDialogHook([&](CVtDialog& d) {
+            shown.push_back(d.GetTemplateId());
+            const int id = d.GetTemplateId() == 1228 ? kIdNo : kIdYes;  // 1229 and 1506: Yes
+            d.OnCommand(id, BN_CLICKED, nullptr);
+        });
+        QStringList told;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+            told << text;
+            return text.startsWith("Save changes in the all edit windows") ? IDNO : IDOK;
+        });
+        if (c.way == closeKey) {
+            Area()->setActiveSubWindow(library->GetParentFrame());
+            QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        }
+        if (c.way == exitProgram) ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));
+        apptest::FlushDeletes();
+        SetMessageBoxHook({});
+        SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
+        if (c.program) {
+            ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+            EXPECT_TRUE(told.front().startsWith("Save changes in the all edit windows"));
+            EXPECT_EQ(shown.front(), 1229);
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+            EXPECT_EQ((std::vector<int>(shown.begin(), shown.begin() + std::min<size_t>(2, shown.size()))),
+                      (std::vector<int>{1228, 1229}));
+        }
+        EXPECT_EQ(secondCursor(file, c.program), before) << "the declined edit is not in the file";
+        if (c.way == closeKey) EXPECT_EQ(box.OpenCount(), 0);
+        if (c.way == exitProgram) {
+            const CMainFrame* frame = box.app->MainFrame();
+            EXPECT_TRUE(!frame || !frame->isVisible()) << "the program ended";
+            box.Stop();
+        }
     }
     SetPrompts(&box.prompts);
 }

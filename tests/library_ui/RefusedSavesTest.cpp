@@ -109,11 +109,9 @@ TEST_F(RefusedSavesTest, ACursorWhoseItemIsGoneStaysModified) {
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kInvertColors));
     ASSERT_TRUE(cursor->GetDoc()->IsModified());
 
-    Area()->setActiveSubWindow(program->GetParentFrame());
-    program->List().DeselectAll();
-    program->List().SetSel(1, true);
-    apptest::AnswerSaveDialog(CurFile("other.cur"));
-    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33385));  // Replace Cursor
+    // The item leaves the program's list under the window (Replace Cursor settles the window
+    // first, so the list is changed here as nothing the user does changes it).
+    program->List().DeleteItem(1);
 
     Area()->setActiveSubWindow(cursor->GetParentFrame());
     cursor->setFocus();

@@ -243,3 +243,60 @@ TEST(SaveAsCursorsFolder, AFolderThatRefusesEveryWriteSaysItOnce) {
     }
     ASSERT_EQ(::chmod(closed.c_str(), 0755), 0);
 }
+
+// Cursor names longer than a file system takes (255 "é", 510 bytes of UTF-8): Save as Cursors
+// writes every cursor, its name cut at a character to the length the installer's files take.
+TEST(SaveAsCursorsFolder, NamesTooLongForAFileAreShortened) {
+    LibrarySandbox box;
+    SetLibraryPrompts(&box.libPrompts);
+    ASSERT_TRUE(box.StartQuiet());
+    std::vector<std::unique_ptr<CIconGroup>> groups;
+    groups.push_back(StaticGroup(orv::ToStdString(QString(255, QChar(0xe9))), 1));
+    groups.push_back(StaticGroup(orv::ToStdString(QString(255, QChar(0xe9))), 2));
+    CFileCulView* view = box.Open(box.Library("long.cul", groups));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->List().GetGroup(0)->m_strName.size(), 510u);
+    const QString out = apptest::Q(box.dir / "out");
+    QDir().mkpath(out);
+    box.libPrompts.folder = out;
+    box.prompts.messages.clear();
+    view->List().setFocus();
+    QTest::keyClick(&view->List(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdSaveAsCursors));
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+    QStringList written = QDir(out).entryList(QDir::Files);
+    written.sort();
+    const QString cut(100, QChar(0xe9));  // 200 bytes of UTF-8
+    EXPECT_EQ(written, (QStringList{cut + " (2).cur", cut + ".cur"}));
+}
+
+// Export as Cursor Library into a folder that refuses the file: the words of an export, naming
+// the new library and the cause, not those of saving changes in a library.
+TEST(SaveAsCursorsFolder, ExportThatCannotBeWrittenSaysItIsAnExport) {
+    LibrarySandbox box;
+    SetLibraryPrompts(&box.libPrompts);
+    ASSERT_TRUE(box.StartQuiet());
+    const std::filesystem::path closed = box.dir / "closed";
+    std::filesystem::create_directory(closed);
+    ASSERT_EQ(::chmod(box.dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+    CFileCulView* view = box.Open(box.Library("two.cul", Named({"a", "b"})));
+    ASSERT_NE(view, nullptr);
+    const QString target = apptest::Q(closed / "grp.cul");
+    box.libPrompts.saveNames = {target};
+    box.prompts.messages.clear();
+    view->List().setFocus();
+    QTest::keyClick(&view->List(), Qt::Key_A, Qt::ControlModifier);
+    {
+        const FilesAsNobody nobody;
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32886));  // Export as Cursor Library or DLL...
+    }
+    ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join('|').toStdString();
+    const QString& said = box.prompts.messages.front();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Unable to export the selected cursors to the library \"%1\".").arg(target)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("Permission denied")) << said.toStdString();
+    EXPECT_FALSE(said.contains("save changes")) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    ASSERT_EQ(::chmod(closed.c_str(), 0755), 0);
+}

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QStandardPaths>
-#include <QTextStream>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <QTextCursor>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -30,7 +32,9 @@
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 #include "util/FileUtils.h"
+#include "util/Cp1252.h"
 #include "util/PayloadResources.h"
+#include "platform/Document.h"
 
 using namespace orv::ui;
 
@@ -162,6 +166,36 @@ QString BuildCompileSummary(const CompileWizardValues& v) {
     return s;
 }
 
+namespace {
+
+// Control characters no text file holds (a tab, line and page ends and the old end-of-file mark
+// are a text's own).
+bool HoldsNoText(const QByteArray& bytes) {
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != '\v' && b != 0x1A) return true;
+    }
+    return false;
+}
+
+// UTF-8 when the bytes are UTF-8 (a character cut off at `cutShort` aside), else Windows-1252.
+QString DecodeText(QByteArray bytes, bool cutShort) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    QByteArray whole = bytes;
+    if (cutShort) {
+        qsizetype end = whole.size();
+        while (end > 0 && (static_cast<unsigned char>(whole[end - 1]) & 0xC0) == 0x80) --end;
+        if (end > 0 && static_cast<unsigned char>(whole[end - 1]) >= 0xC0) --end;
+        whole.truncate(end);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8(whole);
+    if (!utf8.hasError()) return text;
+    return QString::fromStdString(Cp1252ToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+}
+
+}  // namespace
+
 LoadedText LoadTextFileIntoEdit(const QString& path, int maximum) {
     LoadedText loaded;
     QFile file(path);
@@ -170,19 +204,28 @@ LoadedText LoadTextFileIntoEdit(const QString& path, int maximum) {
         loaded.error = errno ? errno : EIO;
         return loaded;
     }
-    QTextStream in(&file);
-    qsizetype total = 0;
-    while (total <= maximum && !in.atEnd()) {
-        const QString line = in.readLine();
+    // At most four bytes a character: enough for the limit, and to tell that more follows.
+    const qint64 budget = qint64(maximum) * 4 + 8;
+    const QByteArray bytes = file.read(budget);
+    if (file.error() != QFileDevice::NoError) {
+        loaded.error = EIO;
+        return loaded;
+    }
+    const bool more = !file.atEnd();
+    if (HoldsNoText(bytes)) {
+        loaded.notText = true;
+        return loaded;
+    }
+    QStringList lines = DecodeText(bytes, more).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();  // the end of the last line
+    qsizetype total = 0, taken = 0;
+    while (total <= maximum && taken < lines.size()) {
+        QString line = lines[taken++];
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         loaded.text += line + QStringLiteral("\r\n");
         total += line.size() + 2;
     }
-    if (file.error() != QFileDevice::NoError) {
-        loaded.error = EIO;
-        loaded.text.clear();
-        return loaded;
-    }
-    loaded.cut = !in.atEnd();
+    loaded.cut = taken < lines.size() || more;
     return loaded;
 }
 
@@ -452,6 +495,8 @@ private:
     void PutText(const QString& text) {
         SetDlgItemText(5747, text);
         GotoDlgCtrl(GetDlgItem(5747));
+        // The caret at the start and nothing selected: the next key does not replace the text.
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(GetDlgItem(5747))) edit->moveCursor(QTextCursor::Start);
     }
     void OnLoadText() {
         const QStringList files =
@@ -460,22 +505,25 @@ private:
         RememberFolder(files.front());
         const LoadedText loaded = LoadTextFileIntoEdit(files.front(), kTextLimit);
         const std::string name = orv::ToStdString(QFileInfo(files.front()).fileName());
-        if (loaded.error != 0) {
+        if (loaded.error != 0 || loaded.notText) {
             // The typed text stays: a file that cannot be read replaces nothing.
-            Prompts().Message(AppFormat(kMsgTextNotRead, {QString::fromStdString(name), CauseWords(loaded.error)}),
-                              MB_ICONHAND);
+            const QString cause = loaded.notText ? QStringLiteral("it is not a text file") : CauseWords(loaded.error);
+            Prompts().Message(AppFormat(kMsgTextNotRead, {QString::fromStdString(name), cause}), MB_ICONHAND);
             GotoDlgCtrl(GetDlgItem(5747));
             return;
         }
-        PutText(loaded.text);
-        if (loaded.cut)
-            Prompts().Message(AppFormat(kMsgTextCut, {QString::number(loaded.text.size()), QString::fromStdString(name),
+        // The page holds no more than its limit: what it shows is what the message counts.
+        QString text = loaded.text.left(kTextLimit);
+        if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
+        PutText(text);
+        if (loaded.cut || text.size() < loaded.text.size())
+            Prompts().Message(AppFormat(kMsgTextCut, {QString::number(text.size()), QString::fromStdString(name),
                                                       QString::number(kTextLimit)}),
                               MB_ICONEXCLAMATION);
     }
     void OnSaveText() {
         QString path = QDir(FolderValue(FolderKey())).filePath(QStringLiteral("*.txt"));
-        if (!LibraryPrompts().ExportFileName(path, AppText(m_bAgreement ? 55767 : 55768), AppText(55910),
+        if (!LibraryPrompts().SaveTextFileName(path, AppText(m_bAgreement ? 55767 : 55768), AppText(55910),
                                              QStringLiteral("txt")))
             return;
         RememberFolder(path);
@@ -534,8 +582,19 @@ bool CheckLocationIsWhole(const QString& location) {
     return false;
 }
 
-// Page 1's checks after Next; false sends the user back to page 1.
-bool CheckPackagePage(CompileWizardValues& v) {
+// A folder (or anything but a file) where the package goes.
+bool RefuseNoFileInPackagePlace(const QString& package) {
+    const QFileInfo there(package);
+    if (!there.exists() || there.isFile()) return false;
+    ErrorMessage(QStringLiteral("\"%1\" is a folder: the package cannot be written in its place. Specify another Install "
+                                "Filename or Location.")
+                     .arg(package));
+    return true;
+}
+
+// Page 1's checks after Next; false sends the user back to page 1. `seen` takes the package file
+// as it was when page 1 asked about it (or found none).
+bool CheckPackagePage(CompileWizardValues& v, DiskFileStamp& seen) {
     v.fileName = v.fileName.trimmed();
     v.location = v.location.trimmed();
     if (v.fileName.isEmpty()) {
@@ -559,12 +618,28 @@ bool CheckPackagePage(CompileWizardValues& v) {
         Prompts().Message(AppFormat(55101, {v.location}), MB_YESNO | MB_ICONQUESTION) != kIdYes)
         return false;
     const QString package = CompilePackagePath(v.location, v.fileName);
+    if (RefuseNoFileInPackagePlace(package)) return false;
+    seen = ReadDiskFileStamp(package);
     if (QFileInfo::exists(package)) {
         QString size, date;
         FileSizeAndDateLines(package, size, date);
         if (LibraryPrompts().OverwriteProgram(package, size, date) != kIdYes) return false;
+        // What the user said Yes to: the file as it is after the question.
+        if (RefuseNoFileInPackagePlace(package)) return false;
+        seen = ReadDiskFileStamp(package);
     }
     return true;
+}
+
+// At "Go and Compile!": a package file that appeared or changed since page 1 is asked about
+// again (No sends the user back to page 1); a folder put in its place is refused.
+bool ConfirmPackageAgain(const CompileWizardValues& v, const DiskFileStamp& seen) {
+    const QString package = CompilePackagePath(v.location, v.fileName);
+    if (RefuseNoFileInPackagePlace(package)) return false;
+    if (!QFileInfo::exists(package) || (seen.exists && !IsChangedSince(seen, package))) return true;
+    QString size, date;
+    FileSizeAndDateLines(package, size, date);
+    return LibraryPrompts().OverwriteProgram(package, size, date) == kIdYes && !RefuseNoFileInPackagePlace(package);
 }
 
 // The destination after "Go and Compile!": the folder made, and a test file created beside the
@@ -609,12 +684,13 @@ bool RunCompileWizard(QWidget* parent, const QString& titleSource, const std::ve
     CDialCompileReady ready(summary, parent);
 
     int step = 1;
+    DiskFileStamp seen;
     for (;;) {
         int result = IDCANCEL;
         switch (step) {
             case 1:
                 result = package.DoModal();
-                if (result == kNext && !CheckPackagePage(v)) continue;
+                if (result == kNext && !CheckPackagePage(v, seen)) continue;
                 break;
             case 2:
                 result = info.DoModal();
@@ -641,7 +717,7 @@ bool RunCompileWizard(QWidget* parent, const QString& titleSource, const std::ve
                 summary = BuildCompileSummary(v);
                 result = ready.DoModal();
                 if (result == kNext) {
-                    if (!PrepareDestination(v)) {
+                    if (!ConfirmPackageAgain(v, seen) || !PrepareDestination(v)) {
                         step = 1;
                         continue;
                     }

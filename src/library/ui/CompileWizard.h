@@ -40,11 +40,14 @@ QString BuildCompileSummary(const CompileWizardValues& values);
 
 // The text of a file, line by line with CR LF, until the total passes `maximum` (the line that
 // passes it is still taken; `cut` tells that more followed); when it cannot be read, no text and
-// the system's reason in `error`.
+// the system's reason in `error`. Bytes that are not UTF-8 are read as Windows-1252, the
+// package's own text form; a file with control characters of no text (a picture, a cursor) gives
+// no text and `notText`.
 struct LoadedText {
     QString text;
     int error = 0;
     bool cut = false;
+    bool notText = false;
 };
 LoadedText LoadTextFileIntoEdit(const QString& path, int maximum);
 // Writes the text as it is; the old file is replaced only by a complete new one.

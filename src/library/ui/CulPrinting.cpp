@@ -120,8 +120,9 @@ bool CFileCulView::PrintOptions(bool preview) {
 }
 
 bool CFileCulView::HasPrintItems() const {
-    if (!PrintItems().empty() || !m_bPrintSelection) return true;
-    // The selection to print is empty: a page of header and footer alone prints nothing asked for.
+    if (!PrintItems().empty()) return true;
+    // Nothing to print (an empty selection, or a library without cursors): a page of header and
+    // footer alone prints nothing asked for.
     Prompts().Message(AppText(55618), 0);
     return false;
 }

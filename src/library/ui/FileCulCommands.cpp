@@ -34,6 +34,7 @@
 #include "library/ui/LibraryPrompts.h"
 #include "platform/CmdUI.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/core/Progress.h"
 #include "platform/DocumentNaming.h"
@@ -232,16 +233,29 @@ void CFileCulView::OnImportCursors() {
 
 int CFileCulView::ImportPaths(const QStringList& paths, int* index, bool* first) {
     int total = 0;
+    // The cursor files that gave nothing, each with why; a file of a kind without cursors is none.
+    QStringList notRead;
+    bool causeKnown = false;
     {
         CulImportProgress progress(55481);
         m_wndList->setUpdatesEnabled(false);
         for (int i = 0; i < paths.size(); ++i) {
             progress.Step(i + 1, static_cast<int>(paths.size()));
-            total += ImportFile(paths[i], index, first);
+            orv::ClearFileError();
+            const int added = ImportFile(paths[i], index, first);
+            total += added;
+            if (added > 0 || !IsResourceContainerFile(orv::ToStdString(paths[i]))) continue;
+            const QString cause = CursorFileReadCause(paths[i]);
+            causeKnown = causeKnown || !cause.isEmpty();
+            notRead << FileNotReadLine(paths[i], cause);
         }
+        orv::ClearFileError();  // each is named below
         m_wndList->setUpdatesEnabled(true);
     }
-    if (total == 0) ReportNoCursorsIn(static_cast<int>(paths.size()));
+    if (total == 0 && !causeKnown) ReportNoCursorsIn(static_cast<int>(paths.size()));
+    else if (!notRead.isEmpty())
+        Prompts().Message(notRead.join(QLatin1Char('\n')) + (total == 0 ? QStringLiteral("\nNo cursor added.") : QString()),
+                          MB_ICONEXCLAMATION);
     m_wndList->setFocus();
     return total;
 }

@@ -154,7 +154,8 @@ bool CFileCulDoc::SaveModified() {
         if (answer == kIdYes) {
             if (!EnsureFolder()) return false;
             if (!GetPathName().isEmpty() && !ConfirmOverwriteUnreadable()) return false;
-            WriteBackLinkedWindows(area, view);
+            // The edit windows declined keep their changes out of the file.
+            if (writeBack) WriteBackLinkedWindows(area, view);
             if (!(GetPathName().isEmpty() ? DoSave(QString(), true) : OnSaveDocument(GetPathName()))) return false;
         }
     }

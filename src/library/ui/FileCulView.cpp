@@ -18,6 +18,7 @@
 #include "cursor/CursorObject.h"
 #include "cursor/IconGroup.h"
 #include "cursor/ui/CursorDoc.h"
+#include "installer/core/CursorInstall.h"
 #include "library/CursorLibrary.h"
 #include "library/ui/FileCulDoc.h"
 #include "library/ui/LibraryPrompts.h"
@@ -88,6 +89,10 @@ QString CursorFileComponent(const std::string& name) {
         if (c != QLatin1Char('.')) break;
         c = QLatin1Char('_');  // "." and ".." are no names of a file
     }
+    // A name longer than a file system takes is cut at a character, to the length the installer
+    // gives the cursor files it writes.
+    while (text.toUtf8().size() > static_cast<qsizetype>(kMaxFileBaseBytes))
+        text.chop(text.size() > 1 && text.back().isLowSurrogate() ? 2 : 1);
     return text;
 }
 
@@ -281,7 +286,9 @@ bool CFileCulView::WriteLibrary(const QString& path, const std::vector<int>* ind
     }
     const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::QStringToPath(path), groups);
     if (!result.ok()) {
-        ReportLibraryWriteFailure(path, result);
+        // Selected cursors go into a new library: an export, not a save of this one.
+        if (indices) ReportLibraryExportFailure(path, result);
+        else ReportLibraryWriteFailure(path, result);
         return false;
     }
     // The other holders of the file follow it; a part written (an export) is not this window's

@@ -183,6 +183,12 @@ bool CFileExeDoc::WriteProgramResources(const QString& path) {
             if (answer != kIdYes) return false;
         }
     }
+    // What was checked before the question is checked again: the file may have been replaced
+    // or removed while it was open.
+    if (const QString refusal = SourceRefusal(); !refusal.isEmpty()) {
+        Prompts().Message(text + QLatin1Char('\n') + refusal, MB_ICONHAND);
+        return false;
+    }
     BeginBusyCursor(false);
     orv::UpdateRefusal refusal = orv::UpdateRefusal::None;
     const int error = WriteImage(path, refusal);
@@ -224,8 +230,9 @@ bool CFileExeDoc::SaveModified() {
         const int answer = Prompts().SaveChanges(GetPathName().isEmpty() ? GetTitle() : GetPathName());
         if (answer == kIdCancel) return false;
         if (answer == kIdYes) {
-            // A cursor the file no longer holds cannot be written into it: the close stops there.
-            if (!WriteBackLinkedWindows(area, view)) return false;
+            // Only the edit windows the user said Yes to go into the file; a cursor the file no
+            // longer holds cannot be written into it: the close stops there.
+            if (writeBack && !WriteBackLinkedWindows(area, view)) return false;
             if (!WriteProgramResources(GetPathName())) return false;
         }
     }

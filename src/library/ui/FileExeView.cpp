@@ -15,6 +15,7 @@
 #include "platform/CmdUI.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "ui/MessageBox.h"
 
 bool CursorFormatsMatch(const CIconGroup& oldCursor, const CIconGroup& newCursor) {
@@ -86,9 +87,14 @@ bool CFileExeView::ReplaceCursorFromFile(const QString& path) {
         return false;
     }
     IconGroupArray read;
+    orv::ClearFileError();
     LoadCursorsFromFile(read, orv::QStringToPath(path));
     if (read.empty()) {
-        ReportNoCursorsIn(1);
+        // A file that could not be read says why; one read that holds no cursor, as before.
+        const QString cause = CursorFileReadCause(path);
+        orv::ClearFileError();
+        if (cause.isEmpty()) ReportNoCursorsIn(1);
+        else Prompts().Message(FileNotReadLine(path, cause), MB_ICONHAND);
         return false;
     }
     auto replacement = std::make_unique<CIconGroup>(*read.front());
@@ -96,15 +102,25 @@ bool CFileExeView::ReplaceCursorFromFile(const QString& path) {
         Prompts().Message(AppText(56022), MB_ICONHAND);
         return false;
     }
+    // An edit window on the cursor replaced would be left on one the file no longer holds: the
+    // edit windows are settled first, as before Remove Cursors.
+    if (!SaveLibraryDocsPrompt()) return false;
+    // What they wrote back is in the list now: the cursor replaced is looked at again.
+    if (index >= List().GetCount()) return false;
+    const CIconGroup& current = *List().GetGroup(index);
+    if (doc->m_nFileForm != 2 && !CursorFormatsMatch(current, *replacement)) {
+        Prompts().Message(AppText(56022), MB_ICONHAND);
+        return false;
+    }
     for (int i = 0; i < replacement->GetImageCount(); ++i) {
         replacement->GetImage(i)->m_nResourceId = -1;  // numbered at the save
         replacement->GetImage(i)->m_nResourceLanguage = -1;
     }
-    replacement->m_strName = old.m_strName;
-    replacement->m_strResourceName = old.m_strResourceName;
-    replacement->m_nResourceId = old.m_nResourceId;
-    replacement->m_nResourceLanguage = old.m_nResourceLanguage;
-    replacement->m_bAnimated = old.m_bAnimated;
+    replacement->m_strName = current.m_strName;
+    replacement->m_strResourceName = current.m_strResourceName;
+    replacement->m_nResourceId = current.m_nResourceId;
+    replacement->m_nResourceLanguage = current.m_nResourceLanguage;
+    replacement->m_bAnimated = current.m_bAnimated;
     replacement->m_bModified = true;
     List().InsertGroup(index, std::move(replacement));
     List().DeleteItem(index + 1);

@@ -4,6 +4,12 @@
 #include <QFileInfo>
 #include <QPrinter>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "app/AppPrompts.h"
 #include "app/FileDialogs.h"
 #include "app/OrvanetApp.h"
@@ -16,6 +22,7 @@
 #include "library/ui/LibraryDialogs.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "settings/AppTexts.h"
 #include "ui/AppDialogs.h"
 #include "ui/MessageBox.h"
@@ -122,6 +129,13 @@ bool CLibraryPrompts::ExportFileName(QString& path, const QString& caption, cons
     return true;
 }
 
+bool CLibraryPrompts::SaveTextFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) {
+    int type = 1;
+    if (!Prompts().SaveFileAs(path, caption, filter, type, true)) return false;
+    if (!ext.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + ext;
+    return true;
+}
+
 QString CLibraryPrompts::ChooseFolder(const QString& text, const QString& start) {
     return ::ChooseFolder(QApplication::activeWindow(), text, start);
 }
@@ -151,9 +165,37 @@ void CLibraryPrompts::PrintPreview(QPrinter& printer, const std::function<void(Q
 
 void ReportNoCursorsIn(int fileCount) { Prompts().Message(AppText(fileCount == 1 ? 55656 : 55663), MB_ICONASTERISK); }
 
+QString CursorFileReadCause(const QString& path) {
+    const std::string native = orv::ToStdString(path);
+    errno = 0;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return QString::fromStdString(orv::FileErrorWords(errno ? errno : EIO));
+    struct stat st {};
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    if (folder) return QString::fromStdString(orv::FileErrorWords(EISDIR));
+    const orv::FileErrorNote& note = orv::LastFileError();
+    if (note.error != 0 && !note.writing && note.path == native)
+        return QString::fromStdString(orv::FileErrorWords(note.error));
+    return {};
+}
+
+QString FileNotReadLine(const QString& path, const QString& cause) {
+    return QStringLiteral("\"%1\" could not be read: %2.")
+        .arg(QFileInfo(path).fileName(),
+             cause.isEmpty() ? QStringLiteral("it holds no cursor that can be read (it may be damaged or cut short)")
+                             : cause);
+}
+
 void ReportLibraryWriteFailure(const QString& path, const orv::CulWriteResult& result) {
     // The message box itself, which adds the system's words for the cause of the refused write.
     AppMessageBox(orv::ToQString(orv::CulWriteErrorText(orv::QStringToPath(path), result)), MB_OK | MB_ICONSTOP);
+}
+
+void ReportLibraryExportFailure(const QString& path, const orv::CulWriteResult& result) {
+    QString text = QStringLiteral("Unable to export the selected cursors to the library \"%1\".").arg(path);
+    if (result.error != orv::kCulOk) text += QStringLiteral(" (error code %1)").arg(result.error, 3, 10, QLatin1Char('0'));
+    AppMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
 void ReportReadInPart(QObject* window, const QString& path, bool nothingRead) {

@@ -43,6 +43,9 @@ public:
     // `path` and leaves the remembered save folders alone. Cancelled, `path` still tells the
     // folder the user browsed to.
     virtual bool ExportFileName(QString& path, const QString& caption, const QString& filter, const QString& ext);
+    // The same for a text file of the compile wizard, which asks before a file that is there is
+    // replaced.
+    virtual bool SaveTextFileName(QString& path, const QString& caption, const QString& filter, const QString& ext);
     // Print options (dialog 1337): selected or all cursors, header and footer; `preview` marks
     // the caption for Print Preview.
     virtual bool PrintOptions(bool preview, bool& selection, bool& headerFooter, QString& header, QString& footer);
@@ -64,8 +67,17 @@ void SetLibraryPrompts(CLibraryPrompts* prompts);
 // several files), as an information box.
 void ReportNoCursorsIn(int fileCount);
 
+// Why a cursor file that gave no cursor was not read: the system's words ("Permission denied"),
+// or empty when it could be read and holds no cursor. Asked right after the read.
+QString CursorFileReadCause(const QString& path);
+// One line naming a file not read: "\"name\" could not be read: <cause>." An empty cause says
+// that no cursor could be read from its bytes.
+QString FileNotReadLine(const QString& path, const QString& cause);
+
 // A library write that failed: message 55776 with the failing step's code, with the stop icon.
 void ReportLibraryWriteFailure(const QString& path, const orv::CulWriteResult& result);
+// The same for an export of selected cursors as a new library: an export's words.
+void ReportLibraryExportFailure(const QString& path, const orv::CulWriteResult& result);
 // A library or program file at `path` whose bytes could not all be read (it is damaged or cut
 // short): what is shown is what could be read, and writing it over the file would lose the rest.
 // `nothingRead`: no cursor at all could be read from it. Said once `window` is up (not when it
