@@ -984,7 +984,11 @@ void CMainFrame::OnDestroy(bool userClosed) {
     if (!swatchFailure.isEmpty()) {
         qWarning("Orvanet: %s", qPrintable(swatchFailure));
         // The frame destroyed without a close (a test, a failed start) has nobody to answer.
-        if (userClosed && !IsEndingUnattended()) AfxMessageBox(swatchFailure, MB_OK | MB_ICONEXCLAMATION);
+        // Yes keeps the swatches in a file the user names (Colors > Save Swatches...).
+        if (userClosed && !IsEndingUnattended() &&
+            AfxMessageBox(swatchFailure + QStringLiteral("\n\nSave them in another file with Save Swatches?"),
+                          MB_YESNO | MB_ICONEXCLAMATION) == kIdYes)
+            if (CColorBar* bar = ColorBar()) bar->onCommand(33140);
     }
     if (m_pLibrarianBar) m_pLibrarianBar->NoteSettings();
     m_bProgressAllowed = false;

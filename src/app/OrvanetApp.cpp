@@ -240,7 +240,11 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     const bool onlyRunning = !socketPath.isEmpty() && CSingleInstance::MarkRunning(socketPath);
     // Never a silent end: a start that found an instance that does not answer says so.
     const bool alone = !listening || m_pInstance->ReplacedSilentInstance();
-    const QString why = refusal.isEmpty() ? QStringLiteral("the running instance did not answer") : refusal;
+    // Something that is no socket in the socket's place stops every hand-over: said in a box below.
+    const QString notSocket = listening ? QString() : CSingleInstance::PlaceRefusal(socketPath);
+    const QString why = !refusal.isEmpty()   ? refusal
+                        : !notSocket.isEmpty() ? QStringLiteral("%1 cannot be its socket: %2").arg(socketPath, notSocket)
+                                               : QStringLiteral("the running instance did not answer");
     if (alone) qWarning("Orvanet: %s; starting on its own.", qUtf8Printable(why));
     if (!listening) {
         // Nothing can listen: go on alone, leaving the shared folder alone.
@@ -305,6 +309,12 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
 
     // From here on a message waits until the main window is up and the splash gone.
     HoldStartupMessages();
+    if (!notSocket.isEmpty())
+        TellWhenStarted(QStringLiteral("Later starts of the program cannot hand their files to this window: %1 bears the "
+                                       "name of its socket (%2). Each start opens a window of its own until it is "
+                                       "removed.")
+                            .arg(socketPath, notSocket),
+                        MB_OK | MB_ICONEXCLAMATION);
     StartLoadingProgramMediaTypes(g_szDataFolder, QCoreApplication::applicationFilePath());
     LoadSettings(SettingsEnv());
     BuildSettingsPatterns(g_settings);

@@ -5,6 +5,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/RegularFile.h"
+#include "ui/MessageBox.h"
 #include "util/FileTypes.h"
 
 #include <QDir>
@@ -57,7 +58,10 @@ bool IsReadOnlyFile(const std::filesystem::path& file) {
 
 // The first failure is the one told.
 bool Failed(AssociationFailure& failure, const QString& file, const QString& cause) {
-    if (failure.file.isEmpty()) failure = {file, cause};
+    if (failure.file.isEmpty())
+        failure = {file, cause, {}};
+    else if (failure.file != file)
+        failure.further.emplace_back(file, cause);
     return false;
 }
 
@@ -251,21 +255,42 @@ std::vector<CMediaType> g_arrMediaTypes;
 
 namespace {
 
-std::future<std::vector<CMediaType>> g_loadingMediaTypes;
+struct ProgramMediaTypes {
+    std::vector<CMediaType> records;
+    QString file;
+    std::string unread;  // why the file there was not read, or empty
+};
 
-std::vector<CMediaType> ReadProgramMediaTypes(const QString& dataFolder, const QString& programPath) {
+std::future<ProgramMediaTypes> g_loadingMediaTypes;
+QString g_strMediaTypesUnread;
+
+ProgramMediaTypes ReadProgramMediaTypes(const QString& dataFolder, const QString& programPath) {
     const CAssociationStore store = CAssociationStore::FromEnvironment(programPath);
     QDir().mkpath(dataFolder);
-    return LoadMediaTypes(ToStd(dataFolder + QString::fromLatin1(kMediaTypesFileName)), ToStd(programPath),
-                          [&](CMediaType& t) { store.ReadAssociation(t); },
-                          [&](CMediaType& t) { store.ProgramAssociation(t); });
+    ProgramMediaTypes read;
+    read.file = dataFolder + QString::fromLatin1(kMediaTypesFileName);
+    read.records = LoadMediaTypes(ToStd(read.file), ToStd(programPath), [&](CMediaType& t) { store.ReadAssociation(t); },
+                                  [&](CMediaType& t) { store.ProgramAssociation(t); }, &read.unread);
+    return read;
+}
+
+// Takes the list on the window's thread; a file that was there and not read is told once.
+void TakeProgramMediaTypes(ProgramMediaTypes read) {
+    g_arrMediaTypes = std::move(read.records);
+    g_strMediaTypesUnread.clear();
+    if (read.unread.empty()) return;
+    g_strMediaTypesUnread = read.file;
+    TellWhenStarted(QStringLiteral("The file types in %1 could not be read: %2. The file is left as it is; the "
+                                   "standard file types are used until the program ends.")
+                        .arg(read.file, FromStd(read.unread)),
+                    MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace
 
 void LoadProgramMediaTypes(const QString& dataFolder, const QString& programPath) {
     WaitForProgramMediaTypes();
-    g_arrMediaTypes = ReadProgramMediaTypes(dataFolder, programPath);
+    TakeProgramMediaTypes(ReadProgramMediaTypes(dataFolder, programPath));
 }
 
 void StartLoadingProgramMediaTypes(const QString& dataFolder, const QString& programPath) {
@@ -275,15 +300,24 @@ void StartLoadingProgramMediaTypes(const QString& dataFolder, const QString& pro
 }
 
 void WaitForProgramMediaTypes() {
-    if (g_loadingMediaTypes.valid()) g_arrMediaTypes = g_loadingMediaTypes.get();
+    if (g_loadingMediaTypes.valid()) TakeProgramMediaTypes(g_loadingMediaTypes.get());
+}
+
+QString ProgramMediaTypesUnread() {
+    WaitForProgramMediaTypes();
+    return g_strMediaTypesUnread;
 }
 
 namespace {
 
 void AddFailure(std::vector<AssociationFailure>& failures, const AssociationFailure& failure) {
-    for (const AssociationFailure& f : failures)
-        if (f.file == failure.file) return;
-    failures.push_back(failure);
+    const auto add = [&](const QString& file, const QString& cause) {
+        for (const AssociationFailure& f : failures)
+            if (f.file == file) return;
+        failures.push_back({file, cause, {}});
+    };
+    add(failure.file, failure.cause);
+    for (const auto& [file, cause] : failure.further) add(file, cause);
 }
 
 }  // namespace
@@ -294,8 +328,10 @@ std::vector<AssociationFailure> ApplyMediaTypeAssociations(std::vector<CMediaTyp
     for (CMediaType& t : types) {
         if (onlyModified && !t.m_bModified) continue;
         AssociationFailure failure;
-        if (!store.WriteAssociation(t, &failure)) AddFailure(failures, failure);
-        t.m_bModified = false;
+        if (store.WriteAssociation(t, &failure))
+            t.m_bModified = false;
+        else
+            AddFailure(failures, failure);
     }
     return failures;
 }

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 inline constexpr const char* kOrvanetDesktopId = "vantrel-orvanet.desktop";
 inline constexpr const char* kCursorLibraryMimeType = "application/x-vantrel-cursor-library";
 
@@ -18,6 +21,8 @@ inline constexpr const char* kCursorLibraryMimeType = "application/x-vantrel-cur
 struct AssociationFailure {
     QString file;
     QString cause;
+    // Further files the same write could not change, each with its cause.
+    std::vector<std::pair<QString, QString>> further;
 };
 
 class CAssociationStore {
@@ -73,9 +78,12 @@ void LoadProgramMediaTypes(const QString& dataFolder, const QString& programPath
 // The same on a thread of its own; g_arrMediaTypes takes them in WaitForProgramMediaTypes().
 void StartLoadingProgramMediaTypes(const QString& dataFolder, const QString& programPath);
 void WaitForProgramMediaTypes();
+// The file the start found and could not read (it stays as it is; the user was told), or empty.
+QString ProgramMediaTypesUnread();
 
-// Writes the associations of the records (only the modified ones when asked) and clears their
-// marks. Returns the files that failed, each once, with the first cause met.
+// Writes the associations of the records (only the modified ones when asked) and clears the marks
+// of those written; a record whose write failed stays modified, so that the next OK tries again.
+// Returns the files that failed, each once, with the first cause met.
 [[nodiscard]] std::vector<AssociationFailure> ApplyMediaTypeAssociations(std::vector<CMediaType>& types,
                                                                          const CAssociationStore& store,
                                                                          bool onlyModified);

@@ -2,11 +2,15 @@
 
 #include "platform/core/Archive.h"
 #include "platform/core/AtomicSave.h"
+#include "platform/core/RegularFile.h"
 #include "util/Cp1252.h"
 #include "util/FileTypes.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -205,9 +209,23 @@ bool HasMediaType(const std::vector<CMediaType>& records, int fileKind) {
 
 std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const std::string& programPath,
                                        const ReadAssociationFn& readAssociation,
-                                       const ReadAssociationFn& programAssociation) {
+                                       const ReadAssociationFn& programAssociation, std::string* unread) {
     std::vector<CMediaType> records;
-    if (auto bytes = CArchive::LoadFile(file)) records = ReadMediaTypes(*bytes).records;
+    std::string why;
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) {
+        why = orv::UnreadableFileWords(file, orv::kMaxConfigFileBytes);
+        if (why.empty()) {
+            errno = 0;
+            if (auto bytes = CArchive::LoadFile(file)) {
+                MediaTypesRead read = ReadMediaTypes(*bytes);
+                records = std::move(read.records);
+                if (!read.complete) why = "it is damaged or cut short";
+            } else {
+                why = std::strerror(errno ? errno : EIO);
+            }
+        }
+    }
     // The stored current association is stale: the desktop's is read again.
     for (CMediaType& t : records) {
         if (t.m_arrExtensions.empty()) continue;
@@ -219,8 +237,9 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
     for (const MediaTypeDefault& entry : DefaultMediaTypes())
         if (!HasMediaType(records, entry.fileKind)) records.push_back(MakeDefaultMediaType(entry, programPath, readAssociation, programAssociation));
     // Only brings the file up to date: the records are used whatever this write does, and the next
-    // save from Preferences writes them again.
-    (void)SaveMediaTypes(file, records);
+    // save from Preferences writes them again. A file not read whole is never replaced unasked.
+    if (why.empty()) (void)SaveMediaTypes(file, records);
+    if (unread) *unread = why;
     return records;
 }
 

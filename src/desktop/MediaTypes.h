@@ -76,10 +76,13 @@ bool HasMediaType(const std::vector<CMediaType>& records, int fileKind);
 
 // The list at start: the stored records (current associations re-read, the program's made again
 // where its type name was stored empty), duplicates dropped, the missing defaults appended in
-// their order; then the file is written again.
+// their order; then the file is written again. A file that is there but could not be read whole
+// (no permission, cut short, not such a file) is left as it is: `unread`, when given, gets why in
+// words (empty when the file was read or was not there).
 std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const std::string& programPath,
                                        const ReadAssociationFn& readAssociation,
-                                       const ReadAssociationFn& programAssociation = {});
+                                       const ReadAssociationFn& programAssociation = {},
+                                       std::string* unread = nullptr);
 // Replaces the file whole (atomically); false when it could not be written.
 [[nodiscard]] bool SaveMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& records);
 

@@ -159,6 +159,16 @@ QString CSingleInstance::DefaultSocketPath() {
     return orv::ToQString(folder) + QStringLiteral("VTOrvanetClass");
 }
 
+QString CSingleInstance::PlaceRefusal(const QString& socketPath) {
+    struct stat st {};
+    if (socketPath.isEmpty() || ::lstat(QFile::encodeName(socketPath).constData(), &st) != 0 || S_ISSOCK(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("it is a folder, not a socket");
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("it is a symbolic link, not a socket");
+    if (S_ISREG(st.st_mode)) return QStringLiteral("it is a file, not a socket");
+    return QStringLiteral("it is no socket");
+}
+
 bool CSingleInstance::IsListening() const { return m_server && m_server->isListening(); }
 
 bool CSingleInstance::Listen() {

@@ -35,6 +35,9 @@ public:
     bool IsListening() const;
     // Listen() took the socket from an instance that accepted but did not answer.
     bool ReplacedSilentInstance() const { return m_bReplacedSilent; }
+    // Why no socket can be made at `socketPath`, in words, when something that is no socket bears
+    // its name ("it is a file, not a socket"); empty otherwise. Such a thing is never removed.
+    static QString PlaceRefusal(const QString& socketPath);
 
     // Marks this process as a running instance for as long as it lives (a shared lock on a file
     // beside the socket, which the system lets go however the process ends). True when no other

@@ -7,6 +7,7 @@
 #include "settings/Language.h"
 #include "notices/SplashWindow.h"
 #include "ui/DrawUtil.h"
+#include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 #include "ui/MessageBox.h"
 #include "ui/VtPicture.h"
@@ -26,6 +27,9 @@
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
+
+#include <filesystem>
+#include <system_error>
 
 using namespace orv::ui;
 
@@ -612,8 +616,20 @@ bool ShowWhatsNewAtStartup(const QString& dataFolder, QWidget* parent) {
         }
     }
     // Shown once: every page of the set goes, links included, never what they point to.
-    for (const QFileInfo& info : folder.entryInfoList({QStringLiteral("vtwn*.htm")}, QDir::Files | QDir::System | QDir::Hidden))
-        QFile::remove(info.filePath());
+    QStringList kept;
+    for (const QFileInfo& info : folder.entryInfoList({QStringLiteral("vtwn*.htm")}, QDir::Files | QDir::System | QDir::Hidden)) {
+        std::error_code error;
+        if (!std::filesystem::remove(orv::QStringToPath(info.filePath()), error) && error)
+            kept << QStringLiteral("%1 (%2)").arg(info.filePath(), QString::fromLocal8Bit(error.message()));
+    }
+    if (!kept.isEmpty()) {
+        // It comes back at each start until it can go: said, so that the user can remove it.
+        const QString text = QStringLiteral("The What's New page could not be removed: %1. It will be shown again at "
+                                            "the next start.")
+                                 .arg(kept.join(QStringLiteral(", ")));
+        qWarning("Orvanet: %s", qPrintable(text));
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
     return true;
 }
 

@@ -151,6 +151,15 @@ void CProfileStore::OpenSettings() {
     // A pipe in the file's place would hold the reader until something writes into it, a device
     // would be read without end: neither is read, and the values live in memory only.
     m_strRefusal = QString::fromStdString(orv::UnreadableFileWords(orv::QStringToPath(m_strPath), orv::kMaxConfigFileBytes));
+    if (m_strRefusal.isEmpty()) {
+        // A file that may not be read (mode 000) would read as no settings at all, and the first
+        // write would replace it with defaults: it is refused the same way.
+        const int fd = orv::OpenRegularFileForRead(orv::QStringToPath(m_strPath));
+        if (fd >= 0)
+            ::close(fd);
+        else if (errno != ENOENT && errno != ENOTDIR)
+            m_strRefusal = QStringLiteral("it cannot be read (%1)").arg(SystemText(errno));
+    }
     if (!m_strRefusal.isEmpty()) {
         m_pPrivate = std::make_unique<QTemporaryDir>();
         m_settings = std::make_unique<QSettings>(m_pPrivate->filePath(QStringLiteral("unread.ini")), QSettings::IniFormat);
@@ -325,6 +334,22 @@ bool CProfileStore::WriteProfileBinary(const QString& section, const QString& en
 
 bool CProfileStore::HasSection(const QString& section) const {
     return m_settings->childGroups().contains(EscapeName(section));
+}
+
+bool CProfileStore::HasEntry(const QString& section, const QString& entry) const {
+    return m_settings->contains(Key(section, entry));
+}
+
+std::unique_ptr<CProfileStore> CProfileStore::FileAsItIsNow() const {
+    if (!m_strRefusal.isEmpty() || !orv::IsRegularFilePath(orv::QStringToPath(m_strPath))) return nullptr;
+    // Read from a copy: a store over the file itself would write it as it goes.
+    auto folder = std::make_unique<QTemporaryDir>();
+    const QString copy = folder->filePath(QStringLiteral("now.ini"));
+    if (!folder->isValid() || !QFile::copy(m_strPath, copy)) return nullptr;
+    auto now = std::make_unique<CProfileStore>(copy);
+    if (!now->m_strRefusal.isEmpty()) return nullptr;
+    now->m_pPrivate = std::move(folder);
+    return now;
 }
 
 QString CProfileStore::FileName() const { return m_strPath; }

@@ -42,6 +42,14 @@ public:
     bool DeleteProfileEntry(const QString& section, const QString& entry);
 
     bool HasSection(const QString& section) const;
+    // The value is there (of any kind, empty or not).
+    bool HasEntry(const QString& section, const QString& entry) const;
+    // The file as it is now, read into a store of its own that never writes it (another instance
+    // of the program may have written the file since this store read it); null when there is no
+    // file or it cannot be read.
+    std::unique_ptr<CProfileStore> FileAsItIsNow() const;
+    // The last write of the file failed (it holds what it held before).
+    bool WriteFailed() const { return m_bFailed; }
     QString FileName() const;
     // Why the file was not read, in words (a pipe, a folder or a device in its place, a size no
     // settings file has), or empty. Such a store holds its values in memory only: it never reads

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "settings/AppGlobals.h"
@@ -52,6 +53,46 @@ void WriteList(CProfileStore& store, const QString& section, const QStringList& 
     for (int k = 1; k <= kListEntries; ++k)
         store.WriteProfileString(section, QString::number(k), k <= list.size() ? list[k - 1] : QString());
 }
+
+// What this instance read or last wrote: a value equal to it was not changed here, and another
+// instance that wrote the file meanwhile keeps what it wrote.
+struct SavedState {
+    CAppSettings settings;
+    QStringList newsHeadlines, selectFilters, unselectFilters, recentlyUsed, favorites;
+};
+SavedState g_saved;
+
+SavedState CurrentState() {
+    return {g_settings, g_astrNewsHeadlines, g_astrSelectFilters, g_astrUnselectFilters, g_astrRecentlyUsed,
+            g_astrFavorites};
+}
+
+}  // namespace
+
+QStringList MergeStoredList(const QStringList& read, const QStringList& mine, const QStringList& onDisk) {
+    QStringList merged;
+    // This run's list, less what another instance removed since it was read.
+    for (const QString& entry : mine)
+        if (!read.contains(entry) || onDisk.contains(entry)) merged << entry;
+    // What another instance added goes after the entry it follows there.
+    for (qsizetype k = 0; k < onDisk.size(); ++k) {
+        const QString& entry = onDisk[k];
+        if (read.contains(entry) || merged.contains(entry)) continue;
+        qsizetype at = 0;
+        for (qsizetype p = k - 1; p >= 0; --p) {
+            const qsizetype found = merged.indexOf(onDisk[p]);
+            if (found >= 0) {
+                at = found + 1;
+                break;
+            }
+        }
+        merged.insert(at, entry);
+    }
+    while (merged.size() > kListEntries) merged.removeLast();
+    return merged;
+}
+
+namespace {
 
 // Every value SaveSettings writes, in one block: equal blocks write the same settings.
 QByteArray g_savedFingerprint;
@@ -120,7 +161,12 @@ static void MakeKeptFolder(const QString& folder, const QString& what) {
     std::error_code error;
     std::filesystem::create_directories(orv::QStringToPath(folder), error);
     if (!error && QFileInfo(folder).isDir()) return;
-    const QString cause = error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("something else bears its name");
+    // A plain file of its name is said as such ("File exists" would say nothing).
+    QString bare = folder;
+    while (bare.size() > 1 && bare.endsWith(QLatin1Char('/'))) bare.chop(1);
+    const QString cause = QFileInfo(bare).isFile() ? QStringLiteral("it is a file, not a folder")
+                          : error                  ? QString::fromLocal8Bit(error.message())
+                                                   : QStringLiteral("something else bears its name");
     TellWhenStarted(QStringLiteral("The %1 %2 could not be made: %3.").arg(what, folder, cause), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -161,6 +207,20 @@ void LoadSettings(const SettingsEnvironment& env) {
         }
     }
     CAppSettings& s = g_settings;
+
+    // A value the Preferences would refuse (a list index past its entries, a count outside its
+    // bounds) reads as its default, as if the file did not hold it.
+    struct Range {
+        int CAppSettings::*value;
+        int low, high;
+    };
+    static constexpr Range kRanges[] = {
+        {&CAppSettings::CoolBarText, 0, 2},          {&CAppSettings::IconOverlayType, 0, 2},
+        {&CAppSettings::TransparencyStyle, 0, 4},    {&CAppSettings::TransparencyColorSheme, 0, 13},
+        {&CAppSettings::GridStyle, 0, 2},            {&CAppSettings::GridStrongerPixelCount, 1, 100},
+    };
+    for (const Range& r : kRanges)
+        if (s.*r.value < r.low || s.*r.value > r.high) s.*r.value = defaults.*r.value;
 
     s.LibrarianSeparatorH = std::max(s.LibrarianSeparatorH, 50);
     s.LibrarianSeparatorV = std::max(s.LibrarianSeparatorV, 50);
@@ -234,45 +294,88 @@ void LoadSettings(const SettingsEnvironment& env) {
                              s.NewAniWidth, s.NewAniProportion, s.NewAniFrames, s.NewAniJiffies};
     g_bSettingsLoaded = true;
     g_savedFingerprint = SettingsFingerprint();
+    g_saved = CurrentState();
+    // Emptied in the file above: the values read serve this start only.
+    g_saved.settings.ActualDir.clear();
+    g_saved.settings.ActualPath.clear();
+    g_saved.settings.LibrarianLastPath.clear();
 }
 
-void SaveSettings(const SettingsEnvironment& env) {
-    if (!g_bSettingsLoaded) return;
+// Writes what changed since `saved` and what the files lack, in one batch.
+static void WriteChangedSettings(const SettingsEnvironment& env, const SavedState& saved) {
     CProfileStore& app = *env.app;
+    const std::unique_ptr<CProfileStore> appNow = app.FileAsItIsNow();
+    const std::unique_ptr<CProfileStore> makerNow = env.maker->FileAsItIsNow();
+    const auto lacks = [](const std::unique_ptr<CProfileStore>& now, const QString& section, const QString& name) {
+        return !now || !now->HasEntry(section, name);
+    };
     CProfileStore::Batch batch(app, *env.maker);
     SaveProxySettings(*env.maker, env.secrets);
 
     CAppSettings& s = g_settings;
     s.NewProjTitre = g_strNewProjectTitle;
     s.UnreadNews = FormatUnreadNews(g_adwUnreadNews);
-    for (const SettingRef& r : BindSettings(s)) {
+    CAppSettings before = saved.settings;
+    const std::vector<SettingRef> refs = BindSettings(s);
+    const std::vector<SettingRef> was = BindSettings(before);
+    for (size_t k = 0; k < refs.size(); ++k) {
+        const SettingRef& r = refs[k];
         const QString section = Section(r.section);
+        const bool missing = lacks(appNow, section, r.name);
         switch (r.type) {
-            case SettingRef::Int: app.WriteProfileInt(section, r.name, *static_cast<int*>(r.value)); break;
+            case SettingRef::Int: {
+                const int value = *static_cast<int*>(r.value);
+                if (missing || value != *static_cast<int*>(was[k].value)) app.WriteProfileInt(section, r.name, value);
+                break;
+            }
             case SettingRef::String: {
                 QString text = *static_cast<QString*>(r.value);
+                if (!missing && text == *static_cast<QString*>(was[k].value)) break;
                 if ((r.name == QLatin1String("HeaderString") && text == HeaderDefault()) ||
                     (r.name == QLatin1String("FooterString") && text == FooterDefault()))
                     text = QStringLiteral("@");
                 app.WriteProfileString(section, r.name, text);
                 break;
             }
-            case SettingRef::Colour:
-                app.WriteProfileString(section, r.name, QString::number(*static_cast<uint32_t*>(r.value)));
+            case SettingRef::Colour: {
+                const uint32_t colour = *static_cast<uint32_t*>(r.value);
+                if (missing || colour != *static_cast<uint32_t*>(was[k].value))
+                    app.WriteProfileString(section, r.name, QString::number(colour));
                 break;
+            }
         }
     }
-    env.maker->WriteProfileString(QStringLiteral("folders"), QStringLiteral("LibrarianLocation"), s.LibrarianLocation);
-    env.maker->WriteProfileString(QStringLiteral("folders"), QStringLiteral("PreviewTempDir"), s.PreviewTempDir);
+    const auto writeMaker = [&](const QString& name, const QString& value, const QString& before) {
+        if (value != before || lacks(makerNow, QStringLiteral("folders"), name))
+            env.maker->WriteProfileString(QStringLiteral("folders"), name, value);
+    };
+    writeMaker(QStringLiteral("LibrarianLocation"), s.LibrarianLocation, saved.settings.LibrarianLocation);
+    writeMaker(QStringLiteral("PreviewTempDir"), s.PreviewTempDir, saved.settings.PreviewTempDir);
 
-    for (int k = 1; k <= kNewsEntries; ++k)
-        app.WriteProfileString(QStringLiteral("rss"), QStringLiteral("News%1").arg(k),
-                               k <= g_astrNewsHeadlines.size() ? g_astrNewsHeadlines[k - 1] : QString());
-    WriteList(app, QStringLiteral("SelectFilterList"), g_astrSelectFilters);
-    WriteList(app, QStringLiteral("UnselectFilterList"), g_astrUnselectFilters);
-    WriteList(app, QStringLiteral("CoolBarList"), g_astrRecentlyUsed);
-    WriteList(app, QStringLiteral("FavoriteList"), g_astrFavorites);
+    if (g_astrNewsHeadlines != saved.newsHeadlines || lacks(appNow, QStringLiteral("rss"), QStringLiteral("News1")))
+        for (int k = 1; k <= kNewsEntries; ++k)
+            app.WriteProfileString(QStringLiteral("rss"), QStringLiteral("News%1").arg(k),
+                                   k <= g_astrNewsHeadlines.size() ? g_astrNewsHeadlines[k - 1] : QString());
+    const auto writeList = [&](const char* name, const QStringList& list, const QStringList& read, bool merge) {
+        const QString section = Section(name);
+        if (list == read && !lacks(appNow, section, QStringLiteral("1"))) return;
+        WriteList(app, section, merge && appNow ? MergeStoredList(read, list, ReadList(*appNow, section, false)) : list);
+    };
+    writeList("SelectFilterList", g_astrSelectFilters, saved.selectFilters, false);
+    writeList("UnselectFilterList", g_astrUnselectFilters, saved.unselectFilters, false);
+    writeList("CoolBarList", g_astrRecentlyUsed, saved.recentlyUsed, true);
+    writeList("FavoriteList", g_astrFavorites, saved.favorites, true);
+}
+
+void SaveSettings(const SettingsEnvironment& env) {
+    if (!g_bSettingsLoaded) return;
+    // Another instance of the program may have written the files since this one read them: only
+    // what changed here is written over what they hold now (a value the file lacks is written too,
+    // so that a first start stores every default).
+    WriteChangedSettings(env, g_saved);
     g_savedFingerprint = SettingsFingerprint();
+    // What did not reach the file is written again at the next save.
+    if (!env.app->WriteFailed() && !env.maker->WriteFailed()) g_saved = CurrentState();
 }
 
 bool SaveSettingsIfChanged(const SettingsEnvironment& env) {

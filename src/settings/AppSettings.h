@@ -5,6 +5,7 @@
 // Other subsystems read and change g_settings while the program runs.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -139,7 +140,9 @@ struct SettingsEnvironment {
 // computes the derived values and sets g_bSettingsLoaded.
 void LoadSettings(const SettingsEnvironment& env);
 
-// Writes every value back; nothing unless g_bSettingsLoaded is set.
+// Writes back what this run changed since it read or last wrote the values, over what the files
+// hold now (another instance of the program may have written them meanwhile), and every value the
+// files lack; nothing unless g_bSettingsLoaded is set.
 void SaveSettings(const SettingsEnvironment& env);
 // The same, when a value changed since the last load or save (a dialog stored it): the program
 // calls it often, so that what the user set outlives a crash or a kill. True when it wrote.
@@ -155,6 +158,11 @@ struct SettingRef {
 };
 // The table bound to one settings object, in load order; maker-wide values and lists are not in it.
 std::vector<SettingRef> BindSettings(CAppSettings& s);
+
+// A stored list as this run writes it: `mine` less what another instance removed from the file
+// since this run read `read`, with what it added (`onDisk` less `read`) in its place there; at
+// most 50 entries.
+QStringList MergeStoredList(const QStringList& read, const QStringList& mine, const QStringList& onDisk);
 
 // "12;15;18." <-> {12, 15, 18}: a number is kept only when its separator follows it.
 QList<uint32_t> ParseUnreadNews(const QString& text);

@@ -3,9 +3,12 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
+
 #include "settings/AppSettings.h"
 #include "settings/SecretStore.h"
 #include "platform/ProfileStore.h"
+#include "ui/MessageBox.h"
 
 namespace {
 
@@ -13,7 +16,11 @@ QString g_strProxyPassword;
 bool g_bPasswordKnown = false;  // read from the store, or set during this run
 bool g_bPasswordDirty = false;  // must go to the store at the next save
 bool g_bNotStoredTold = false;  // the user heard in this run that the password is not kept
+bool g_bPasswordInFile = false; // an earlier version's clear copy stays in the file until a store takes it
 CSecretStore* g_pSecrets = nullptr;
+// The values as read: only what changed during this run is written over the file.
+int g_nReadUseProxy = 0;
+QString g_strReadLogin;
 
 const QString kPasswordEntry = QStringLiteral("ProxyAuthenticationPassword");
 
@@ -96,29 +103,53 @@ ProxySecretStatus LoadProxySettings(CProfileStore& maker, CSecretStore* secrets)
     g_settings.UseProxyAuthentication = GetMakerProfileInt(maker, section, QStringLiteral("UseProxyAuthentication"), 0);
     g_settings.ProxyAuthenticationLogin = GetMakerProfileString(maker, section, QStringLiteral("ProxyAuthenticationLogin"));
 
+    g_nReadUseProxy = g_settings.UseProxyAuthentication;
+    g_strReadLogin = g_settings.ProxyAuthenticationLogin;
+
+    g_bPasswordInFile = false;
     const QString clear = maker.GetProfileString(section, kPasswordEntry);
     if (clear.isEmpty()) return ProxySecretStatus::none;
-    // An earlier version kept the password in the file: move it and erase it there.
+    // An earlier version kept the password in the file: moved into the secret store and erased
+    // there; without a store it stays where it is (erased, it would be lost at the next start).
     g_strProxyPassword = clear;
     g_bPasswordKnown = true;
-    g_bPasswordDirty = true;
-    ProxySecretStatus status = ProxySecretStatus::notStored;
     if (secrets && secrets->Write(QString::fromLatin1(kProxyPasswordKey), clear) == CSecretStore::Result::ok) {
         g_bPasswordDirty = false;
-        status = ProxySecretStatus::stored;
+        maker.WriteProfileString(section, kPasswordEntry, QString());
+        return ProxySecretStatus::stored;
     }
-    maker.WriteProfileString(section, kPasswordEntry, QString());
-    if (status == ProxySecretStatus::notStored)
-        qWarning("Orvanet: no secret store is reachable; the proxy password is kept for this session only");
-    return status;
+    g_bPasswordDirty = true;
+    g_bPasswordInFile = true;
+    if (!g_bNotStoredTold) {
+        g_bNotStoredTold = true;
+        TellWhenStarted(QStringLiteral("No secret store is reachable: the proxy password stays in %1, where an earlier "
+                                       "version kept it, until one is.")
+                            .arg(maker.FileName()),
+                        MB_OK | MB_ICONEXCLAMATION);
+    }
+    return ProxySecretStatus::notStored;
 }
 
 ProxySecretStatus SaveProxySettings(CProfileStore& maker, CSecretStore* secrets) {
     const QString section = QString::fromLatin1(kProxySection);
-    maker.WriteProfileString(section, QStringLiteral("UseProxyAuthentication"),
-                             QString::number(g_settings.UseProxyAuthentication));
-    maker.WriteProfileString(section, QStringLiteral("ProxyAuthenticationLogin"), g_settings.ProxyAuthenticationLogin);
+    const QString use = QStringLiteral("UseProxyAuthentication"), login = QStringLiteral("ProxyAuthenticationLogin");
+    // Another instance of the program may have written the file since this one read it.
+    const std::unique_ptr<CProfileStore> now = maker.FileAsItIsNow();
+    const auto lacks = [&](const QString& name) { return !now || !now->HasEntry(section, name); };
+    if (g_settings.UseProxyAuthentication != g_nReadUseProxy || lacks(use))
+        maker.WriteProfileString(section, use, QString::number(g_settings.UseProxyAuthentication));
+    if (g_settings.ProxyAuthenticationLogin != g_strReadLogin || lacks(login))
+        maker.WriteProfileString(section, login, g_settings.ProxyAuthenticationLogin);
+    g_nReadUseProxy = g_settings.UseProxyAuthentication;
+    g_strReadLogin = g_settings.ProxyAuthenticationLogin;
     const ProxySecretStatus status = StorePassword(secrets);
+    // The file's clear copy goes once a store holds the password, or once it is no longer the
+    // user's password (a new one, kept for this run only, as the user was told).
+    const bool fileCopyStale = maker.GetProfileString(section, kPasswordEntry) != g_strProxyPassword;
+    if (g_bPasswordInFile && (status != ProxySecretStatus::notStored || fileCopyStale)) {
+        maker.WriteProfileString(section, kPasswordEntry, QString());
+        g_bPasswordInFile = false;
+    }
     if (status == ProxySecretStatus::notStored)
         qWarning("Orvanet: no secret store is reachable; the proxy password was not saved");
     return status;
@@ -153,5 +184,6 @@ void ResetProxyPassword() {
     g_bPasswordKnown = false;
     g_bPasswordDirty = false;
     g_bNotStoredTold = false;
+    g_bPasswordInFile = false;
     g_pSecrets = nullptr;
 }

@@ -2,7 +2,8 @@
 // Values shared by the maker's programs (the maker-wide store, one section per name) and the
 // proxy authentication values kept there. The proxy password lives in the system secret store;
 // a clear-text password left in the settings file by an earlier version is moved there once
-// and erased. When no secret store is reachable the password is kept for this run only.
+// and erased. When no secret store is reachable a password typed in is kept for this run only,
+// and one the file holds stays there.
 
 #include <QString>
 
@@ -32,10 +33,11 @@ enum class ProxySecretStatus {
 };
 
 // Reads UseProxyAuthentication and the login into g_settings, and moves an old clear-text
-// password into the secret store (erasing it from the settings file in any case).
+// password into the secret store, erasing it from the settings file once the store has it;
+// without a store it stays in the file, and the user is told so once.
 ProxySecretStatus LoadProxySettings(CProfileStore& maker, CSecretStore* secrets);
-// Writes UseProxyAuthentication and the login, and the password to the secret store when it
-// changed during this run.
+// Writes UseProxyAuthentication and the login when they changed during this run (or the file
+// lacks them), and the password to the secret store when it changed or still waits for one.
 ProxySecretStatus SaveProxySettings(CProfileStore& maker, CSecretStore* secrets);
 // Puts a password the user has just confirmed (Preferences' OK, the proxy question) into the
 // secret store of the last load at once, so that the user learns there whether it outlives the

@@ -68,7 +68,11 @@ void ColorBarModel::LoadSwatchesAtStartup(const std::filesystem::path& folder,
             cause = orv::FileErrorWords(errno);
         else {
             ::close(fd);
-            cause = "it holds no swatch list";
+            // A list cut short keeps the swatches before the cut, and the panel shows them.
+            const int read = m_swatches.GetSize();
+            cause = read == 0 ? "it holds no swatch list"
+                              : "it is cut short after " + std::to_string(read) +
+                                    (read == 1 ? " swatch, which is shown" : " swatches, which are shown");
         }
     }
     // Keep the user's file for a look later: moved aside, never written over.
@@ -123,7 +127,12 @@ void ColorBarModel::FinishStartup() {
     }
     m_nSliderMax = m_nSliderMode == 1 ? std::array<int, 3>{360, 100, 100} : std::array<int, 3>{255, 255, 255};
     UpdateSlidersAndInfo();
-    if (m_bSwatchFileUnread && !m_swatches.ToSwatchFileBytes(m_unreadStandIn)) m_unreadStandIn.clear();
+    if (!m_swatches.ToSwatchFileBytes(m_startBytes)) m_startBytes.clear();
+}
+
+bool ColorBarModel::SwatchesChanged() const {
+    std::vector<uint8_t> bytes;
+    return !m_swatches.ToSwatchFileBytes(bytes) || bytes != m_startBytes;
 }
 
 bool ColorBarModel::SaveSwatchFile() const {
@@ -131,9 +140,9 @@ bool ColorBarModel::SaveSwatchFile() const {
     // A file that holds the list already is left as it is (most exits change no swatch).
     std::vector<uint8_t> bytes, held;
     if (!m_swatches.ToSwatchFileBytes(bytes)) return false;
-    // The stand-in for a file that did not read is nothing of the user's: the next start gives
-    // the defaults (or the file again, put back), not one black swatch.
-    if (m_bSwatchFileUnread && bytes == m_unreadStandIn) return true;
+    // Unchanged in this run: the file keeps what it holds (what another instance wrote; the
+    // defaults or the file put back after a stand-in for one that did not read).
+    if (bytes == m_startBytes) return true;
     if (orv::ReadFileBytes(m_strSwatchPath, held, bytes.size()) && held == bytes) return true;
     return orv::WriteFileAtomically(m_strSwatchPath, bytes);
 }

@@ -58,6 +58,8 @@ public:
     void FinishStartup();
     // Saves the current values and writes the swatch file and the settings.
     [[nodiscard]] bool SaveSwatchFile() const;
+    // The swatches differ from the list the start left.
+    bool SwatchesChanged() const;
     void WriteSettings(ColorBarSettingsStore& store);
 
     // ---- the colours
@@ -174,10 +176,12 @@ public:
     bool m_bSlidersEnabled = false;
     std::string m_strSwatchPath;
     bool m_bSwatchFileWritable = true;
-    // The file at the start did not read: the list shown instead (one black swatch), as
-    // FinishStartup left it. It never takes the file's name unless the user changed it.
+    // The file at the start did not read: the list shown instead (one black swatch) never takes
+    // the file's name unless the user changed it.
     bool m_bSwatchFileUnread = false;
-    std::vector<uint8_t> m_unreadStandIn;
+    // The list as FinishStartup left it: a list this run did not change is not written (another
+    // instance may have written the file meanwhile; a stand-in is nothing of the user's).
+    std::vector<uint8_t> m_startBytes;
     int m_nSwatchOffset = 0;
     int m_nPaletteOffset = 0;
     std::array<int, 2> m_nMonoSavedIndex{0, kIndexTransparent};

@@ -53,6 +53,10 @@ void WriteWord(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 int Channel(double v) { return std::clamp(static_cast<int>(v * 255.0), 0, 255); }
+// Hue, saturation and lightness are stored in 16 bits: rounded both ways, a colour read back
+// is the colour written.
+int RoundedChannel(double v) { return std::clamp(static_cast<int>(std::lround(v * 255.0)), 0, 255); }
+uint32_t RoundedWord(double v) { return static_cast<uint32_t>(std::clamp(std::lround(v * 65535.0), 0L, 65535L)); }
 
 // CIE Lab under D50 (as swatch files store it) to sRGB components 0..1 (rounded at the half).
 void LabToRgb(double L, double a, double b, double& r, double& g, double& bl) {
@@ -101,7 +105,7 @@ bool CColorSwatch::ReadAcoEntry(std::span<const uint8_t> data, size_t& pos, int 
             HslToRgb(h, c[1] / 65535.0, c[2] / 65535.0, r, g, b);
         else
             orv::color::HsbToRgb(h * 360.0, c[1] / 65535.0, c[2] / 65535.0, r, g, b);
-        m_nRed = Channel(r), m_nGreen = Channel(g), m_nBlue = Channel(b);
+        m_nRed = RoundedChannel(r), m_nGreen = RoundedChannel(g), m_nBlue = RoundedChannel(b);
         m_nColorSpace = 1;
         break;
     }
@@ -135,7 +139,7 @@ bool CColorSwatch::ReadAcoEntry(std::span<const uint8_t> data, size_t& pos, int 
         if (pos + n > data.size()) return false;
         const char* bytes = reinterpret_cast<const char*>(data.data() + pos);
         const size_t len = strnlen(bytes, n);
-        if (space <= 2 || space == 8) m_strName = Cp1252ToUtf8(std::string_view(bytes, len));
+        if (space <= 2 || space == 8) m_strName = WindowsTextToUtf8(std::string_view(bytes, len));
         pos += n;
     }
     return true;
@@ -152,16 +156,17 @@ bool CColorSwatch::WriteAcoEntry(std::vector<uint8_t>& out) const {
         double h = 0, s = 0, l = 0;
         RgbToHsl((m_nRed & 0xFF) / 255.0, (m_nGreen & 0xFF) / 255.0, (m_nBlue & 0xFF) / 255.0, h, s, l);
         WriteWord(out, 1);
-        WriteWord(out, static_cast<uint32_t>(h * 65535));
-        WriteWord(out, static_cast<uint32_t>(s * 65535));
-        WriteWord(out, static_cast<uint32_t>(l * 65535));
+        WriteWord(out, RoundedWord(h));
+        WriteWord(out, RoundedWord(s));
+        WriteWord(out, RoundedWord(l));
         WriteWord(out, 0);
     } else {
         return false;
     }
-    // The length byte counts the terminating zero, so a name keeps at most 254 bytes.
-    std::string name = Utf8ToCp1252(m_strName);
-    name = name.substr(0, std::min(strnlen(name.c_str(), name.size()), kMaxWrittenName));
+    // The length byte counts the terminating zero, so a name keeps at most 254 bytes; one the
+    // code page cannot hold is kept as UTF-8 behind its mark.
+    const std::string name =
+        Utf8ToWindowsText(std::string_view(m_strName).substr(0, strnlen(m_strName.c_str(), m_strName.size())), kMaxWrittenName);
     out.push_back(static_cast<uint8_t>(name.size() + 1));
     out.insert(out.end(), name.begin(), name.end());
     out.push_back(0);

@@ -79,9 +79,15 @@ QString WithFileErrorCause(const QString& text, uint32_t style) {
     if (note.error == 0 || !IsFailureMessage(style))
         return contextFile.isEmpty() ? text : text + QStringLiteral("\n\n") + contextFile;
     const QString file = QString::fromStdString(std::filesystem::path(note.path).filename().string());
-    if (!note.writing && (file.isEmpty() || !text.contains(file)))
-        return contextFile.isEmpty() ? text : text + QStringLiteral("\n\n") + contextFile;
-    QString cause = named + QString::fromStdString(orv::FileErrorWords(note.error)) + QLatin1Char('.');
+    const QString words = QString::fromStdString(orv::FileErrorWords(note.error));
+    // The cause belongs to the message that names its file (a write's, to one that names no file
+    // at all), and is not said twice.
+    const bool namesFile = !file.isEmpty() && text.contains(file);
+    const bool related = namesFile || (note.writing && !text.contains(QLatin1Char('/')));
+    const bool said = related && text.contains(words, Qt::CaseInsensitive);
+    if (said) orv::ClearFileError();
+    if (!related || said) return contextFile.isEmpty() ? text : text + QStringLiteral("\n\n") + contextFile;
+    QString cause = named + words + QLatin1Char('.');
     if (note.partlyWritten) cause += QLatin1Char(' ') + LoadQString(59943).arg(QString::fromStdString(note.path));
     orv::ClearFileError();
     return text + QStringLiteral("\n\n") + cause;

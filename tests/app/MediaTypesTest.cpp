@@ -168,8 +168,16 @@ TEST(MediaTypes, DamagedFilesKeepWhatWasReadAndAreRewritten) {
         const fs::path file = dir / kMediaTypesFileName;
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
                                                     static_cast<std::streamsize>(c.bytes.size()));
-        EXPECT_EQ(LoadMediaTypes(file, kProgram, FakeDesktop).size(), 20u);
-        EXPECT_TRUE(ReadMediaTypes(FileBytes(file)).complete);
+        std::string unread;
+        EXPECT_EQ(LoadMediaTypes(file, kProgram, FakeDesktop, {}, &unread).size(), 20u);
+        // A file not read whole is left as it is and said; a whole one is brought up to date.
+        if (c.bytes == good) {
+            EXPECT_TRUE(unread.empty()) << unread;
+            EXPECT_TRUE(ReadMediaTypes(FileBytes(file)).complete);
+        } else {
+            EXPECT_EQ(unread, "it is damaged or cut short");
+            EXPECT_EQ(FileBytes(file), c.bytes);
+        }
     }
 }
 

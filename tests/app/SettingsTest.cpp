@@ -166,23 +166,34 @@ TEST(SettingsTest, ProxyPasswordLivesInTheSecretStore) {
     EXPECT_EQ(box.secrets.values[key], "n3w");
 }
 
-TEST(SettingsTest, ProxyPasswordWithoutSecretStoreIsNeverWrittenInClear) {
+// Without a secret store the password an earlier version left in the file stays there (erased, it
+// would be lost at the next start), the user is told once, and a store reachable later takes it.
+TEST(SettingsTest, ProxyPasswordWithoutSecretStoreStaysInTheFileUntilAStoreTakesIt) {
     SettingsSandbox box;
     {
         CProfileStore maker(box.MakerIni());
         maker.WriteProfileString(kProxySection, "ProxyAuthenticationPassword", "s3cret");
     }
+    QStringList told;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        told << text;
+        return kIdOk;
+    });
     box.Reset();
     box.secrets.available = false;
     EXPECT_EQ(LoadProxySettings(GetMakerProfile(), &box.secrets), ProxySecretStatus::notStored);
-    EXPECT_EQ(GetProxyPassword(), "s3cret") << "kept for this session";
+    EXPECT_EQ(GetProxyPassword(), "s3cret");
     EXPECT_EQ(SaveProxySettings(GetMakerProfile(), &box.secrets), ProxySecretStatus::notStored);
     const std::vector<uint8_t> bytes = orvtest::ReadAll(box.dir / "Vantrel.ini");
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("s3cret"), std::string::npos);
-    // Once a store is reachable the password reaches it.
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("s3cret"), std::string::npos) << "kept where it was";
+    EXPECT_EQ(told.size(), 1) << told.join(" / ").toStdString();
+    // Once a store is reachable the password reaches it and leaves the file.
     box.secrets.available = true;
     EXPECT_EQ(SaveProxySettings(GetMakerProfile(), &box.secrets), ProxySecretStatus::stored);
     EXPECT_EQ(box.secrets.values[QString::fromLatin1(kProxyPasswordKey)], "s3cret");
+    const std::vector<uint8_t> after = orvtest::ReadAll(box.dir / "Vantrel.ini");
+    EXPECT_EQ(std::string(after.begin(), after.end()).find("s3cret"), std::string::npos);
+    SetMessageBoxHook({});
 }
 
 TEST(SettingsTest, ProxyServerSetting) {
@@ -207,4 +218,58 @@ TEST(SettingsTest, ProxyServerSetting) {
         EXPECT_EQ(host, c.host) << c.text.toStdString();
         EXPECT_EQ(port, c.port) << c.text.toStdString();
     }
+}
+
+// A stored list (favourites, the Recently Used box) written by this run over what another
+// instance wrote since this one read it: the other's additions and removals stay, this run's own
+// additions and removals are made.
+TEST(SettingsTest, StoredListsMergeWithWhatAnotherInstanceWrote) {
+    struct Case {
+        const char* what;
+        QStringList read, mine, onDisk, merged;
+    } const cases[] = {
+        {"added there", {"a", "c"}, {"a", "c"}, {"a", "b", "c"}, {"a", "b", "c"}},
+        {"added here and there", {"a"}, {"a", "x"}, {"b", "a"}, {"b", "a", "x"}},
+        {"removed here", {"a", "b"}, {"b"}, {"a", "b", "n"}, {"b", "n"}},
+        {"removed there", {"a", "b"}, {"a", "b", "x"}, {"b"}, {"b", "x"}},
+        {"moved to the top here", {"a", "b"}, {"b", "a"}, {"a", "b"}, {"b", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MergeStoredList(c.read, c.mine, c.onDisk), c.merged);
+    }
+    QStringList many;
+    for (int k = 0; k < 60; ++k) many << QString::number(k);
+    EXPECT_EQ(MergeStoredList({}, {"mine"}, many).size(), 50);
+}
+
+// Values the Preferences would refuse, stored in the file by hand: each reads as its default.
+TEST(SettingsTest, ValuesOutOfTheirRangeReadAsTheDefault) {
+    struct Case {
+        const char* key;
+        int stored;
+        int CAppSettings::*value;
+    } const cases[] = {
+        {"prefs/GridStrongerPixelCount", 0, &CAppSettings::GridStrongerPixelCount},
+        {"prefs/GridStrongerPixelCount", 101, &CAppSettings::GridStrongerPixelCount},
+        {"prefs/GridStyle", -3, &CAppSettings::GridStyle},
+        {"prefs/TransparencyColorSheme", 99, &CAppSettings::TransparencyColorSheme},
+        {"prefs/TransparencyStyle", 5, &CAppSettings::TransparencyStyle},
+        {"prefs/IconOverlayType", 3, &CAppSettings::IconOverlayType},
+        {"prefs/CoolBarText", -1, &CAppSettings::CoolBarText},
+    };
+    const CAppSettings defaults;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + std::to_string(c.stored));
+        SettingsSandbox box;
+        { QSettings(box.AppIni(), QSettings::IniFormat).setValue(c.key, c.stored); }
+        box.Reset();
+        LoadSettings(box.Env());
+        EXPECT_EQ(g_settings.*c.value, defaults.*c.value);
+    }
+    SettingsSandbox box;
+    { QSettings(box.AppIni(), QSettings::IniFormat).setValue("prefs/GridStrongerPixelCount", 100); }
+    box.Reset();
+    LoadSettings(box.Env());
+    EXPECT_EQ(g_settings.GridStrongerPixelCount, 100) << "the highest the Preferences take";
 }

@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "ControlClicks.h"
@@ -22,6 +24,8 @@
 #include "desktop/MediaTypes.h"
 #include "notices/SplashWindow.h"
 #include "preferences/PrefsSheet.h"
+#include "settings/ProxySettings.h"
+#include "tools/Swatches.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 
@@ -322,4 +326,178 @@ TEST(ShellConfigFiles, RecentlyUsedKeepsWhatAnotherInstanceAdded) {
     const CProfileStore written(box.AppIni());
     EXPECT_EQ(written.GetProfileString("Vantrel Recent Files", "File1"), red);
     EXPECT_EQ(written.GetProfileString("Vantrel Recent Files", "File2"), blue);
+}
+
+namespace {
+
+// The end of another instance over the same profile: it replaces the file whole, as its save does.
+void AsAnotherInstance(const QString& ini, const std::function<void(CProfileStore&)>& write) {
+    const QString theirs = ini + ".theirs";
+    QFile::remove(theirs);
+    ASSERT_TRUE(QFile::copy(ini, theirs));
+    {
+        CProfileStore other(theirs);
+        write(other);
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(ini).constData()), 0);
+}
+
+std::vector<uint8_t> BytesOf(const std::filesystem::path& file) { return orvtest::ReadAll(file); }
+
+}  // namespace
+
+// The files a start reads and the program writes again later, read as the start reads them, with
+// two instances as two runs over one profile: what could not be read is left alone and told, what
+// a second instance wrote meanwhile is kept beside what this one changed, and a value reads back
+// as it was written.
+TEST(ShellConfigFiles, StoredFilesKeepWhatWasNotReadAndWhatAnotherInstanceWrote) {
+    struct Row {
+        const char* file;
+        const char* situation;
+        std::function<void(AppSandbox&)> before;  // the profile before the start
+        std::function<void(AppSandbox&)> during;  // while this instance runs
+        std::function<void(AppSandbox&)> after;   // once it has ended
+    };
+    const auto typesFile = [](AppSandbox& box) { return box.dir / "data" / kMediaTypesFileName; };
+    const auto swatchFile = [](AppSandbox& box) { return box.dir / "data" / "Color Swatches" / "SillaretSwatches"; };
+    const auto firstRun = [](AppSandbox& box) {
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        ExitThroughTheMenu(box);
+    };
+    std::vector<uint8_t> kept;
+    const Row rows[] = {
+        {"settings", "changed by a second instance", firstRun,
+         [](AppSandbox& box) {
+             AsAnotherInstance(box.AppIni(), [](CProfileStore& other) {
+                 other.WriteProfileInt("prefs", "NewExplorerAtStartup", 1);
+                 other.WriteProfileString("FavoriteList", "1", "FavC1|/pictures/c1.ico");
+                 other.WriteProfileString("CoolBarList", "1", "/pictures/theirs.png");
+             });
+             box.Frame().show();
+             QApplication::setActiveWindow(&box.Frame());
+             ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33257));  // View > Recently Used Bar
+             // The program's own save while it runs, then its end.
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return CProfileStore(box.AppIni()).GetProfileInt("prefs", "ShowCoolBarRecents", -1) == 0; },
+                 orvtest::kEventWaitMs));
+         },
+         [](AppSandbox& box) {
+             box.Reset();
+             LoadSettings(box.Env());
+             EXPECT_EQ(g_settings.NewExplorerAtStartup, 1) << "the other instance's setting";
+             EXPECT_EQ(g_settings.ShowCoolBarRecents, 0) << "this instance's setting";
+             EXPECT_EQ(g_astrFavorites, QStringList{"FavC1|/pictures/c1.ico"});
+             EXPECT_EQ(g_astrRecentlyUsed, QStringList{"/pictures/theirs.png"});
+         }},
+        {"file types", "cut short",
+         [&](AppSandbox& box) {
+             firstRun(box);
+             MediaTypesRead read = ReadMediaTypes(BytesOf(typesFile(box)));
+             ASSERT_TRUE(read.complete);
+             read.records.front().m_strEditCommand = "/usr/bin/myeditor %f";
+             kept = WriteMediaTypes(read.records);
+             kept.resize(kept.size() - 7);
+             std::ofstream(typesFile(box), std::ios::binary | std::ios::trunc)
+                 .write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
+         },
+         [](AppSandbox&) {},
+         [&](AppSandbox& box) {
+             // Told once the program takes the list (the start's association check, or later).
+             const QString told = QStringLiteral("The file types in %1 could not be read: it is damaged or cut short.")
+                                      .arg(apptest::Q(typesFile(box)));
+             EXPECT_EQ(CountContaining(box.prompts.messages, told), 1) << box.prompts.messages.join(" / ").toStdString();
+             EXPECT_EQ(BytesOf(typesFile(box)), kept) << "left as it was";
+         }},
+        {"proxy password", "no secret store",
+         [](AppSandbox& box) {
+             CProfileStore maker(box.MakerIni());
+             maker.WriteProfileString(kProxySection, "UseProxyAuthentication", "1");
+             maker.WriteProfileString(kProxySection, "ProxyAuthenticationLogin", "joe");
+             maker.WriteProfileString(kProxySection, "ProxyAuthenticationPassword", "secret123");
+             box.secrets.available = false;
+         },
+         [](AppSandbox& box) {
+             EXPECT_EQ(GetProxyPassword(), "secret123");
+             EXPECT_EQ(CountContaining(box.prompts.messages, "the proxy password stays in " + box.MakerIni()), 1)
+                 << box.prompts.messages.join(" / ").toStdString();
+         },
+         [](AppSandbox& box) {
+             box.Reset();
+             LoadSettings(box.Env());
+             EXPECT_EQ(GetProxyPassword(), "secret123") << "the next start still has it";
+             EXPECT_EQ(g_settings.ProxyAuthenticationLogin, "joe");
+             // Once a store is there it takes the password, and the file's copy goes.
+             box.secrets.available = true;
+             SaveSettings(box.Env());
+             EXPECT_EQ(box.secrets.values[QString::fromLatin1(kProxyPasswordKey)], "secret123");
+             EXPECT_EQ(CProfileStore(box.MakerIni()).GetProfileString(kProxySection, "ProxyAuthenticationPassword"), "");
+         }},
+        {"swatches", "changed by a second instance", firstRun,
+         [&](AppSandbox& box) {
+             // The other instance added a swatch and wrote the file at its end.
+             CSwatches theirs;
+             ASSERT_TRUE(theirs.LoadFile(swatchFile(box).string()));
+             theirs.InsertSwatch(std::make_unique<CColorSwatch>(1, 2, 3), -1);
+             ASSERT_TRUE(theirs.SaveFile(swatchFile(box).string()));
+             kept = BytesOf(swatchFile(box));
+         },
+         [&](AppSandbox& box) { EXPECT_EQ(BytesOf(swatchFile(box)), kept) << "this instance never touched them"; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + ": " + row.situation);
+        AppSandbox box;
+        row.before(box);
+        box.prompts.messages.clear();
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        row.during(box);
+        ExitThroughTheMenu(box);
+        row.after(box);
+    }
+}
+
+// What the start cannot use, each told in its own words and with nothing of another failure: the
+// maker-wide settings file a folder while the librarian folder is a plain file, and a plain file
+// in the single instance's socket's place.
+TEST(ShellConfigFiles, WhatTheStartCannotUseIsToldInItsOwnWords) {
+    struct Row {
+        const char* what;
+        std::function<void(AppSandbox&)> make;
+        std::function<QString(AppSandbox&)> told;
+        const char* notTold;  // a cause that belongs to another message
+    };
+    const Row rows[] = {
+        {"settings file a folder",
+         [](AppSandbox& box) {
+             std::filesystem::create_directories(box.dir / "Vantrel.ini" / "inside");
+             box.File("docs/Vantrel Librarian", "a plain file");
+         },
+         [](AppSandbox& box) {
+             return QStringLiteral("The settings file %1 was not read: it is a folder").arg(box.MakerIni());
+         },
+         "Not a directory"},
+        {"librarian folder a plain file",
+         [](AppSandbox& box) { box.File("docs/Vantrel Librarian", "a plain file"); },
+         [](AppSandbox& box) {
+             return QStringLiteral("The librarian folder %1/Vantrel Librarian/ could not be made: it is a file, not a folder.")
+                 .arg(box.Documents());
+         },
+         "File exists"},
+        {"socket a plain file", [](AppSandbox& box) { box.File("VTOrvanetClass", "a plain file"); },
+         [](AppSandbox& box) {
+             return QStringLiteral("Later starts of the program cannot hand their files to this window: %1 bears the name "
+                                   "of its socket (it is a file, not a socket).")
+                 .arg(box.Socket());
+         },
+         "did not answer"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        AppSandbox box;
+        row.make(box);
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        const QString all = box.prompts.messages.join(" / ");
+        EXPECT_EQ(CountContaining(box.prompts.messages, row.told(box)), 1) << all.toStdString();
+        EXPECT_FALSE(all.contains(QString::fromLatin1(row.notTold))) << all.toStdString();
+        ExitThroughTheMenu(box);
+    }
 }

@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include "common/LatePipeWriter.h"
+#include "FilesAsNobody.h"
 #include "common/TestSupport.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
@@ -346,6 +347,26 @@ TEST_F(ProfileStoreTest, AFolderInTheFilesPlaceIsToldAsOne) {
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told[0].toStdString(), (m_app + ": a folder has its name (Is a directory)").toStdString());
     SetProfileWriteFailureHandler({});
+}
+
+// A settings file the user may not read (mode 000): said to be unread, never taken for an empty
+// one, and left as it is by the writes that follow.
+TEST_F(ProfileStoreTest, AFileThatMayNotBeReadIsRefusedAndLeftAsItIs) {
+    {
+        CProfileStore store(m_app);
+        ASSERT_TRUE(store.WriteProfileInt("prefs", "JpegQuality", 42));
+    }
+    std::filesystem::permissions(m_dir.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(orv::QStringToPath(m_app), std::filesystem::perms::none);
+    const std::vector<uint8_t> before = orvtest::ReadAll(orv::QStringToPath(m_app));
+    {
+        FilesAsNobody nobody;
+        CProfileStore store(m_app);
+        EXPECT_EQ(store.ReadRefusal(), "it cannot be read (Permission denied)");
+        EXPECT_EQ(store.GetProfileInt("prefs", "JpegQuality", 80), 80);
+        EXPECT_FALSE(store.WriteProfileInt("prefs", "JpegQuality", 90));
+    }
+    EXPECT_EQ(orvtest::ReadAll(orv::QStringToPath(m_app)), before);
 }
 
 // A settings file of binary junk, alone or after the values of a section: the next write keeps

@@ -257,3 +257,24 @@ TEST(ColorBarModel, TheSwatchFileIsWrittenOnlyWhenTheListChanged) {
     ASSERT_TRUE(written.LoadFile(path.string()));
     EXPECT_EQ(written.GetSize(), 255);
 }
+
+// A swatch file cut short: the message and the panel agree on what was read.
+TEST(ColorBarModel, ASwatchFileCutShortSaysHowManySwatchesAreShown) {
+    orvtest::TempDir dir;
+    CSwatches full;
+    full.ResetToDefault();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(full.ToSwatchFileBytes(bytes));
+    bytes.resize(100);
+    orvtest::WriteAll(dir / "SillaretSwatches", bytes);
+    ColorBarModel model;
+    std::string logged;
+    model.LoadSwatchesAtStartup(dir.path(), [&](const std::string& m) { logged = m; });
+    model.FinishStartup();
+    const int shown = model.m_swatches.GetSize();
+    ASSERT_GT(shown, 1);
+    EXPECT_NE(logged.find("could not be read (it is cut short after " + std::to_string(shown) +
+                          " swatches, which are shown); it was renamed"),
+              std::string::npos)
+        << logged;
+}

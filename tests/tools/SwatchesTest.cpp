@@ -88,7 +88,7 @@ TEST(Swatches, SpacesReadAsColours) {
         {0, 8, 0, 0, 0, 0, RGB(255, 255, 255)},              // grey 0 is white
         {0, 8, 10000, 0, 0, 0, RGB(0, 0, 0)},
         {1, 1, 0, 65535, 65535, 0, RGB(255, 0, 0)},          // Photoshop HSB: pure red
-        {0, 1, 0, 65535, 32767, 0, RGB(254, 0, 0)},          // our own files: HSL
+        {0, 1, 0, 65535, 32767, 0, RGB(255, 0, 0)},          // our own files: HSL, half lightness
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> data = Words({c.version, 1, c.space, c.c0, c.c1, c.c2, c.c3});
@@ -116,6 +116,39 @@ TEST(Swatches, HsbSwatchSurvivesSaveAndLoad) {
     EXPECT_NEAR(s->m_nBlue, 200, 1);
     EXPECT_EQ(s->m_strName, "Café");
     EXPECT_EQ(back.GetAt(1)->m_strName, std::string(254, 'n'));
+}
+
+// A hue, saturation and brightness or lightness swatch read back is its own colour, however
+// often it goes through the program's own file (each start reads it, each end writes it); a
+// name the code page cannot hold keeps its letters.
+TEST(Swatches, ColoursAndNamesReadBackAsWritten) {
+    orvtest::TempDir dir;
+    const std::string path = (dir / "mine.vtco").string();
+    // Photoshop's H240 S61% B76%, and every 7th step of each channel kept as an HSL swatch.
+    std::vector<uint8_t> photoshop = Words({1, 1, 1, 43690, 39976, 49807, 0});
+    CSwatches list;
+    ASSERT_TRUE(list.LoadBytes(photoshop, "aco"));
+    const COLORREF read = list.GetAt(0)->GetColor();
+    EXPECT_EQ(read, RGB(76, 76, 194)) << "rounded, not cut";
+    list.GetAt(0)->m_strName = "Grün Ωmega 日本";
+    for (int r = 0; r < 256; r += 7)
+        for (int g = 0; g < 256; g += 7)
+            for (int b = 0; b < 256; b += 7)
+                list.InsertSwatch(std::make_unique<CColorSwatch>(r, g, b, "", 1), -1);
+    const int count = list.GetSize();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(list.SaveFile(path));
+        CSwatches back;
+        ASSERT_TRUE(back.LoadFile(path));
+        ASSERT_EQ(back.GetSize(), count);
+        EXPECT_EQ(back.GetAt(0)->m_strName, "Grün Ωmega 日本");
+        int differing = 0;
+        for (int k = 0; k < count; ++k) differing += back.GetAt(k)->GetColor() != list.GetAt(k)->GetColor();
+        EXPECT_EQ(differing, 0);
+        list.RemoveAll();
+        list.AppendCopies(&back);
+    }
 }
 
 TEST(Swatches, InsertPastTheEndAppends) {

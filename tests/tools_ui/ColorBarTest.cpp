@@ -432,3 +432,46 @@ TEST(ColorBarInFrame, OtherProgramsColourFilesAndTextThatIsNoColour) {
     EXPECT_TRUE(messages[0].contains(QStringLiteral("no HTML color (\"not a colour\")"))) << messages[0].toStdString();
     EXPECT_EQ(model.Code(ColorBarModel::FG), before);
 }
+
+// A swatch file that did not read and could not be put aside (its ".bad" name taken): swatches
+// loaded in this run cannot go there, and the exit says so and offers Save Swatches.
+TEST(ColorBarInFrame, SwatchesThatCannotBeKeptAreToldAtTheExit) {
+    AppSandbox sandbox;
+    const std::filesystem::path folder = sandbox.dir / "data" / "Color Swatches";
+    std::filesystem::create_directories(folder / "SillaretSwatches" / "inside");
+    orvtest::WriteAll(folder / "SillaretSwatches.bad", {0, 9});
+    CColorBar* bar = StartWithBar(sandbox);
+    ASSERT_TRUE(bar);
+    orvtest::TempDir dir;
+    orvtest::WriteAll(dir / "two.pal", {'J', 'A', 'S', 'C', '-', 'P', 'A', 'L', '\r', '\n', '0', '1', '0', '0', '\r', '\n',
+                                        '1', '\r', '\n', '1', ' ', '2', ' ', '3', '\r', '\n'});
+    CColorBar::SetFileDialogHook([&](bool, const QString&, const QString&, const QString&) {
+        return QString::fromStdString((dir / "two.pal").string());
+    });
+    SetModalDialogHook([&](CVtDialog& d) {
+        if (dynamic_cast<CReplaceSwatchesDlg*>(&d)) d.OnCommand(IDNO, 0, nullptr);  // Append
+    });
+    const MenuItemClick click = ClickMenuItemWhenShown(33007);  // Load Swatches...
+    QTest::mouseClick(bar, Qt::RightButton, {}, QPoint(70, 178));
+    QCoreApplication::processEvents();
+    SetModalDialogHook({});
+    CColorBar::SetFileDialogHook({});
+    ASSERT_TRUE(click->clicked) << click->failure;
+
+    QStringList questions;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+        if ((style & 0x0F) == MB_YESNO) questions << text;
+        return (style & 0x0F) == MB_YESNO ? kIdNo : kIdOk;
+    });
+    sandbox.Frame().show();
+    QApplication::setActiveWindow(&sandbox.Frame());
+    ASSERT_TRUE(apptest::ClickMenuCommand(sandbox.Frame(), 57665));  // File > Exit
+    QApplication::processEvents();
+    sandbox.Stop();
+    SetMessageBoxHook({});
+    const QString told = QStringLiteral("The swatches could not be saved in %1: the file there could not be read at the "
+                                        "start and is left as it is.\n\nSave them in another file with Save Swatches?")
+                             .arg(QString::fromStdString((folder / "SillaretSwatches").string()));
+    EXPECT_EQ(questions.count(told), 1) << questions.join(" / ").toStdString();
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "SillaretSwatches" / "inside"));
+}

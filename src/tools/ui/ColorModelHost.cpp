@@ -69,12 +69,17 @@ std::unique_ptr<ColorBarModel> StartColorBarModel(const QString& dataFolder) {
 QString SaveColorBarModel(ColorBarModel* model) {
     if (!model || model->m_strSwatchPath.empty()) return {};
     QString failure;
-    // A file left as it was because it did not read is no failure of this write.
-    if (model->m_bSwatchFileWritable && !model->SaveSwatchFile()) {
+    const QString path = QString::fromStdString(model->m_strSwatchPath);
+    if (!model->m_bSwatchFileWritable) {
+        // The file that did not read is left as it is: swatches changed in this run cannot go there.
+        if (model->SwatchesChanged())
+            failure = QStringLiteral("The swatches could not be saved in %1: the file there could not be read at the "
+                                     "start and is left as it is.")
+                          .arg(path);
+    } else if (!model->SaveSwatchFile()) {
         const orv::FileErrorNote& note = orv::LastFileError();
         failure = QStringLiteral("The swatches could not be saved in %1: %2.")
-                      .arg(QString::fromStdString(model->m_strSwatchPath),
-                           QString::fromStdString(orv::FileErrorWords(note.error ? note.error : EIO)));
+                      .arg(path, QString::fromStdString(orv::FileErrorWords(note.error ? note.error : EIO)));
     }
     ProfileColorStore store(GetAppProfile());
     CProfileStore::Batch batch(GetAppProfile());
