@@ -1,7 +1,7 @@
 #include "app/AppPrompts.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include "ui/VtStatic.h"
 #include <QFile>
 #include <QPrinter>
 #include <QUrl>
@@ -154,6 +154,5 @@ bool CAppPrompts::Download(const QString& url, const QString& localFile) {
 }
 
 bool CAppPrompts::OpenExternally(const QString& target) {
-    const QUrl url = target.contains(QStringLiteral("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
-    return QDesktopServices::openUrl(url);
+    return ShellOpen(target.contains(QStringLiteral("://")) ? target : QUrl::fromLocalFile(target).toString());
 }

@@ -7,7 +7,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
+#include "platform/DesktopOpener.h"
 #include <QDir>
 #include <QDockWidget>
 #include <QDropEvent>
@@ -35,6 +35,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
@@ -609,7 +610,7 @@ void CMainFrame::RegisterFrameCommands() {
             ui.SetRadio(g_settings.WindowOrganizationType == type);
         });
     }
-    addCommand(33373, [] {
+    addCommand(33373, [this] {
         std::error_code made;
         std::filesystem::create_directories(orv::QStringToPath(g_szDataFolder), made);
         if (made) {
@@ -618,11 +619,10 @@ void CMainFrame::RegisterFrameCommands() {
                           MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(g_szDataFolder)))
-            AfxMessageBox(QStringLiteral("The application data folder could not be shown: no program of this desktop "
-                                         "opened it.\nThe folder is \"%1\".")
-                              .arg(g_szDataFolder),
-                          MB_OK | MB_ICONEXCLAMATION);
+        const QString folder = g_szDataFolder;
+        OpenOnDesktop(QUrl::fromLocalFile(folder), this, [folder](const QString& cause) {
+            AfxMessageBox(AppFormat(62934, {cause, folder}), MB_OK | MB_ICONEXCLAMATION);
+        });
     });
     addCommand(57665, [this] { close(); });
     // Cool bar, window switching, help links, Paste as a New Image (MainFrameBars.cpp)
@@ -937,7 +937,10 @@ void CMainFrame::StartTempCacheThread() {
 
 void CMainFrame::StartNewsThread() {
     const std::string folder = GetTempFolderPath().empty() ? std::string() : GetTempSubFolder();
-    if (folder.empty()) return;
+    if (folder.empty()) {
+        if (std::exchange(m_bNewsAskedByUser, false)) AfxMessageBox(AppText(62937), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     QString user, password;
     StoredProxyCredentials(user, password);
     m_newsUpdater.Start(NewsFeedAddress(AppText(1004)), QString::fromStdString(folder + "newsheadlines.dat"), user,
@@ -948,6 +951,7 @@ void CMainFrame::StartNewsThread() {
 bool CMainFrame::IsNewsConfigDialogOpen() const { return g_bRssNewsDialogOpen; }
 
 void CMainFrame::OnRssUpdateNow() {
+    m_bNewsAskedByUser = true;
     StartNewsThread();
     m_heartbeat.NoteNewsStarted();
 }
@@ -961,6 +965,10 @@ void CMainFrame::OnNewsItem(int index) {
 
 void CMainFrame::OnNewsDownloaded(const NewsDownloadResult& result) {
     m_bNewsProxyRefused = result.code == kDownloadNeedsProxyLogin;
+    // The automatic downloads fail in silence; the one the user asked for says why.
+    const bool asked = std::exchange(m_bNewsAskedByUser, false);
+    if (asked && result.code != kDownloadOk && result.code != kDownloadStopped && !m_bNewsProxyRefused)
+        AfxMessageBox(DownloadFailureWithCause(AppText(62936), result.cause), MB_OK | MB_ICONEXCLAMATION);
     const NewsBalloon balloon = ApplyNewsDownload(result, m_bFirstNewsAfterQuestion);
     if (!balloon.text) return;
     m_newsBalloon = balloon;

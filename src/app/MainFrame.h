@@ -281,6 +281,7 @@ private:
     CNewsUpdater m_newsUpdater{[this](const NewsDownloadResult& r) { OnNewsDownloaded(r); }};
     NewsBalloon m_newsBalloon;
     bool m_bNewsProxyRefused = false;  // the last news download met a proxy asking for a login
+    bool m_bNewsAskedByUser = false;   // Update Now... waits for its download: a failure is said
     bool m_bFirstNewsAfterQuestion = false;
     QTimer m_timer;
 

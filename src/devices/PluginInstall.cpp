@@ -146,7 +146,7 @@ QString PluginDestination(const QString& folder, bool subFolder, bool illustrato
 namespace {
 
 // The folder a destination's missing folders would be made in (the destination's own folder when
-// it exists).
+// it exists); a file when one stands where a folder of the path should be.
 QFileInfo NearestExistingFolder(const QString& destination) {
     QFileInfo at(QFileInfo(destination).absolutePath());
     while (!at.exists() && !at.isRoot()) at = QFileInfo(at.absolutePath());
@@ -157,7 +157,9 @@ QFileInfo NearestExistingFolder(const QString& destination) {
 
 bool CanWritePluginDestination(const QString& destination) {
     const QFileInfo at = NearestExistingFolder(destination);
-    return at.isDir() && at.isWritable();
+    // A file in a folder's place is no protected folder: the administrator could not write
+    // there either, and the user's own run says it is a file.
+    return !at.isDir() || at.isWritable();
 }
 
 void HostwireCommand(const QString& hostwire, const QString& destination, bool writable, QString& program,

@@ -35,7 +35,8 @@ QString NormalizePluginFolder(const QString& typed);
 QString PluginPayloadName(const QString& folder, bool illustrator);
 // folder [+ "/Vantrel"] + "/ExportToOrvanet.aip" (".8be").
 QString PluginDestination(const QString& folder, bool subFolder, bool illustrator);
-// True when the user may create the destination: its nearest existing folder is writable.
+// True when the user's own run may try the destination: its nearest existing folder is writable,
+// or a file stands in a folder's place (which no administrator could write into either).
 bool CanWritePluginDestination(const QString& destination);
 // The program and arguments that run Hostwire for a destination.
 void HostwireCommand(const QString& hostwire, const QString& destination, bool writable, QString& program,

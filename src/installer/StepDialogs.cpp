@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -27,6 +26,7 @@
 #include "installer/InstallerApp.h"
 #include "installer/core/CursorInstall.h"
 #include "installer/core/CursorPreview.h"
+#include "platform/DesktopOpener.h"
 
 namespace {
 
@@ -89,16 +89,24 @@ QGroupBox* Group(QWidget* parent, const QString& title, int id = -1) {
     return group;
 }
 
+// An installer text in the chosen language, else in English.
+QString InstallerText(int englishId) {
+    const QString text = LoadLocalizedString(englishId);
+    return text.isEmpty() ? LoadInstallerString(englishId) : text;
+}
+
 }  // namespace
 
 void SetCopyPauses(bool on) { g_copyPauses = on; }
 
-bool OpenPackageWebAddress(const QString& address) {
+bool OpenPackageWebAddress(const QString& address, QWidget* window) {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
-    QDesktopServices::openUrl(url);
+    OpenOnDesktop(url, window, [window, url](const QString& cause) {
+        QMessageBox::warning(window, window->windowTitle(), InstallerText(520).arg(cause, url.toString()));
+    });
     return true;
 }
 
@@ -412,12 +420,22 @@ CInstallDoneDialog::CInstallDoneDialog(QWidget* parent) : CWizardDialog("INSTALL
 
 void CInstallDoneDialog::OnButton(int id) {
     if (id == 10020) {
-        if (!Installer().package.webAddress.empty()) OpenPackageWebAddress(Utf8(Installer().package.webAddress));
+        if (!Installer().package.webAddress.empty()) OpenPackageWebAddress(Utf8(Installer().package.webAddress), this);
         return;
     }
     if (id == 2) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(Installer().destination));
-        done(kResultCancel);
+        // The wizard goes at once; it ends when the desktop has answered, saying a folder it
+        // did not show.
+        const QString folder = Installer().destination;
+        hide();
+        OpenOnDesktop(
+            QUrl::fromLocalFile(folder), this,
+            [this, folder](const QString& cause) {
+                QMessageBox::warning(this, windowTitle(),
+                                     InstallerText(521).arg(cause, QDir::toNativeSeparators(folder)));
+                done(kResultCancel);
+            },
+            [this] { done(kResultCancel); });
     }
 }
 

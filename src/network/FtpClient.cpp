@@ -12,6 +12,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
 
 namespace {
 // Waits are cut into slices of this length so that a stop is noticed soon.
@@ -34,19 +39,30 @@ bool CFtpClient::OpenControlChannel(const QString& host, int port) {
 
 bool CFtpClient::Stopped() const { return m_pStop && m_pStop->load(); }
 
-bool CFtpClient::WaitFor(QAbstractSocket& socket, const std::function<bool(int)>& wait) const {
+bool CFtpClient::WaitFor(QAbstractSocket& socket, const std::function<bool(int)>& wait) {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         if (Stopped()) return false;
         const int left = m_nTimeoutMs - int(clock.elapsed());
-        if (left <= 0) return false;
+        if (left <= 0) {
+            m_strFailure = SocketFailureWords(QAbstractSocket::SocketTimeoutError, {});
+            return false;
+        }
         if (wait(std::min(left, kWaitSliceMs))) return true;
-        if (socket.error() != QAbstractSocket::SocketTimeoutError) return false;
+        if (socket.error() != QAbstractSocket::SocketTimeoutError) {
+            m_strFailure = SocketFailureWords(socket.error(), socket.errorString());
+            return false;
+        }
     }
 }
 
-bool CFtpClient::Connect(QTcpSocket& socket, const QString& host, quint16 port) const {
+bool CFtpClient::LocalFileFailed(const QFileDevice& file, int error) {
+    m_strFailure = error ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
+    return false;
+}
+
+bool CFtpClient::Connect(QTcpSocket& socket, const QString& host, quint16 port) {
     // A connect wait that times out gives the attempt up, so this one waits in an event loop of
     // its own that looks at the stop flag and the clock.
     QEventLoop loop;
@@ -63,6 +79,9 @@ bool CFtpClient::Connect(QTcpSocket& socket, const QString& host, quint16 port) 
     const auto state = socket.state();
     if (state != QAbstractSocket::UnconnectedState && state != QAbstractSocket::ConnectedState) loop.exec();
     if (socket.state() == QAbstractSocket::ConnectedState) return true;
+    if (!Stopped())
+        m_strFailure = clock.elapsed() >= m_nTimeoutMs ? SocketFailureWords(QAbstractSocket::SocketTimeoutError, {})
+                                                       : SocketFailureWords(socket.error(), socket.errorString());
     socket.abort();
     return false;
 }
@@ -117,12 +136,14 @@ bool CFtpClient::Refused() {
     bool digits = false;
     const int number = m_strReply.left(3).toInt(&digits);
     m_nRefusedNumber = digits && number >= 100 ? number : 0;
+    m_strFailure = orv::ToQString(orv::LoadString(62854)).arg(m_strReply.trimmed());
     return false;
 }
 
 bool CFtpClient::LogOnToServer(const FtpLogon& logon) {
     m_nStep = kFtpStepLogon;
     m_nRefusedNumber = 0;
+    m_strFailure.clear();
     if (logon.firewallType < 0 || logon.firewallType >= kFtpFirewallTypes) return false;
     const bool direct = logon.firewallType == 0;
     const QString host = QString::fromStdString(direct ? logon.host : logon.firewallHost);
@@ -152,13 +173,15 @@ void CFtpClient::LogOffServer() {
 bool CFtpClient::TransferFile(const QString& remoteName, const QString& localPath, bool passive, bool download,
                               int64_t progressBase, int64_t progressRange, std::atomic<int64_t>* counter) {
     m_nRefusedNumber = 0;
+    m_strFailure.clear();
     // A download goes to a temporary file beside the target, which it replaces once confirmed.
     QSaveFile target(localPath);
     QFile source(localPath);
     // Unbuffered, so that a write the disk takes only in part fails here instead of at the commit.
+    errno = 0;
     if (download ? !target.open(QIODevice::WriteOnly | QIODevice::Unbuffered) : !source.open(QIODevice::ReadOnly)) {
         m_nStep = kFtpStepLocalFile;
-        return false;
+        return download ? LocalFileFailed(target, errno) : LocalFileFailed(source, errno);
     }
     if (!m_pControl || !SendCommand("TYPE I")) return false;
 
@@ -226,7 +249,8 @@ bool CFtpClient::TransferFile(const QString& remoteName, const QString& localPat
             if (n == 0) continue;
             done += n;
             if (m_nMaxBytes >= 0 && done > m_nMaxBytes) return false;
-            if (target.write(block.constData(), n) != n) return false;
+            errno = 0;
+            if (target.write(block.constData(), n) != n) return LocalFileFailed(target, errno);
             m_nTransferred = done;
             if (total > 0 && counter && progressRange)
                 *counter = FtpProgressValue(progressBase, progressRange, done, total);
@@ -247,7 +271,8 @@ bool CFtpClient::TransferFile(const QString& remoteName, const QString& localPat
     data.reset();
     source.close();
     if (!SendCommand({})) return false;
-    return !download || target.commit();
+    errno = 0;
+    return !download || target.commit() || LocalFileFailed(target, errno);
 }
 
 std::optional<FtpAddress> ParseFtpAddress(const QString& url) {
@@ -274,13 +299,14 @@ std::optional<FtpAddress> ParseFtpAddress(const QString& url) {
     return r;
 }
 
-int FtpDownloadToFile(CFtpClient& client, const FtpAddress& address, const QString& file, int* number) {
+int FtpDownloadToFile(CFtpClient& client, const FtpAddress& address, const QString& file, int* number, QString* cause) {
     const bool loggedOn = client.LogOnToServer(address.logon);
     const bool ok = loggedOn && client.TransferFile(address.path, file, true, true);
     const int step = client.m_nStep.load();
     // A reply that refused names itself; a failure on the way names its step (the reply before
     // it went well).
     if (number) *number = client.m_nRefusedNumber ? client.m_nRefusedNumber : step;
+    if (cause) *cause = ok ? QString() : client.m_strFailure;
     const bool stopped = client.m_pStop && client.m_pStop->load();
     client.LogOffServer();
     if (ok) return kDownloadOk;

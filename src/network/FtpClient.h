@@ -17,6 +17,7 @@
 #include "util/FtpProtocol.h"
 
 class QAbstractSocket;
+class QFileDevice;
 class QTcpSocket;
 
 // The step that was running (m_nStep).
@@ -48,6 +49,9 @@ public:
     // The number of the reply that made the last call fail (0: it failed on the way, not by an
     // answer of the server).
     int m_nRefusedNumber = 0;
+    // Why the last call failed, in words: the connection's failure, the server's refusing reply,
+    // or the local file's system error (empty: stopped, or no cause known).
+    QString m_strFailure;
     int m_nTimeoutMs = 30000;
     int64_t m_nMaxBytes = -1;  // a download that passes it fails (-1: no limit)
     // Set by another thread (may be null): every wait and block stops, and the call fails.
@@ -68,10 +72,12 @@ private:
     // The server's last reply is the failure: its number is kept; returns false.
     bool Refused();
     bool Stopped() const;
-    bool Connect(QTcpSocket& socket, const QString& host, quint16 port) const;
+    bool Connect(QTcpSocket& socket, const QString& host, quint16 port);
     // `wait` (one socket wait of at most the given milliseconds) repeated in short slices until it
     // succeeds, the time-out passes, the socket fails or the stop flag is set.
-    bool WaitFor(QAbstractSocket& socket, const std::function<bool(int)>& wait) const;
+    bool WaitFor(QAbstractSocket& socket, const std::function<bool(int)>& wait);
+    // The local file's failure: its system error kept in words; returns false.
+    bool LocalFileFailed(const QFileDevice& file, int error);
 
     std::unique_ptr<QTcpSocket> m_pControl;
 };
@@ -90,6 +96,8 @@ std::optional<FtpAddress> ParseFtpAddress(const QString& url);
 // step and counters tell the progress. Returns a code of HttpDownloadCode: ok, stopped, the
 // log-on failed (kDownloadSendFailed), the local file (kDownloadCannotCreate), the transfer
 // (kDownloadReadFailed); `number` (may be null) gets the number of the reply that refused, else
-// the step that failed (a connection that broke, a time-out).
+// the step that failed (a connection that broke, a time-out); `cause` (may be null) the failure
+// in words (m_strFailure).
 // The file is replaced only when the whole file arrived.
-int FtpDownloadToFile(CFtpClient& client, const FtpAddress& address, const QString& file, int* number = nullptr);
+int FtpDownloadToFile(CFtpClient& client, const FtpAddress& address, const QString& file, int* number = nullptr,
+                      QString* cause = nullptr);

@@ -93,6 +93,25 @@ QString FailureWords(int code, const QNetworkReply& reply, const QSaveFile& out,
 
 }  // namespace
 
+QString DownloadFailureWithCause(const QString& text, const QString& cause) {
+    if (cause.isEmpty()) return text;
+    QString words = cause;
+    words[0] = words[0].toUpper();
+    if (words.endsWith(QLatin1Char('.'))) words.chop(1);
+    return orv::ToQString(orv::LoadString(62860)).arg(text, words);
+}
+
+QString SocketFailureWords(QAbstractSocket::SocketError error, const QString& systemText) {
+    const auto text = [](uint32_t id) { return orv::ToQString(orv::LoadString(id)); };
+    switch (error) {
+        case QAbstractSocket::ConnectionRefusedError: return text(62855);
+        case QAbstractSocket::RemoteHostClosedError: return text(62856);
+        case QAbstractSocket::HostNotFoundError: return text(62857);
+        case QAbstractSocket::SocketTimeoutError: return text(62858);
+        default: return systemText;
+    }
+}
+
 QString HttpDownloadAddress(const QString& url) {
     const QString text = url.trimmed();
     // As typed: a space or a letter outside ASCII is sent encoded.

@@ -4,6 +4,7 @@
 // replaces it only when the whole body has arrived, so a failed or stopped download leaves the
 // caller's file as it was. Nothing is logged: addresses may carry credentials.
 
+#include <QAbstractSocket>
 #include <QString>
 
 #include <atomic>
@@ -59,3 +60,10 @@ QString HttpDownloadAddress(const QString& url);
 void StoredProxyCredentials(QString& userName, QString& password);
 
 int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownloadOptions& options = {});
+
+// A download's failure as the user reads it: the program's own message, then its cause in words
+// (`text` alone when no cause is known).
+QString DownloadFailureWithCause(const QString& text, const QString& cause);
+// A connection's failure in the words a download uses ("the server refused the connection");
+// `systemText` for what has no words of its own.
+QString SocketFailureWords(QAbstractSocket::SocketError error, const QString& systemText);

@@ -33,6 +33,7 @@ NewsDownloadResult DownloadNews(const QString& url, const QString& file, const Q
     options.proxyUserName = proxyUser;
     options.proxyPassword = proxyPassword;
     options.maxBytes = static_cast<int64_t>(kNewsFileMax);
+    options.errorText = &r.cause;
     r.code = HttpDownloadToFile(url, file, options);
     if (r.code != kDownloadOk) return r;
     QFile in(file);
@@ -43,6 +44,7 @@ NewsDownloadResult DownloadNews(const QString& url, const QString& file, const Q
         in.close();
     } else {
         r.code = kDownloadCannotCreate;  // gone after a reported success: changes nothing
+        r.cause = in.errorString();
     }
     QFile::remove(file);
     return r;

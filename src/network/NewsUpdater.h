@@ -18,6 +18,7 @@ class QThread;
 struct NewsDownloadResult {
     int code = 0;          // the download's code (0: the lines are the file's)
     QStringList lines;
+    QString cause;         // why it failed, in words (empty: no cause known)
 };
 
 class CNewsUpdater : public QObject {

@@ -43,12 +43,17 @@ private:
         return m_result;
     }
     UpdateCheckResult Stopped() { return Fail(kUpdateStopped); }
+    // The failure `status` with the last download's cause in words after it.
+    UpdateCheckResult FailWithCause(uint32_t status) {
+        return Fail(int(status), DownloadFailureWithCause(AppText(status), m_strCause));
+    }
 
     const UpdateCheckJob& m_job;
     const std::atomic<bool>& m_stop;
     IUpdateCheckSink& m_sink;
     UpdateCheckResult m_result;
     QString m_base, m_temp;
+    QString m_strCause;  // why the last download failed, in words
 };
 
 int CUpdateRun::Get(const QString& path, const QString& file, int64_t maxBytes, int& status, bool progress) {
@@ -61,6 +66,8 @@ int CUpdateRun::Get(const QString& path, const QString& file, int64_t maxBytes, 
     o.timeoutMs = m_job.timeoutMs;
     o.userAgent = QStringLiteral("SillaretLite");
     o.httpStatus = &status;
+    m_strCause.clear();
+    o.errorText = &m_strCause;
     QElapsedTimer clock;
     std::optional<CUpdateProgressMeter> meter;
     if (progress) {
@@ -91,15 +98,15 @@ std::optional<UpdateAnswer> CUpdateRun::Ask(const QString& path) {
         return std::nullopt;
     }
     if (code == kDownloadBadAddress) {
-        Fail(IDS_UPDATE_NO_CONNECT);
+        FailWithCause(IDS_UPDATE_NO_CONNECT);
         return std::nullopt;
     }
     if (code == kDownloadCannotCreate) {
-        Fail(IDS_UPDATE_CANNOT_WRITE);
+        FailWithCause(IDS_UPDATE_CANNOT_WRITE);
         return std::nullopt;
     }
     if (code != kDownloadOk) {
-        Fail(IDS_UPDATE_NO_ANSWER);
+        FailWithCause(IDS_UPDATE_NO_ANSWER);
         return std::nullopt;
     }
     auto answer = ParseUpdateAnswer(std::string_view(body.constData(), size_t(body.size())));
@@ -161,10 +168,11 @@ UpdateCheckResult CUpdateRun::Run() {
         return Stopped();
     }
     if (code == kDownloadBadStatus && status == 404) return Fail(IDS_UPDATE_NOT_FOUND);
-    if (code == kDownloadCannotCreate) return Fail(IDS_UPDATE_CANNOT_WRITE);
+    if (code == kDownloadCannotCreate) return FailWithCause(IDS_UPDATE_CANNOT_WRITE);
     if (code == kDownloadReadFailed || code == kDownloadWriteFailed || code == kDownloadTooLarge)
-        return Fail(IDS_DOWNLOAD_ERROR, AppFormat(IDS_DOWNLOAD_ERROR, {QString::number(code)}));
-    if (code != kDownloadOk) return Fail(IDS_UPDATE_NO_ANSWER);
+        return Fail(IDS_DOWNLOAD_ERROR,
+                    DownloadFailureWithCause(AppFormat(IDS_DOWNLOAD_ERROR, {QString::number(code)}), m_strCause));
+    if (code != kDownloadOk) return FailWithCause(IDS_UPDATE_NO_ANSWER);
 
     // Unpacked beside, then given its final name; the package goes in every case.
     const QString unpacked = stem + QStringLiteral(".exe");

@@ -34,7 +34,7 @@ struct UpdateCheckJob {
 
 struct UpdateCheckResult {
     int status = kUpdateDownloaded;
-    QString errorText;   // the failure's text when it carries a number
+    QString errorText;   // the failure's text when it carries a number or a cause
     QString localFile;   // status 0: the unpacked program
     QString newVersion;  // the server's version text when one came
 };

@@ -204,8 +204,34 @@ std::optional<std::vector<uint8_t>> LoadPluginPayload(const std::string& folder,
     fd.Reset();
     ::unlinkat(folderFd.Get(), kPluginPayloadName, 0);
     if (!ok) return std::nullopt;
-    return UncompressVtzb(packed.data(), packed.size());
+    // A payload of nothing is no plug-in: it would replace one with an empty file.
+    std::optional<std::vector<uint8_t>> plugin = UncompressVtzb(packed.data(), packed.size());
+    if (!plugin || plugin->empty()) return std::nullopt;
+    return plugin;
 }
+
+namespace {
+
+// The words for a part of a folder's path that exists and is no folder.
+std::string NotAFolderCause(const std::string& prefix, const struct stat& st) {
+    return "\"" + prefix + "\": " + (S_ISREG(st.st_mode) ? "it is a file, not a folder" : "it is not a folder");
+}
+
+// Why a folder could not be reached: the first part of its path that is no folder, else the
+// system's words.
+std::string FolderCause(const std::string& folder, int error) {
+    if (error == ENOTDIR)
+        for (size_t i = 1; i <= folder.size(); ++i) {
+            if (i < folder.size() && folder[i] != '/') continue;
+            const std::string prefix = folder.substr(0, i);
+            struct stat st {};
+            if (::lstat(prefix.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+                return NotAFolderCause(prefix, st);
+        }
+    return CauseOf(folder, error);
+}
+
+}  // namespace
 
 bool CreateFolderLevels(const std::string& path, std::vector<std::string>* made, std::string* cause) {
     if (path.size() <= 2) return false;
@@ -217,7 +243,7 @@ bool CreateFolderLevels(const std::string& path, std::vector<std::string>* made,
         struct stat st {};
         if (::stat(prefix.c_str(), &st) == 0) {
             if (S_ISDIR(st.st_mode)) continue;
-            if (cause) *cause = CauseOf(prefix, ENOTDIR);
+            if (cause) *cause = NotAFolderCause(prefix, st);
             return false;
         }
         if (::mkdir(prefix.c_str(), 0755) == 0) {
@@ -265,7 +291,7 @@ int InstallPlugin(const std::string& ownFolder, const std::string& destination, 
         const size_t levels = static_cast<size_t>(std::count(folder.begin(), folder.end(), '/'));
         folderFd.Reset(
             OpenFolderNoFollow(folder, LastComponent(folder) == kVantrelFolder ? levels - 2 : levels - 1, &made));
-        if (!folderFd.Valid()) return fail(kMsgCannotCreateFolder, CauseOf(folder, errno));
+        if (!folderFd.Valid()) return fail(kMsgCannotCreateFolder, FolderCause(folder, errno));
     } else {
         if (!(::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
             std::string cause;

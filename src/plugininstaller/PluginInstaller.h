@@ -80,7 +80,7 @@ int OpenFolderNoFollow(const std::string& path, size_t createFrom = SIZE_MAX, st
 bool IsPrivateFolder(const std::string& folder, uid_t owner);
 
 // Reads and deletes <folder>/plugin.vtzb and unpacks it; nullopt when it is missing, not private,
-// not a VTZB block or does not unpack (the payload, even a link or anything else planted under its
+// not a VTZB block, does not unpack or unpacks to nothing (the payload, even a link or anything else planted under its
 // name in the private folder, is deleted all the same).
 std::optional<std::vector<uint8_t>> LoadPluginPayload(const std::string& folder, uid_t owner);
 

@@ -1,17 +1,15 @@
 #include "settings/Language.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <iterator>
 
 #include "settings/AppGlobals.h"
 #include "settings/AppTexts.h"
+#include "platform/DesktopOpener.h"
 #include "platform/QtConvert.h"
 #include "platform/ResourceStoreQt.h"
 #include "platform/core/StringTable.h"
@@ -51,29 +49,11 @@ void TellHelpNotShown(uint32_t textId, const QString& page) {
     AppMessageBox(AppFormat(textId, {QDir::toNativeSeparators(page)}), MB_ICONEXCLAMATION);
 }
 
-// The desktop's opener shows a page. Qt starts xdg-open and does not wait for it, so a desktop
-// with no program for HTML pages would say nothing: where it is the opener, it is run here and
-// its end heard. The page is handed over only; the opener's output is not read.
+// The desktop's opener shows a page, and a page it did not show is said.
 void ShowPageOnDesktop(const QString& page) {
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty()) {
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page))) TellHelpNotShown(62881, page);
-        return;
-    }
-    auto* process = new QProcess(qApp);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process, [process, page](int code, QProcess::ExitStatus status) {
-        process->deleteLater();
-        if (status != QProcess::NormalExit || code != 0) TellHelpNotShown(62881, page);
+    OpenOnDesktop(QUrl::fromLocalFile(page), qApp, [page](const QString&) {
+        TellHelpNotShown(QFileInfo::exists(page) ? 62881 : 62882, page);
     });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, page](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart) return;
-        process->deleteLater();
-        TellHelpNotShown(62881, page);
-    });
-    process->start(opener, {page});
 }
 
 // A help request always ends in the page shown or a word saying why not.

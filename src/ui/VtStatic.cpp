@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/DesktopOpener.h"
+#include "platform/QtConvert.h"
 #include "platform/core/BusyCursor.h"
+#include "platform/core/StringTable.h"
 #include "ui/AppCursors.h"
 #include "ui/DialogTemplate.h"
 #include "ui/DrawUtil.h"
+#include "ui/MessageBox.h"
 #include "ui/ScreenInfo.h"
 #include "ui/WinStyles.h"
+#include "util/Texts.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -225,10 +231,25 @@ bool IsWebLinkTarget(const QString& target) {
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-bool ShellOpen(const QString& target) {
+QString DesktopOpenFailureText(const QUrl& target, const QString& cause) {
+    const bool local = target.isLocalFile();
+    const QString shown = local ? QDir::toNativeSeparators(target.toLocalFile()) : target.toString();
+    // A path that ends with a separator names a folder, there or gone.
+    const bool folder = local && (shown.endsWith(QLatin1Char('/')) || QFileInfo(shown).isDir());
+    const uint32_t id = !local ? 62930 : folder ? 62932 : 62931;
+    return orv::ToQString(orv::FormatText(orv::LoadString(id), {orv::ToStdString(cause), orv::ToStdString(shown)}));
+}
+
+bool ShellOpen(const QString& target, QObject* context) {
     if (g_shellOpen) return g_shellOpen(target);
-    const QUrl url = QUrl::fromUserInput(target);
-    return url.isValid() && QDesktopServices::openUrl(url);
+    const QUrl url = target.contains(QStringLiteral("://")) || target.startsWith(QLatin1String("mailto:"))
+                         ? QUrl(target)
+                         : QUrl::fromUserInput(target);
+    if (!url.isValid()) return false;
+    OpenOnDesktop(url, context ? context : qApp, [url](const QString& cause) {
+        AppMessageBox(DesktopOpenFailureText(url, cause), MB_ICONEXCLAMATION);
+    });
+    return true;
 }
 
 void SetShellOpenHandler(std::function<bool(const QString&)> handler) { g_shellOpen = std::move(handler); }

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -81,9 +82,13 @@ private:
 // http) and mailto addresses; every other scheme, and a file, is refused.
 bool IsWebLinkTarget(const QString& target);
 
-// Opens an address with the desktop's handler (ShellExecute "open"); false when that failed.
-// Tests and the application may install their own opener.
-bool ShellOpen(const QString& target);
+// Hands an address, a file or a folder to the desktop (ShellExecute "open"); false when it is no
+// address at all. What the desktop then does not open is said in a message box, from the
+// window's thread, while `context` (the application when null) lives. Tests may install their
+// own opener.
+bool ShellOpen(const QString& target, QObject* context = nullptr);
+// The words for a target the desktop did not open, and why.
+QString DesktopOpenFailureText(const QUrl& target, const QString& cause);
 void SetShellOpenHandler(std::function<bool(const QString&)> handler);
 
 // Shows a help topic of the program's help (the application installs the handler).

@@ -197,9 +197,10 @@ public:
         asked << "open:" + title + "|" + folder;
         return openFilesAnswer;
     }
+    bool realOpener = false;  // hand what is opened outside to the desktop, as the program does
     bool OpenExternally(const QString& target) override {
         external << target;
-        return true;
+        return realOpener ? CAppPrompts::OpenExternally(target) : true;
     }
 };
 

@@ -340,18 +340,25 @@ TEST_F(FtpServerTest, FileDownloadOfAnFtpAddressOpensTheFile) {
     Write(Remote("arrow.cur"), cursor);
     const QString address = QStringLiteral("ftp://ann:pw@127.0.0.1:%1/arrow.cur").arg(m_port);
 
-    // Failures: the window says what went wrong, and nothing opens.
+    // Failures: the window says what went wrong and why (the server's reply, the connection's
+    // failure), and nothing opens.
     struct Case {
         QString address, message;
     };
     const QString server = QStringLiteral("127.0.0.1:%1").arg(m_port);
+    const QString closedByServer = QStringLiteral("\nThe server closed the connection before the end of the file.");
     const Case cases[] = {
-        {"ftp://ann:pw@" + server + "/none.cur", "An error occurred while downloading the file (error 550)"},
-        {"ftp://ann:bad@" + server + "/arrow.cur", "An error occurred connecting to the server (error 530)"},
-        {QStringLiteral("ftp://127.0.0.1:1/arrow.cur"), QStringLiteral("An error occurred connecting to the server (error 3)")},
+        {"ftp://ann:pw@" + server + "/none.cur",
+         "An error occurred while downloading the file (error 550)\nThe server answered 550 No such file or directory."},
+        {"ftp://ann:bad@" + server + "/arrow.cur",
+         "An error occurred connecting to the server (error 530)\nThe server answered 530 Authentication failed."},
+        {QStringLiteral("ftp://127.0.0.1:1/arrow.cur"),
+         QStringLiteral("An error occurred connecting to the server (error 3)\nThe server refused the connection.")},
+        {QStringLiteral("ftp://nosuchhost.invalid/arrow.cur"),
+         QStringLiteral("An error occurred connecting to the server (error 3)\nThe server's name is not known.")},
         // The server goes away: the step that broke is named, not the last reply that went well.
-        {"ftp://ann:pw@" + server + "/drop.cur", "An error occurred while downloading the file (error 6)"},
-        {"ftp://ann:pw@" + server + "/cut.cur", "An error occurred while downloading the file (error 6)"},
+        {"ftp://ann:pw@" + server + "/drop.cur", "An error occurred while downloading the file (error 6)" + closedByServer},
+        {"ftp://ann:pw@" + server + "/cut.cur", "An error occurred while downloading the file (error 6)" + closedByServer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
@@ -472,7 +479,7 @@ TEST_F(FtpServerTest, FileDownloadCutShortByTheDiskLeavesNoFile) {
     };
     const Case cases[] = {
         {QStringLiteral("ftp://ann:pw@127.0.0.1:%1/big.cur").arg(m_port),
-         QStringLiteral("An error occurred while downloading the file (error 5)")},
+         QStringLiteral("An error occurred while downloading the file (error 5)\n%1.").arg(QString::fromLocal8Bit(std::strerror(EFBIG)))},
         {QStringLiteral("http://127.0.0.1:%1/big.cur").arg(webPort),
          QStringLiteral("An error occurred while downloading the file (error 11)\n%1.").arg(QString::fromLocal8Bit(std::strerror(EFBIG)))},
     };

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "AppTestSupport.h"
+#include "common/DesktopWithoutOpener.h"
 #include "common/EventWait.h"
 #include "settings/AppTexts.h"
 #include "settings/Language.h"
@@ -25,20 +26,7 @@ namespace {
 
 const QString kHelp = QStringLiteral(ORV_HELP_DIR) + "/Main";
 
-// PATH is the given one while it lives (what the program finds of the desktop's opener).
-class PathOnly {
-public:
-    explicit PathOnly(const QString& path) : m_saved(qgetenv("PATH")) {
-        QDir().mkpath(path.section(':', 0, 0));
-        qputenv("PATH", path.toLocal8Bit());
-    }
-    ~PathOnly() { qputenv("PATH", m_saved); }
-    PathOnly(const PathOnly&) = delete;
-    PathOnly& operator=(const PathOnly&) = delete;
-
-private:
-    QByteArray m_saved;
-};
+using orvtest::PathOnly;
 
 // Records the local pages the desktop is asked to open (a desktop without xdg-open, whose
 // pages go through the toolkit).

@@ -228,6 +228,24 @@ TEST(PluginInstall, PhotoshopCommandInstallsTheCarriedModule) {
     EXPECT_STREQ(resource->name, "Export to Vantrel Orvanet...");
 }
 
+// A Location that is a file: the user is told it is a file, and no administrator tool is tried
+// for it (run as root, the root rules meet the same file).
+TEST(PluginInstall, PhotoshopCommandIntoAFileSaysItIsAFile) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const QString file = apptest::Q(sandbox.dir / "t/Plug-ins");
+    ASSERT_TRUE(QDir().mkpath(apptest::Q(sandbox.dir / "t")));
+    orvtest::WriteText(sandbox.dir / "t/Plug-ins", "not a folder");
+    std::vector<int> dialogs;
+    ASSERT_NO_FATAL_FAILURE(InstallPhotoshopPluginFromTheMenu(sandbox, file, dialogs));
+    ASSERT_FALSE(sandbox.prompts.messages.isEmpty());
+    EXPECT_EQ(sandbox.prompts.messages.last(), QString::fromUtf8(GetHostwireMessage(kMsgCannotCreateFolder).data()) +
+                                                   QStringLiteral("\n\n\"") + file +
+                                                   QStringLiteral("\": it is a file, not a folder"))
+        << sandbox.prompts.messages.join(" / ").toStdString();
+    EXPECT_TRUE(QFileInfo(file).isFile());
+}
+
 // The same command onto a full disk: the user is told the message with its cause, the file and the
 // system's words, and the folder Hostwire made for the plug-in is gone again.
 TEST(PluginInstall, PhotoshopCommandOntoAFullDiskSaysWhyAndLeavesNoFolder) {

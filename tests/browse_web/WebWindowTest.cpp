@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -115,6 +119,38 @@ TEST_F(WebWindowTest, EveryCommandOfItsMenusHasAHandler) {
     apptest::MenuWalker walker(box.Frame(), {});
     walker.Activate(doc);
     walker.Walk(113, {5});
+}
+
+// Browser > Stop is offered while a page is on its way only: not once it stopped, nor after a
+// page that failed.
+TEST_F(WebWindowTest, StopIsOfferedOnlyWhileAPageIsOnItsWay) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    // A server that takes the request and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection()) held << s;
+    });
+    box.app->OpenWebPage(QStringLiteral("http://127.0.0.1:%1/slow.html").arg(silent.serverPort()), false);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !held.isEmpty() && view->Browser()->IsLoading(); }));
+    EXPECT_TRUE(apptest::MenuItemState(box.Frame(), 32815).second) << "a page on its way";
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32815));
+    ASSERT_TRUE(WaitUntil([&] { return !view->Browser()->IsLoading(); }));
+    EXPECT_FALSE(apptest::MenuItemState(box.Frame(), 32815).second) << "stopped";
+
+    // A port where nothing listens: the page fails.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QSignalSpy finished(view->Browser(), &CWebBrowser::LoadFinished);
+    view->Browser()->Navigate(QStringLiteral("http://127.0.0.1:%1/none.html").arg(port));
+    ASSERT_TRUE(WaitUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_FALSE(finished.takeFirst().at(0).toBool());
+    EXPECT_FALSE(apptest::MenuItemState(box.Frame(), 32815).second) << "a page that failed";
 }
 
 TEST_F(WebWindowTest, LocalWebFileHidesTheAddressBoxAndShowsItsSize) {

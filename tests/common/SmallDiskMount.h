@@ -12,13 +12,14 @@
 
 namespace testdisk {
 
-// Mounted at `where` (root only: `mounted` tells); gone with the object.
+// Mounted at `where` (root only: `mounted` tells) with the mount flags given (MS_NOEXEC: a
+// volume whose programs do not run); gone with the object.
 class SmallDisk {
 public:
-    SmallDisk(const std::filesystem::path& where, int kilobytes) : m_path(where) {
+    SmallDisk(const std::filesystem::path& where, int kilobytes, unsigned long flags = 0) : m_path(where) {
         std::filesystem::create_directories(where);
         const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0755";
-        mounted = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        mounted = ::mount("tmpfs", where.c_str(), "tmpfs", flags, options.c_str()) == 0;
     }
     ~SmallDisk() {
         if (mounted) ::umount2(m_path.c_str(), MNT_DETACH);

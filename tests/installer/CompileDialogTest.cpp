@@ -14,10 +14,12 @@
 #include <cstring>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 #include "common/EventWait.h"
+#include "common/SmallDiskMount.h"
 #include "common/TestSupport.h"
 #include "cursor/IconGroup.h"
 #include "installer/CursorFixtures.h"
@@ -98,6 +100,47 @@ TEST_F(CompileDialog, SuccessShowsTheTestButton) {
     EXPECT_EQ(ran, QString::fromStdString((m_dir / "Set.exe").string()));
     qobject_cast<QPushButton*>(dialog.GetDlgItem(IDCANCEL))->click();
     EXPECT_EQ(dialog.result(), IDCANCEL);
+}
+
+// Test the Installation Package Now... says why the package did not start: removed after the
+// compilation, or compiled onto a volume whose programs do not run.
+TEST_F(CompileDialog, TestSaysWhyThePackageDidNotStart) {
+    const fs::path volume = m_dir / "noexec";
+    testdisk::SmallDisk noexec(volume, 8192, MS_NOEXEC);
+    const struct {
+        const char* failure;
+        fs::path folder;
+        std::function<void(const fs::path&)> after;
+        const char* cause;
+    } rows[] = {
+        {"package removed", m_dir / "gone", [](const fs::path& package) { fs::remove(package); },
+         "No such file or directory"},
+        // Without the right to mount, a package that may not run stands in for the volume.
+        {"noexec volume", volume,
+         [&noexec](const fs::path& package) {
+             if (!noexec.mounted) fs::permissions(package, fs::perms::owner_read | fs::perms::owner_write);
+         },
+         "Permission denied"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.failure);
+        fs::create_directories(row.folder);
+        g_packageSettings.installLocation = row.folder.string();
+        m_questions.clear();
+        CDialCompilation dialog;
+        dialog.m_job.cursors = &m_cursors;
+        ASSERT_TRUE(dialog.Create());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bFinished; }, orvtest::kEventWaitMs));
+        const fs::path package = row.folder / "Set.exe";
+        ASSERT_TRUE(fs::exists(package));
+        row.after(package);
+        qobject_cast<QPushButton*>(dialog.GetDlgItem(5746))->click();
+        EXPECT_EQ(m_questions, QStringList{QStringLiteral("The installation package could not be started: %1.\nThe "
+                                                          "package is \"%2\".")
+                                               .arg(row.cause, QString::fromStdString(package.string()))});
+        qobject_cast<QPushButton*>(dialog.GetDlgItem(IDCANCEL))->click();
+    }
 }
 
 TEST_F(CompileDialog, ConfirmedStopClosesWithoutMessageOrPackage) {

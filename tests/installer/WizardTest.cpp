@@ -32,6 +32,7 @@
 #include <set>
 
 #include "common/EventWait.h"
+#include "common/DesktopWithoutOpener.h"
 #include "common/TestSupport.h"
 #include "installer/CursorFixtures.h"
 #include "installer/InstallerApp.h"
@@ -426,12 +427,17 @@ TEST_F(Wizard, BrowseStartsAtTheNearestExistingFolder) {
 }
 
 TEST_F(Wizard, ClosingPageOpensOnlyWebAddresses) {
+    // A desktop without xdg-open: what is opened goes through the toolkit, to the catcher.
+    orvtest::PathOnly path(QString::fromStdString((m_dir / "no-opener").string()));
     UrlCatcher catcher;
     Load(kLangEnglish, {"Set", "", "", "", ""}, Cursors(1));
+    fs::create_directories(m_dir / "dest");
     {
         CInstallDoneDialog done;
+        done.show();
         EXPECT_TRUE(Item<QWidget>(done, 10026)->isHidden());
         Item<QPushButton>(done, 2)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !done.isVisible() && catcher.urls.size() == 1; }, orvtest::kEventWaitMs));
         EXPECT_EQ(done.result(), 0);
     }
     ASSERT_EQ(catcher.urls.size(), 1);
@@ -452,6 +458,43 @@ TEST_F(Wizard, ClosingPageOpensOnlyWebAddresses) {
         EXPECT_FALSE(Item<QWidget>(done, 10026)->isHidden());
         Item<QPushButton>(done, 10020)->click();
         EXPECT_EQ(catcher.urls.size(), c.opened ? 1 : 0) << c.address;
+    }
+}
+
+// On a desktop whose opener finds no program, and on one without an opener, "Visit our
+// Website..." and Finish say what was not shown; Finish still ends the wizard.
+TEST_F(Wizard, ClosingPageSaysWhatTheDesktopDidNotShow) {
+    Load(kLangEnglish, {"Set", "", "", "", ""}, Cursors(1));
+    Installer().package.webAddress = "https://example.com/cursors";
+    fs::create_directories(m_dir / "dest");
+    const QString failing = orvtest::PathOnly::Failing(QString::fromStdString((m_dir / "failing").string()));
+    const QString none = QString::fromStdString((m_dir / "no-opener").string());
+    const QString folder = QDir::toNativeSeparators(Installer().destination);
+    const QString cause = QStringLiteral("no program of this desktop opened it");
+    for (const QString& desktop : {failing, none}) {
+        SCOPED_TRACE(desktop.toStdString());
+        orvtest::PathOnly path(desktop);
+        for (const int button : {10020, 2}) {
+            // The box comes when the desktop has answered; it is read and closed as it shows.
+            QString warning;
+            QTimer answer;
+            answer.setInterval(10);
+            QObject::connect(&answer, &QTimer::timeout, [&warning] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    warning = box->text();
+                    box->accept();
+                }
+            });
+            answer.start();
+            CInstallDoneDialog done;
+            done.show();
+            Item<QPushButton>(done, button)->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !warning.isEmpty(); }, orvtest::kEventWaitMs));
+            EXPECT_EQ(warning, button == 2 ? QStringLiteral("The folder could not be shown: %1.\nThe folder is \"%2\".").arg(cause, folder)
+                                           : QStringLiteral("The web site could not be shown: %1.\nThe address is \"%2\".")
+                                                 .arg(cause, QStringLiteral("https://example.com/cursors")));
+            if (button == 2) EXPECT_TRUE(QTest::qWaitFor([&] { return !done.isVisible(); }, orvtest::kEventWaitMs));
+        }
     }
 }
 

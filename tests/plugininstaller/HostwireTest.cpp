@@ -132,18 +132,23 @@ TEST_F(HostwireRun, InstallsIntoMissingFoldersAndDeletesThePayload) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dest.parent_path()), fs::directory_iterator()), 1);
 }
 
+// A payload that is no VTZB block, one cut short and one of nothing are refused; the plug-in
+// already installed stays as it was.
 TEST_F(HostwireRun, ForeignOrDamagedPayloadIsRefusedAndRemoved) {
-    for (const std::string kind : {"magic", "stream"}) {
-        auto block = *CompressToVtzb(PluginBytes().data(), PluginBytes().size());
+    const std::vector<uint8_t> old(200000, 0x5A);
+    for (const std::string kind : {"magic", "stream", "empty"}) {
+        auto block = kind == "empty" ? *CompressToVtzb(nullptr, 0) : *CompressToVtzb(PluginBytes().data(), PluginBytes().size());
         if (kind == "magic") block[0] = 'X';
-        else block.resize(block.size() / 2);
+        else if (kind == "stream") block.resize(block.size() / 2);
         orvtest::WriteAll(payload, block);
         const fs::path dest = dir / "host/ExportToOrvanet.aip";
+        fs::create_directories(dest.parent_path());
+        orvtest::WriteAll(dest, old);
         std::string output;
         EXPECT_EQ(Run(Quote(dest), &output), kMsgCannotLoadData) << kind;
         EXPECT_NE(output.find(Message(kMsgCannotLoadData)), std::string::npos) << output;
         EXPECT_FALSE(fs::exists(payload)) << kind;
-        EXPECT_FALSE(fs::exists(dest)) << kind;
+        EXPECT_EQ(orvtest::ReadAll(dest), old) << kind;
     }
 }
 
@@ -256,7 +261,7 @@ TEST_F(HostwireRun, EachFailureEndsWithItsCauseAndTakesBackItsFolders) {
          [](const fs::path& h) { fs::create_directories(h / "Plug-ins/ExportToOrvanet.aip"); },
          "Plug-ins/ExportToOrvanet.aip", kMsgCannotCopy, "it is a folder, not a file", "Plug-ins/ExportToOrvanet.aip"},
         {"folder that is a file", [](const fs::path& h) { orvtest::WriteText(h / "Plug-ins", "a file"); },
-         "Plug-ins/Vantrel/ExportToOrvanet.aip", kMsgCannotCreateFolder, std::strerror(ENOTDIR), "Plug-ins"},
+         "Plug-ins/Vantrel/ExportToOrvanet.aip", kMsgCannotCreateFolder, "it is a file, not a folder", "Plug-ins"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure);

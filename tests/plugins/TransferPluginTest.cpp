@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/SmallDiskMount.h"
 #include "common/TestSupport.h"
 #include "plugins/PluginTestEnvironment.h"
 #include "plugins/TestHost.h"
@@ -336,6 +337,21 @@ TEST_P(TransferPlugins, RasterFailuresAreShownAndCleanedUp) {
     EXPECT_EQ(host->alerts, std::vector<std::string>{"sAIRaster->GetRasterInfo -> Error: 43414E54"});
     EXPECT_EQ(host->liveRasters, 0);
     EXPECT_FALSE(fs::exists(File()));
+}
+
+// A disk that fills while the picture is written: the write is said to have failed, and why;
+// no part of the file is left and the program is not started.
+TEST_P(TransferPlugins, FullDiskMidFileSaysTheWrite) {
+    testdisk::SmallDisk disk(Environment::TransferFolder(), 8);
+    if (!disk.mounted) GTEST_SKIP() << "a small disk of its own needs the right to mount";
+    fs::permissions(Environment::TransferFolder(), fs::perms::owner_all, fs::perm_options::replace);
+    host->rasterWidth = 200;
+    host->rasterHeight = 100;
+    ASSERT_EQ(host->FilterGo(), kNoErr);
+    EXPECT_EQ(host->alerts, std::vector<std::string>{"Unable to write Temporary File: No space left on device.\nTransfer "
+                                                     "Aborted."});
+    EXPECT_TRUE(fs::is_empty(Environment::TransferFolder()));
+    EXPECT_FALSE(fs::exists(Environment::Started()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, TransferPlugins, ::testing::ValuesIn(kBuilds),

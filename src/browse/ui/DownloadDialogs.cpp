@@ -119,14 +119,6 @@ QString DownloadFill(uint32_t id, std::initializer_list<QString> args) {
 
 }  // namespace
 
-QString DownloadFailureWithCause(const QString& text, const QString& cause) {
-    if (cause.isEmpty()) return text;
-    QString words = cause;
-    words[0] = words[0].toUpper();
-    if (words.endsWith(QLatin1Char('.'))) words.chop(1);
-    return DownloadFill(62860, {text, words});
-}
-
 QString DownloadCannotCreateText(const QString& path, int code) {
     const QString cause = code ? QString::fromLocal8Bit(std::strerror(code)) : QString();
     return DownloadFill(62852, {DownloadFill(56023, {QString::number(code)}), path, cause});
@@ -273,8 +265,9 @@ void CDialDownloadProgress::RunFtpDownload() {
     client.m_pStop = &m_bAbort;
     client.m_nMaxBytes = kDownloadMaxBytes;
     int code = kDownloadOk, number = 0;
+    QString cause;
     std::unique_ptr<QThread> worker(
-        QThread::create([&] { code = FtpDownloadToFile(client, *address, m_strTargetFile, &number); }));
+        QThread::create([&] { code = FtpDownloadToFile(client, *address, m_strTargetFile, &number, &cause); }));
     QEventLoop loop;
     QTimer poll;
     int shown = -1;
@@ -304,6 +297,7 @@ void CDialDownloadProgress::RunFtpDownload() {
         case kDownloadCannotCreate: m_strError = DownloadFill(56023, {QString::number(number)}); break;
         default: m_strError = DownloadFill(56009, {QString::number(number)}); break;
     }
+    m_strError = DownloadFailureWithCause(m_strError, cause);
     Finish(true);
 }
 

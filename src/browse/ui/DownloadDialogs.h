@@ -13,6 +13,7 @@
 #include <string>
 
 #include "browse/DownloadTexts.h"
+#include "network/HttpDownload.h"
 #include "ui/VtDialog.h"
 
 class CDialDownloadFile : public CVtDialog {
@@ -84,9 +85,6 @@ private:
     QString m_strTitle;
 };
 
-// A download's failure as the user reads it: the program's own message, then its cause in words
-// (`text` alone when no cause is known).
-QString DownloadFailureWithCause(const QString& text, const QString& cause);
 // The file `path` that could not be created, with the system's error `code`: its number as the
 // message has it, the file and the cause.
 QString DownloadCannotCreateText(const QString& path, int code);

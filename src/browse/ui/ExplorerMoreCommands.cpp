@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDateTime>
 #include <QDir>
 #include <QMimeData>
@@ -45,6 +44,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/VtStatic.h"
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
@@ -314,7 +314,8 @@ void CExplorerView::OnProperties() {
 
 void CExplorerView::OnShellOpen() {
     if (m_strShownFolder.isEmpty() || m_strShownFolder == QStringLiteral("@")) return;
-    QDesktopServices::openUrl(orv::LocalFileUrl(orv::ToStdString(m_strShownFolder)));
+    const QString folder = m_strShownFolder.endsWith('/') ? m_strShownFolder : m_strShownFolder + '/';
+    ShellOpen(orv::LocalFileUrl(orv::ToStdString(folder)).toString(QUrl::FullyEncoded), this);
 }
 
 void CExplorerView::OnCopyPathname() {

@@ -186,6 +186,8 @@ void CBrowserView::AddCommands() {
     addUpdate(CMD_BROWSER_BACK, [this](CCmdUI& ui) { ui.Enable(m_pBrowser->CanGoBack()); });
     addUpdate(CMD_BROWSER_FORWARD, [this](CCmdUI& ui) { ui.Enable(m_pBrowser->CanGoForward()); });
     addCommand(CMD_BROWSER_STOP, [this] { m_pBrowser->Stop(); });
+    // Only a page on its way can be stopped: a page that failed, or was shown, has nothing left.
+    addUpdate(CMD_BROWSER_STOP, [this](CCmdUI& ui) { ui.Enable(m_pBrowser->IsLoading()); });
     addCommand(CMD_BROWSER_REFRESH, [this] { m_pBrowser->Refresh(); });
     addCommand(CMD_BROWSER_FULL_SCREEN, [this] { OnViewFullScreen(); });
     addUpdate(CMD_BROWSER_FULL_SCREEN, [this](CCmdUI& ui) { ui.SetCheck(m_bFullScreen ? 1 : 0); });

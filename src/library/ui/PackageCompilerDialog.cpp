@@ -2,14 +2,16 @@
 
 #include <QApplication>
 #include <QMetaObject>
-#include <QProcess>
 
+#include "platform/DesktopOpener.h"
+#include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/MessageLogDialog.h"
 #include "ui/VtPicture.h"
 #include "ui/VtStatic.h"
 #include "ui/WinStyles.h"
+#include "util/Texts.h"
 
 using namespace orv::ui;
 
@@ -203,8 +205,13 @@ void CDialCompilation::OnCommand(int id, int code, QWidget* control) {
 
 void CDialCompilation::OnTestPackage() {
     const QString path = QString::fromStdString(g_packageSettings.packagePath);
-    if (Runner()) Runner()(path);
-    else QProcess::startDetached(path, {});
+    if (Runner()) {
+        Runner()(path);
+    } else if (const QString cause = StartOnDesktop(path); !cause.isEmpty()) {
+        AppMessageBox(
+            orv::ToQString(orv::FormatText(orv::LoadString(62933), {orv::ToStdString(cause), orv::ToStdString(path)})),
+            MB_ICONEXCLAMATION);
+    }
     GotoDlgCtrl(GetDlgItem(IDCANCEL));
     SetDefID(IDCANCEL);
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -47,14 +48,30 @@ std::string GetTransferFolder() {
 TransferFileWriter::~TransferFileWriter() { Discard(); }
 
 bool TransferFileWriter::Fail(Failure failure) {
-    if (m_failure == Failure::none) m_failure = failure;
+    if (m_failure == Failure::none) {
+        m_failure = failure;
+        m_error = errno;
+    }
     Discard();
     return false;
+}
+
+std::string TransferFileWriter::FailureMessage() const {
+    switch (m_failure) {
+        case Failure::none: return {};
+        case Failure::folder: return kTransferFolderMessage;
+        case Failure::file: return kTransferCreateMessage;
+        case Failure::write: break;
+    }
+    std::string message = "Unable to write Temporary File";
+    if (m_error) message += std::string(": ") + std::strerror(m_error);
+    return message + ".\nTransfer Aborted.";
 }
 
 bool TransferFileWriter::Create() {
     Discard();
     m_failure = Failure::none;
+    m_error = 0;
     m_folderPath = GetTransferFolder();
     if (m_folderPath.empty()) return Fail(Failure::folder);
     m_folder = OpenPrivateFolder(m_folderPath);
@@ -75,11 +92,13 @@ bool TransferFileWriter::WriteHeader(uint32_t width, uint32_t height, uint32_t b
 }
 
 bool TransferFileWriter::Write(const void* data, size_t size) {
+    errno = 0;
     if (m_file < 0) return Fail(Failure::write);
     return WriteFileExact(m_file, data, size) || Fail(Failure::write);
 }
 
 bool TransferFileWriter::Commit(std::string& path) {
+    errno = 0;
     if (m_file < 0) return Fail(Failure::write);
     bool ok = ::fsync(m_file) == 0;
     ok = ::close(m_file) == 0 && ok;
@@ -113,9 +132,11 @@ bool WriteTransferFile(const uint8_t* argb, uint32_t width, uint32_t height, uin
         message = kTransferTooLargeMessage;
         return false;
     }
-    message = kTransferFolderMessage;
     TransferFileWriter file;
-    if (!file.Create()) return false;
+    if (!file.Create()) {
+        message = file.FailureMessage();
+        return false;
+    }
 
     const uint32_t outWidth = width + 2 * padding;
     const uint32_t outHeight = height + 2 * padding;
@@ -146,7 +167,10 @@ bool WriteTransferFile(const uint8_t* argb, uint32_t width, uint32_t height, uin
             ok = file.Write(rgba, 4);
         }
     }
-    if (!ok || !file.Commit(path)) return false;
+    if (!ok || !file.Commit(path)) {
+        message = file.FailureMessage();
+        return false;
+    }
     message.clear();
     return true;
 }

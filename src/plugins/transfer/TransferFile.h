@@ -19,6 +19,7 @@ inline constexpr uint32_t kTransferMaxSide = 4096;
 inline constexpr const char* kTransferTooLargeMessage =
     "The picture is too large to transfer: at most 4096 x 4096 pixels, the padding included.\nTransfer Aborted.";
 inline constexpr const char* kTransferFolderMessage = "Unable to create Temporary File Folder.\nTransfer Aborted.";
+inline constexpr const char* kTransferCreateMessage = "Unable to create Temporary File.\nTransfer Aborted.";
 
 // The private transfer folder (with a final '/'), created when missing; empty when it cannot be
 // made or is not a private folder of this user.
@@ -45,6 +46,10 @@ public:
     void Discard();
 
     Failure failure() const { return m_failure; }
+    // The system's error of the failure (0: none known).
+    int error() const { return m_error; }
+    // The words for the failure: the folder, the file, or its write and why.
+    std::string FailureMessage() const;
 
 private:
     bool Fail(Failure failure);
@@ -53,6 +58,7 @@ private:
     int m_file = -1;
     std::string m_folderPath;
     Failure m_failure = Failure::none;
+    int m_error = 0;
 };
 
 // Writes `width` x `height` pixels given as A, R, G, B bytes (rows of width x 4 bytes), framed by
