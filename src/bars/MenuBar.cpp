@@ -1,7 +1,9 @@
 #include "bars/MenuBar.h"
 
+#include <QAbstractItemView>
 #include <QActionEvent>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -9,10 +11,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScopedValueRollback>
 #include <QStyleOptionMenuItem>
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include "bars/MenuResource.h"
 #include "platform/QtConvert.h"
@@ -49,6 +53,28 @@ bool IsMenuKey(const QKeyEvent* e) {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (e->key() == Qt::Key_Alt) return (mods & ~Qt::AltModifier) == Qt::NoModifier;
     return e->key() == Qt::Key_F10 && mods == Qt::NoModifier;
+}
+
+// Shift+F10: the context menu of what has the keyboard.
+bool IsContextMenuKey(const QKeyEvent* e) {
+    return e->key() == Qt::Key_F10 && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+}
+
+// Where a keyboard context menu of a list or tree opens, in `widget`'s coordinates (the view or
+// its viewport): the middle of the current item, else of the first selected one, as far as it is
+// in sight; nothing for other widgets or without such an item.
+std::optional<QPoint> ItemMenuPoint(QWidget* widget) {
+    auto* view = qobject_cast<QAbstractItemView*>(widget);
+    if (!view && widget) view = qobject_cast<QAbstractItemView*>(widget->parentWidget());
+    if (!view || (widget != view && widget != view->viewport())) return std::nullopt;
+    QModelIndex index = view->currentIndex();
+    if (QItemSelectionModel* selection = view->selectionModel(); selection && !selection->isSelected(index)) {
+        const QModelIndexList selected = selection->selectedIndexes();
+        if (!selected.isEmpty()) index = selected.front();
+    }
+    const QRect rect = index.isValid() ? view->visualRect(index) & view->viewport()->rect() : QRect();
+    if (rect.isEmpty()) return std::nullopt;
+    return view->viewport()->mapTo(widget, rect.center());
 }
 
 QChar KeyChar(const QKeyEvent* e) {
@@ -281,7 +307,27 @@ void CMenuBar::OnMenuHidden(QMenu* menu) {
     });
 }
 
+bool CMenuBar::OpenKeyboardContextMenu(QWidget* widget, Qt::KeyboardModifiers modifiers, bool anyway) {
+    if (!widget) return false;
+    std::optional<QPoint> at = ItemMenuPoint(widget);
+    if (!at && !anyway) return false;
+    if (!at) {
+        const QRect caret = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        at = caret.isValid() ? caret.center() : widget->rect().center();
+    }
+    const QScopedValueRollback placing(m_bPlacingContextMenu, true);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, *at, widget->mapToGlobal(*at), modifiers);
+    QApplication::sendEvent(widget, &event);
+    return true;
+}
+
 bool CMenuBar::TranslateFrameKey(QKeyEvent* e, bool override) {
+    if (IsContextMenuKey(e) && m_nTracking == kTrackNone) {
+        if (e->type() == QEvent::KeyRelease) return false;
+        if (e->type() == QEvent::KeyPress && !override)
+            OpenKeyboardContextMenu(QApplication::focusWidget(), e->modifiers(), true);
+        return true;
+    }
     if (IsMenuKey(e)) {
         if (e->type() == QEvent::KeyPress) {
             m_bMenuKeyDown = true;
@@ -351,6 +397,16 @@ bool CMenuBar::ClosesOpenMenu(const QMouseEvent* e) {
 
 bool CMenuBar::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ContextMenu && !m_bPlacingContextMenu) {
+        // The Menu key's menu comes at the mouse pointer or the view's corner: a list's or tree's
+        // opens at its current item instead.
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        auto* widget = FilteredCast<QWidget>(watched);
+        if (menu->reason() != QContextMenuEvent::Keyboard || !widget || widget->window() != m_pFrame) return false;
+        const std::optional<QPoint> at = ItemMenuPoint(widget);
+        if (!at || *at == menu->pos()) return false;
+        return OpenKeyboardContextMenu(widget, menu->modifiers(), false);
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
         type != QEvent::MouseButtonPress) {
         // Every event of the program passes here; the toolkit's bar needs to see those of its

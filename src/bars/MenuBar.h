@@ -100,6 +100,9 @@ protected:
 private:
     bool TranslateFrameKey(QKeyEvent* event, bool override);
     bool ClosesOpenMenu(const QMouseEvent* event);
+    // A context menu asked from the keyboard (Shift+F10, the Menu key) for `widget`: sent to it at
+    // its current item; false when it has no item to place the menu at and `anyway` is not set.
+    bool OpenKeyboardContextMenu(QWidget* widget, Qt::KeyboardModifiers modifiers, bool anyway);
     void SetTracking(int state, int hot);
     QAction* ButtonAction(int index) const;
     void OnMenuShown(QMenu* menu);
@@ -116,6 +119,7 @@ private:
     bool m_bMenuKeyDown = false;
     bool m_bEscapePressed = false;
     bool m_bChildMaximized = false;
+    bool m_bPlacingContextMenu = false;
     QMenu* m_pOpenMenu = nullptr;
 };
 

@@ -30,6 +30,11 @@ std::string RenameFailureText(const std::string& name, int error) {
     return orv::FormatText(orv::LoadString(62620), {name, std::generic_category().message(error)});
 }
 
+std::string RenameFailureText(const std::string& from, const std::string& to, int error) {
+    if (error == 0) return orv::FormatText(orv::LoadString(62627), {from, to});
+    return orv::FormatText(orv::LoadString(62626), {from, to, std::generic_category().message(error)});
+}
+
 std::string RefusedNameText(std::string_view name) {
     if (name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos) return {};
     return orv::FormatText(orv::LoadString(62618), {std::string(name)});

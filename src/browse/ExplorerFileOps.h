@@ -24,6 +24,8 @@ ExplorerRenameResult RenameExplorerEntry(const std::string& oldPath, const std::
 // What a failed rename to `name` says: the system's reason when there is one (errno value
 // `error`), else "Unknown error while renaming to '...'. Aborting.".
 std::string RenameFailureText(const std::string& name, int error);
+// The same naming the entry that kept its name: "Unable to rename '<from>' to '<to>': <reason>.".
+std::string RenameFailureText(const std::string& from, const std::string& to, int error);
 
 // folder + "/" + name, with one "/" between them.
 std::string JoinEntryPath(const std::string& folder, const std::string& name);

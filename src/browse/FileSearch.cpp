@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <filesystem>
@@ -214,6 +215,7 @@ void CSearchState::Reset() {
     m_bPaused = false;
     m_bStopped = false;
     m_bFinished = false;
+    m_nFolderRefused = 0;
     m_nTotal = 0;
     m_nDone = 1;
     m_strFolder.clear();
@@ -285,8 +287,21 @@ size_t CSearchState::FoundCount() const {
     return m_found.size();
 }
 
+// Zero when the folder can be listed, else why not (a folder within that refuses is passed over).
+static int FolderListingRefused(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return errno ? errno : EIO;
+    ::closedir(dir);
+    return 0;
+}
+
 void RunComputerSearch(const ComputerSearchCriteria& criteria, CSearchState& state) {
     const std::string folder = TrimTrailingSlash(criteria.folder);
+    if (const int refused = FolderListingRefused(folder)) {
+        state.SetFolderRefused(refused);
+        state.Finish();
+        return;
+    }
     state.SetTotal(CountSearchFolders(folder, 0, criteria, state));
     if (!state.IsStopped()) SearchComputerFolder(folder, 0, criteria, SearchLower(criteria.text), state);
     state.Finish();

@@ -65,6 +65,8 @@ public:
     void AddDone();
     void SetFolder(const std::string& folder);
     void AddFound(const std::string& path, const std::string& shownName);
+    // The folder searched in could not be read (an errno): nothing was searched.
+    void SetFolderRefused(int error) { m_nFolderRefused = error; }
     void Finish();
 
     // Interface side.
@@ -79,6 +81,8 @@ public:
     // The found paths move out (the state keeps none).
     std::vector<std::string> TakeFound();
     size_t FoundCount() const;
+    // 0, or why the folder searched in could not be read.
+    int FolderRefused() const { return m_nFolderRefused; }
 
 private:
     mutable std::mutex m_mutex;
@@ -86,6 +90,7 @@ private:
     bool m_bPaused = false;
     std::atomic<bool> m_bStopped{false};
     std::atomic<bool> m_bFinished{false};
+    std::atomic<int> m_nFolderRefused{0};
     int m_nTotal = 0;
     int m_nDone = 1;
     std::string m_strFolder;

@@ -55,6 +55,10 @@ std::string EntriesGoneText(const std::vector<std::string>& gone) {
         if (!text.empty()) text += '\n';
         text += orv::FormatText(orv::LoadString(62614), {gone[i]});
     }
-    if (gone.size() > kShown) text += "\n...";
-    return text;
+    return text + MoreLinesText(gone.size(), kShown);
+}
+
+std::string MoreLinesText(size_t count, size_t shown) {
+    if (count <= shown) return {};
+    return "\n" + orv::FormatText(orv::LoadString(62625), {std::to_string(count - shown)});
 }

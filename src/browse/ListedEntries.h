@@ -29,3 +29,7 @@ std::vector<std::string> KeepPathsStillThere(const std::vector<std::string>& pat
 
 // "'<path>' is no longer there: ..." for each path, one a line; empty without paths.
 std::string EntriesGoneText(const std::vector<std::string>& gone);
+
+// A list cut after its first `shown` lines of `count`: the line that says how many more there
+// are ("\n... and 12 more."), or nothing when none was left out.
+std::string MoreLinesText(size_t count, size_t shown);

@@ -11,6 +11,7 @@
 #include "settings/AppTexts.h"
 #include "app/ImageHandover.h"
 #include "app/OrvanetApp.h"
+#include "browse/ListedEntries.h"
 #include "cursor/IconGroup.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorSnapshot.h"
@@ -530,11 +531,12 @@ namespace {
 
 using PrepareSnapshotCursor = std::function<std::optional<SnapshotCursor>(size_t index, int kind)>;
 
-// Several cursors: the kind, each prepared under the progress (those giving nothing left out),
-// the main title, the sheet. `noneMessage` (0: none) when none could be prepared.
+// Several cursors: the kind, each prepared under the progress (those giving nothing left out,
+// and named by `sayLeftOut`, which tells whether it said anything), the main title, the sheet.
+// `noneMessage` (0: none) when none could be prepared and nothing was said of them.
 void RunListSnapshot(size_t count, const PrepareSnapshotCursor& prepare, QString& title,
                      const std::function<void(int kind, QString& title)>& proposeTitle, QWidget* parent,
-                     uint32_t noneMessage) {
+                     uint32_t noneMessage, const std::function<bool()>& sayLeftOut = {}) {
     const int kind = AskCursorSnapshotKind(parent);
     if (kind < 0) return;
     SnapshotCursorList list;
@@ -545,8 +547,9 @@ void RunListSnapshot(size_t count, const PrepareSnapshotCursor& prepare, QString
             if (std::optional<SnapshotCursor> c = prepare(i, kind)) list.push_back(std::move(*c));
         }
     }
+    const bool said = sayLeftOut && sayLeftOut();
     if (list.empty()) {
-        if (noneMessage) AppMessageBoxId(noneMessage, 0);
+        if (noneMessage && !said) AppMessageBoxId(noneMessage, 0);
         return;
     }
     if (proposeTitle) proposeTitle(kind, title);
@@ -564,6 +567,18 @@ void RunFileCursorSnapshot(const std::vector<std::string>& paths, QString& title
         AppMessageBoxId(55942, 0);
         return;
     }
+    // The files were chosen in a list that may be behind the disk: a file gone, or a folder now in
+    // its place, is named and left out.
+    std::vector<std::string> gone;
+    cursors.erase(std::remove_if(cursors.begin(), cursors.end(),
+                                 [&](const std::string& path) {
+                                     if (!IsListedEntryGone({path, false})) return false;
+                                     gone.push_back(path);
+                                     return true;
+                                 }),
+                  cursors.end());
+    if (!gone.empty()) AppMessageBox(orv::ToQString(EntriesGoneText(gone)), MB_ICONEXCLAMATION);
+    if (cursors.empty()) return;
     if (cursors.size() == 1) {
         std::optional<SnapshotCursor> one = LoadSnapshotCursor(cursors.front(), -1);
         if (!one) {
@@ -573,9 +588,30 @@ void RunFileCursorSnapshot(const std::vector<std::string>& paths, QString& title
         MakeCursorSnapshot(one->formats, one->name, one->animated, parent);
         return;
     }
-    RunListSnapshot(
-        cursors.size(), [&](size_t i, int kind) { return LoadSnapshotCursor(cursors[i], kind); }, title, proposeTitle,
-        parent, 55942);
+    // Read after the kind is chosen: what changed while that question was open is named.
+    std::vector<std::string> goneMeanwhile, unreadable;
+    const auto prepare = [&](size_t i, int kind) -> std::optional<SnapshotCursor> {
+        if (IsListedEntryGone({cursors[i], false})) {
+            goneMeanwhile.push_back(cursors[i]);
+            return std::nullopt;
+        }
+        std::optional<SnapshotCursor> cursor = LoadSnapshotCursor(cursors[i], kind);
+        if (!cursor) unreadable.push_back(cursors[i]);
+        return cursor;
+    };
+    const auto sayLeftOut = [&] {
+        QStringList blocks;
+        if (!goneMeanwhile.empty()) blocks << orv::ToQString(EntriesGoneText(goneMeanwhile));
+        if (!unreadable.empty()) {
+            QStringList names;
+            for (const std::string& path : unreadable) names << orv::ToQString(path);
+            blocks << AppFormat(63741, {names.join(QLatin1Char('\n'))});
+        }
+        if (blocks.isEmpty()) return false;
+        AppMessageBox(blocks.join(QStringLiteral("\n\n")), MB_ICONEXCLAMATION);
+        return true;
+    };
+    RunListSnapshot(cursors.size(), prepare, title, proposeTitle, parent, 55942, sayLeftOut);
 }
 
 SnapshotCursor SnapshotCursorFromGroup(const CIconGroup& group) {

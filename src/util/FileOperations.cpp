@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -335,6 +337,20 @@ bool Transfer::CopyLink(const std::string& source, const std::string& target, bo
     return true;
 }
 
+// A path ending in "." or ".." (another program's list may hold one) stands for a folder whose
+// own name the copy must take, never a dot name that hides it: the folder's real path.
+std::string FolderItselfNamed(const std::string& path) {
+    const std::string_view last = GetLastPathComponent(path);
+    if (last != "." && last != "..") return path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        std::string resolved(real);
+        std::free(real);
+        return resolved;
+    }
+    // Not there (the item then fails as gone): the same path written without the dots.
+    return WithoutFinalSlash(std::filesystem::path(path).lexically_normal().string());
+}
+
 }  // namespace
 
 int ShellCopyMoveFiles(const std::vector<std::string>& sources, const std::string& destination, bool move,
@@ -354,7 +370,7 @@ int ShellCopyMoveFiles(const std::vector<std::string>& sources, const std::strin
     out.Begin(titleId != 0 ? orv::LoadString(titleId) : std::string(), list.size());
     Transfer transfer(move, renameOnCollision, out);
     for (const std::string& source : list) {
-        const std::string from = WithoutFinalSlash(source);
+        const std::string from = FolderItselfNamed(WithoutFinalSlash(source));
         const std::string name(GetLastPathComponent(from));
         transfer.Item(from, Join(destination, name));
         if (transfer.Cancelled())

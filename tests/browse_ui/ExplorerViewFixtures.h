@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -135,6 +136,8 @@ struct TestTrash {
 class ModalAnswers {
 public:
     QStringList texts;
+    // Questions that get No: those whose text begins with one of these.
+    QStringList noTo;
     explicit ModalAnswers(std::function<void()> heartbeat = {}, std::function<void()> before = {},
                           std::function<bool()> heard = {}, QString name = {})
         : m_heartbeat(std::move(heartbeat)), m_before(std::move(before)), m_heard(std::move(heard)), m_name(std::move(name)) {
@@ -165,11 +168,18 @@ private:
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             if (fresh) texts << box->text().remove(QChar(0x200B));
             QWidget* focus = QApplication::focusWidget();
+            const bool no = box->button(QMessageBox::No) &&
+                            std::any_of(noTo.begin(), noTo.end(), [&](const QString& start) { return box->text().startsWith(start); });
             QTest::keyClick(focus && focus->window() == box ? focus : box,
-                            box->button(QMessageBox::Yes) ? Qt::Key_Y : Qt::Key_Return);
+                            no ? Qt::Key_N : box->button(QMessageBox::Yes) ? Qt::Key_Y : Qt::Key_Return);
         } else if (auto* dialog = dynamic_cast<CVtDialog*>(modal)) {
             auto* edit = qobject_cast<QLineEdit*>(dialog->GetDlgItem(5304));
-            if (!edit) return;
+            if (!edit) {
+                // Any other dialog of the program: taken as it opens, by its OK button.
+                if (auto* ok = qobject_cast<QPushButton*>(dialog->GetDlgItem(IDOK)))
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                return;
+            }
             edit->setFocus();
             edit->selectAll();
             QTest::keyClicks(edit, m_name);

@@ -574,7 +574,7 @@ TEST_F(ExplorerFixture, DeleteKeyWorksAgainInTheTreeAfterTheTrashQuestion) {
         uitest::AnswerNextMessageBox(key, &seen);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tree, Qt::Key_Delete);
         uitest::WaitFor([&] { return seen.shown && QApplication::focusWidget() == tree; });
-        EXPECT_EQ(seen.text, "Move the selected item to the Trash?");
+        EXPECT_EQ(seen.text, QString::fromStdString("Move the folder '" + (files / "Sub").string() + "' and everything in it to the Trash?"));
         EXPECT_EQ(QApplication::focusWidget(), tree) << "the tree has the keyboard again";
     }
     EXPECT_TRUE(fs::is_directory(files / "Sub"));

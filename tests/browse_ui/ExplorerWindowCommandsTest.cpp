@@ -21,6 +21,7 @@
 
 #include "AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
+#include "FoundItemsFixtures.h"
 #include "app/DocTemplates.h"
 #include "bars/Favorites.h"
 #include "platform/MDIChildWnd.h"
@@ -50,22 +51,6 @@ void ChooseInNextPopup(int id, bool* enabled) {
         *enabled = found && found->isEnabled();
         menu->close();
         if (*enabled) found->trigger();
-    });
-}
-
-// Clicks the item of the next pop-up menu whose command is `id`; `clicked` tells whether it was
-// there and enabled.
-void ClickInNextPopup(int id, bool* clicked) {
-    QTimer::singleShot(0, [id, clicked] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        for (QAction* a : menu->actions())
-            if (a->property(CCommandRouter::kCommandIdProperty).toInt() == id && a->isEnabled()) {
-                *clicked = true;
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                return;
-            }
-        menu->close();
     });
 }
 
@@ -142,7 +127,7 @@ TEST_F(FileBrowserWindow, TreeSearchStartsInTheFolderRightClicked) {
         dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
     });
     bool clicked = false;
-    ClickInNextPopup(32922, &clicked);
+    browsetest::ClickInNextPopup(32922, &clicked);
     QWidget* viewport = tree->viewport();
     const QPoint at = tree->visualRect(above).center();
     QTest::mousePress(viewport, Qt::RightButton, {}, at);

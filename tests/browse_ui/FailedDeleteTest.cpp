@@ -143,3 +143,31 @@ TEST(FoundItemsKeys, F6DoesNothingAndPropertiesOfARemovedFileSaySo) {
     EXPECT_EQ(sandbox.prompts.messages[0], QString::fromStdString("'" + (root / "link.cur").string() +
                                                                   "' is no longer there: it was moved or deleted meanwhile."));
 }
+
+// No to deleting one item for good ends the delete: the user reads that it stopped and which
+// items were left, that one and those after it; the items before it are in the trash.
+TEST_F(ExplorerFixture, NoToDeletingForGoodSaysTheDeleteStoppedAndWhatWasLeft) {
+    TestTrash trash(files / "home");
+    const std::string name = std::string(246, 'm') + ".png";
+    orvtest::WriteText(files / name, "x");
+    orvtest::WriteText(files / "zz.png", "x");
+    OpenView open(files.path().string());
+    ASSERT_TRUE(RunSteps(open.view, [&] { return Find(open.view, "zz.png") && Find(open.view, name); }));
+    CExplorerListCtrl& list = *open.view.List();
+    list.SelectionModel()->clearSelection();
+    for (const std::string& selected : {std::string("broken.jpg"), name, std::string("zz.png")})
+        list.SelectionModel()->select(list.Model()->index(list.FindRowByName(selected), 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.CurrentView()->setFocus();
+    open.view.OnListFocused();
+    ModalAnswers answers;
+    answers.noTo << QStringLiteral("The name of");
+    QTest::keyClick(list.CurrentView(), Qt::Key_Delete);
+    ASSERT_EQ(answers.texts.size(), 3) << answers.texts.join(" | ").toStdString();
+    EXPECT_EQ(answers.texts[0], "Move the 3 selected items to the Trash?");
+    EXPECT_EQ(answers.texts[2], QString::fromStdString("The delete stopped. These items were left where they are:\n" +
+                                                       (files / name).string() + "\n" + (files / "zz.png").string()));
+    EXPECT_FALSE(fs::exists(files / "broken.jpg"));
+    EXPECT_TRUE(fs::exists(files / name));
+    EXPECT_TRUE(fs::exists(files / "zz.png"));
+}

@@ -230,7 +230,10 @@ TEST_F(ExplorerFixture, DeleteOfTheShownFolderRemovedMeanwhileSaysItIsGone) {
     view.Tree()->setFocus();
     ModalAnswers answers([&] { view.IdleStep(); }, [&] { fs::remove(files / "Doomed"); });
     QTest::keyClick(view.Tree(), Qt::Key_Delete);
-    EXPECT_EQ(answers.texts, (QStringList{"Move the selected item to the Trash?", GoneText(files / "Doomed")}))
+    EXPECT_EQ(answers.texts,
+              (QStringList{QString::fromStdString("Move the folder '" + (files / "Doomed").string() +
+                                                  "' and everything in it to the Trash?"),
+                           GoneText(files / "Doomed")}))
         << answers.texts.join(" | ").toStdString();
     EXPECT_TRUE(RunSteps(view, [&] { return view.ShownFolder().toStdString() != (files / "Doomed").string(); }));
 }

@@ -14,34 +14,12 @@
 
 #include "AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
+#include "FoundItemsFixtures.h"
 #include "app/DocTemplates.h"
 #include "browse/BrowseFixtures.h"
 #include "common/SmallDisk.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// A new File Browser on the folder (File Browser opens one more each time), with every item
-// selected and the focus in its list.
-CExplorerView* OpenBrowserWithAllSelected(apptest::AppSandbox& box, const fs::path& folder, int items) {
-    const std::vector<CDocument*> before = box.DocsAt(kTplExplorer);
-    g_settings.ActualDir.clear();
-    g_settings.ActualPath = apptest::Q(folder);
-    if (!box.Frame().RouteCommand(32908)) return nullptr;
-    QCoreApplication::processEvents();
-    CExplorerView* view = nullptr;
-    for (CDocument* doc : box.DocsAt(kTplExplorer))
-        if (std::find(before.begin(), before.end(), doc) == before.end())
-            view = dynamic_cast<CExplorerView*>(doc->GetFirstView());
-    if (!view || !browsetest::RunSteps(*view, [&] { return view->List()->Model()->rowCount() >= items; })) return nullptr;
-    view->List()->CurrentView()->setFocus();
-    if (items > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-    view->IdleStep();
-    return view;
-}
-
-}  // namespace
 
 TEST(MoveOntoAnotherDisk, AnOriginalThatCannotBeRemovedIsToldAndTheFileIsInOnePlace) {
     apptest::AppSandbox box;
@@ -59,10 +37,10 @@ TEST(MoveOntoAnotherDisk, AnOriginalThatCannotBeRemovedIsToldAndTheFileIsInOnePl
     const fs::path work = box.dir / "work";
     fs::create_directories(work);
 
-    CExplorerView* from = OpenBrowserWithAllSelected(box, far, 2);
+    CExplorerView* from = browsetest::OpenBrowserWithAllSelected(box, far, 2);
     ASSERT_NE(from, nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
-    CExplorerView* to = OpenBrowserWithAllSelected(box, work, 0);
+    CExplorerView* to = browsetest::OpenBrowserWithAllSelected(box, work, 0);
     ASSERT_NE(to, nullptr);
     browsetest::ModalAnswers answers;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);

@@ -182,7 +182,8 @@ TEST_F(ExplorerFixture, RefusedFolderChangesSayWhy) {
         ModalAnswers answers;
         QTest::keyClick(view.Tree(), Qt::Key_F6);
         ASSERT_TRUE(typeInEditor("outer"));
-        EXPECT_TRUE(startsWith(answers.texts, "Unable to rename to 'outer': ")) << answers.texts.join(" | ").toStdString();
+        EXPECT_TRUE(startsWith(answers.texts, "Unable to rename '" + (files / "Sub" / "inner").string() + "' to 'outer': "))
+            << answers.texts.join(" | ").toStdString();
         EXPECT_TRUE(fs::exists(files / "Sub" / "inner"));
     }
     ASSERT_TRUE(view.Tree()->SelectPath(orv::ToQString((files / "Sub").string())));
@@ -195,6 +196,7 @@ TEST_F(ExplorerFixture, RefusedFolderChangesSayWhy) {
         ASSERT_TRUE(typeInEditor("outer"));
         // The list's message comes once the name's commit is over.
         ASSERT_TRUE(RunSteps(view, [&] { return !answers.texts.isEmpty() && !QApplication::activeModalWidget(); }));
-        EXPECT_TRUE(startsWith(answers.texts, "Unable to rename to 'outer': ")) << answers.texts.join(" | ").toStdString();
+        EXPECT_TRUE(startsWith(answers.texts, "Unable to rename '" + (files / "Sub" / "inner").string() + "' to 'outer': "))
+            << answers.texts.join(" | ").toStdString();
     }
 }

@@ -918,3 +918,42 @@ TEST(SearchWindow, AFileRenamedOrMovedMeanwhileIsSaidGoneAndLeavesTheList) {
     SetMessageBoxHook({});
     g_astrFoundFiles.clear();
 }
+
+// Find > On the Computer in a folder that cannot be searched: the user reads which folder and
+// why, never "No Match Found.".
+TEST(SearchWindow, AFolderThatCannotBeSearchedIsNamedWithTheCause) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    orvtest::WriteText(sandbox.dir / "plain.txt", "x");
+    fs::create_directories(sandbox.dir / "empty");
+    const struct Case {
+        const char* what;
+        fs::path folder;
+        const char* said;
+    } cases[] = {
+        {"a folder that does not exist", sandbox.dir / "nowhere", "No such file or directory"},
+        {"a file given as the folder", sandbox.dir / "plain.txt", "Not a directory"},
+        {"a folder with nothing found", sandbox.dir / "empty", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sandbox.prompts.messages.clear();
+        SetModalDialogHook([&](CVtDialog& dialog) {
+            if (dynamic_cast<CDialFindOnComputer*>(&dialog)) {
+                dialog.SetDlgItemText(5487, QStringLiteral("huge"));
+                dialog.SetDlgItemText(5276, apptest::Q(c.folder));
+                dialog.OnCommand(IDOK, 0, nullptr);
+            } else if (auto* progress = dynamic_cast<CDialSearchingComputer*>(&dialog)) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return progress->State().IsFinished(); }, orvtest::kEventWaitMs));
+                progress->OnTick();
+            }
+        });
+        sandbox.Frame().onCommand(32922);
+        SetModalDialogHook({});
+        const QString expected = c.said ? QString::fromStdString("The folder '" + c.folder.string() + "' could not be searched: " +
+                                                                 c.said + ".")
+                                        : QStringLiteral("No Match Found.");
+        EXPECT_EQ(sandbox.prompts.messages, QStringList{expected});
+        EXPECT_TRUE(sandbox.DocsAt(kTplSearch).empty());
+    }
+}

@@ -91,6 +91,14 @@ private:
     std::vector<std::pair<QString, QString>> m_files[reasonCount];
 };
 
+// The file a batch means to write for `source` (beside it, under a free name): what a refused
+// write names, rather than the source it was made from.
+std::string IntendedBatchOutput(const std::string& source, std::string_view ext) {
+    std::string output = source;
+    MakeUniqueCopyName(output, ext);
+    return output.empty() ? source : output;
+}
+
 std::vector<std::string> FilesOfCategories(const std::vector<std::string>& paths, std::initializer_list<int> categories) {
     std::vector<std::string> kept;
     for (const std::string& path : paths)
@@ -205,7 +213,7 @@ void CExplorerView::OnBatchCreateImages() {
         const std::string out = PlaceBatchOutput(files[i], kBatchImageExtensions[format], [&](const std::string& temp) {
             return WriteBatchImage(image, format, temp, gif, jp2);
         }, &why);
-        if (out.empty()) failures.Add(files[i], BatchFailures::unwritten, why);
+        if (out.empty()) failures.Add(IntendedBatchOutput(files[i], kBatchImageExtensions[format]), BatchFailures::unwritten, why);
     }, &job);
     failures.Report();
     m_pWatch->RequestCheck();
@@ -245,7 +253,7 @@ void CExplorerView::OnBatchCreateStaticCursors() {
         const std::string out = PlaceBatchOutput(files[i], "cur", [&](const std::string& temp) {
             return WriteCurFile(formats, temp);
         }, &why);
-        if (out.empty()) failures.Add(files[i], BatchFailures::unwritten, why);
+        if (out.empty()) failures.Add(IntendedBatchOutput(files[i], "cur"), BatchFailures::unwritten, why);
     }, &job);
     failures.Report();
     m_pWatch->RequestCheck();
@@ -307,7 +315,7 @@ void CExplorerView::OnBatchCreateAnimatedCursors() {
             std::vector<uint8_t> bytes;
             return WriteAniToMemory(bytes, images, title, author) && orv::SaveCursorFileBytes(temp, bytes);
         }, &why);
-        if (out.empty()) failures.Add(files[i], BatchFailures::unwritten, why);
+        if (out.empty()) failures.Add(intended.empty() ? files[i] : intended, BatchFailures::unwritten, why);
     }, &job);
     failures.Report();
     m_pWatch->RequestCheck();

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -33,6 +34,7 @@
 #include "util/FileOperations.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
+#include "util/PathUtils.h"
 #include "util/Texts.h"
 
 namespace {
@@ -102,7 +104,7 @@ bool CExplorerView::RenameListItem(int row, const QString& text) {
             if (const int error = errno; IsEntryGone(e->m_strPath)) {
                 m_wndList->AfterRenameEdit([path = e->m_strPath] { SayEntriesGone({path}); });
             } else {
-                const QString said = orv::ToQString(RenameFailureText(newName, error));
+                const QString said = orv::ToQString(RenameFailureText(e->m_strPath, newName, error));
                 m_wndList->AfterRenameEdit([said] { AfxMessageBox(said, MB_ICONHAND); });
             }
             return false;
@@ -150,18 +152,26 @@ void CExplorerView::RenameListedAsSeries(const std::vector<ListedEntry>& entries
     std::vector<std::string> gone;
     std::string failed;
     int error = 0;
+    std::set<std::string> done;  // the entries renamed (or gone): the first other one failed
     StopFolderWatch();
     {
         CFileOperationBusy busy;
         CExplorerListModel* model = m_wndList->Model();
-        failed = RenameEntriesAsSeries(entries, folder, base, width, [model](const std::string& oldPath, const std::string& newPath) {
+        failed = RenameEntriesAsSeries(entries, folder, base, width, [model, &done](const std::string& oldPath, const std::string& newPath) {
+            done.insert(oldPath);
             if (CExplorerElement* e = model->Element(model->RowOfPath(oldPath))) SetElementPath(*e, newPath);
         }, &gone, &error);
     }
     m_wndList->Resort();
     StartFolderWatch(m_strShownFolder);
     SayEntriesGone(gone);
-    if (!failed.empty()) AfxMessageBox(orv::ToQString(RenameFailureText(failed, error)), MB_ICONHAND);
+    if (!failed.empty()) {
+        done.insert(gone.begin(), gone.end());
+        const auto from = std::find_if(entries.begin(), entries.end(), [&](const ListedEntry& e) { return !done.count(e.path); });
+        const std::string said = from == entries.end() ? RenameFailureText(failed, error)
+                                                       : RenameFailureText(from->path, GetFileNameFromPath(failed), error);
+        AfxMessageBox(orv::ToQString(said), MB_ICONHAND);
+    }
     if (std::any_of(entries.begin(), entries.end(), [](const ListedEntry& e) { return e.folder; })) m_bTreeRefreshNeeded = true;
 }
 
@@ -212,14 +222,20 @@ bool ReadExplorerFilesFromClipboard(std::vector<std::string>& paths, bool& cut) 
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data) return false;
     std::vector<std::string> listed;
-    if (data->hasFormat(g_cfFileList)) {
-        if (!ParseFileListText(data->data(g_cfFileList).toStdString(), listed, cut)) return false;
-    } else {
-        // From a file manager: its cut marker, else a copy of the listed local files.
-        const QList<QByteArray> lines = data->data(kGnomeMime).split('\n');
-        cut = !lines.isEmpty() && lines.front() == "cut";
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile()) listed.push_back(orv::LocalFilePath(url));
+    const bool ownList = data->hasFormat(g_cfFileList) && ParseFileListText(data->data(g_cfFileList).toStdString(), listed, cut);
+    // The URI list holds every name, one with a line break too (the program's own list cannot):
+    // it is taken whenever it is there. The cut marker of a file manager goes with it.
+    std::vector<std::string> fromUrls;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) fromUrls.push_back(orv::LocalFilePath(url));
+    if (!fromUrls.empty()) {
+        if (!ownList) {
+            const QList<QByteArray> lines = data->data(kGnomeMime).split('\n');
+            cut = !lines.isEmpty() && lines.front() == "cut";
+        }
+        listed = std::move(fromUrls);
+    } else if (!ownList) {
+        return false;
     }
     // Another program's list is outside input: only absolute paths count. Entries gone since the
     // copy stay, so that the paste names them.
@@ -229,7 +245,15 @@ bool ReadExplorerFilesFromClipboard(std::vector<std::string>& paths, bool& cut) 
 }
 
 bool CExplorerView::ClipboardHasFiles() {
-    // Asked at every update: never a wait on the program that offers the clipboard.
+    // Asked at every update: never a wait on the program that offers the clipboard. Data at hand
+    // (the program's own, or a platform that holds it) is read, so that Paste is not offered
+    // where it would take nothing.
+    QClipboard* clipboard = QApplication::clipboard();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || clipboard->ownsClipboard()) {
+        std::vector<std::string> paths;
+        bool cut = false;
+        return ReadExplorerFilesFromClipboard(paths, cut);
+    }
     return orv::ui::ClipboardOffersFormat(g_cfFileList) || orv::ui::ClipboardOffersFormat(QStringLiteral("text/uri-list"));
 }
 
@@ -246,7 +270,7 @@ void CExplorerView::OnEditPaste() {
 
 void CExplorerView::CopySelectionToFolder(const std::string& folder, bool copy, bool renameOnCollision) {
     CountSelection();
-    std::vector<std::string> paths;
+    std::vector<ListedEntry> entries;
     bool folders = false, programs = false;
     // Program files never go into the librarian: only the cursors inside them can.
     const bool intoLibrarian = !g_strLibrarianRoot.isEmpty() && (orv::ToQString(folder) + '/').startsWith(g_strLibrarianRoot);
@@ -256,14 +280,14 @@ void CExplorerView::CopySelectionToFolder(const std::string& folder, bool copy, 
             continue;
         }
         folders = folders || e->IsFolder();
-        paths.push_back(e->m_strPath);
+        entries.push_back({e->m_strPath, e->IsFolder()});
     }
     if (programs) {
-        AppMessageBoxId(paths.empty() ? 55019 : 55020, 0);
-        if (paths.empty()) return;
+        AppMessageBoxId(entries.empty() ? 55019 : 55020, 0);
+        if (entries.empty()) return;
     }
-    if (paths.empty()) return;
-    RunExplorerFileOperation(this, paths, folder, !copy, renameOnCollision);
+    if (entries.empty()) return;
+    RunExplorerFileOperation(this, entries, folder, !copy, renameOnCollision);
     if (folders) m_bTreeRefreshNeeded = true;
     m_pWatch->RequestCheck();
 }

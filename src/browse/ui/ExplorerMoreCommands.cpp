@@ -398,7 +398,7 @@ void CExplorerView::OnDeleteShownFolder() {
         AfxMessageBox(MoreText(62612, {path}), MB_ICONHAND);
         return;
     }
-    if (AfxMessageBox(MoreText(62613, {}), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (AfxMessageBox(MoreText(62622, {path}), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     {
         CFileOperationBusy busy;
         // Removed (or replaced) by another program while the question was open: named, not deleted.
@@ -638,22 +638,25 @@ void CExplorerView::AddMoreCommands() {
     addUpdate(CMD_SHOW_TIPS, [this](CCmdUI& ui) { ui.SetCheck(m_wndList->Model()->m_bShowInfoTips ? 1 : 0); });
 
     // New library and cursor projects from the selected files (NewFromSelection.h).
+    // Files gone since the list last heard of the folder are named and left out.
     const auto selectedFiles = [this] {
-        std::vector<std::string> paths;
+        std::vector<ListedEntry> files;
         for (const CExplorerElement* e : SelectedElements(false))
-            if (e->IsFile()) paths.push_back(e->m_strPath);
+            if (e->IsFile()) files.push_back({e->m_strPath, false});
+        std::vector<std::string> gone, paths;
+        for (ListedEntry& entry : KeepEntriesStillThere(files, gone)) paths.push_back(std::move(entry.path));
+        SayEntriesGone(gone);
         return paths;
     };
     const auto withFiles = [this, selectedFiles](const std::function<void(const std::vector<std::string>&)>& run) {
         return [this, selectedFiles, run] {
             CountSelection();
-            if (m_nActivePane == 1 && OnlyFilesSelected()) run(selectedFiles());
+            if (m_nActivePane != 1 || !OnlyFilesSelected()) return;
+            if (const std::vector<std::string> paths = selectedFiles(); !paths.empty()) run(paths);
         };
     };
     addCommand(CMD_NEW_LIBRARY_FROM_FILES, withFiles([](const auto& paths) { NewLibraryFromFiles(paths); }));
-    addCommand(CMD_NEW_STATIC_FROM_IMAGE, withFiles([](const auto& paths) {
-        if (!paths.empty()) NewStaticProjectFromFile(paths.front());
-    }));
+    addCommand(CMD_NEW_STATIC_FROM_IMAGE, withFiles([](const auto& paths) { NewStaticProjectFromFile(paths.front()); }));
     addCommand(CMD_NEW_ANIMATED_FROM_IMAGE, withFiles([](const auto& paths) { NewAnimatedProjectFromFiles(paths); }));
     for (int id : {CMD_NEW_LIBRARY_FROM_FILES, CMD_NEW_STATIC_FROM_IMAGE, CMD_NEW_ANIMATED_FROM_IMAGE})
         addUpdate(id, onlyFiles);

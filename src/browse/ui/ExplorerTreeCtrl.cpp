@@ -324,7 +324,7 @@ void CExplorerTreeCtrl::EndRename() {
         item->setText(m_strRenameOld);
         if (result == ExplorerRenameResult::Exists) AppMessageBoxId(55065, MB_ICONHAND);
         else if (IsEntryGone(orv::ToStdString(oldPath))) SayEntriesGone({orv::ToStdString(oldPath)});
-        else AfxMessageBox(orv::ToQString(RenameFailureText(typed, error)), MB_ICONHAND);
+        else AfxMessageBox(orv::ToQString(RenameFailureText(orv::ToStdString(oldPath), typed, error)), MB_ICONHAND);
         return;
     }
     // The children are read again under the new path when next expanded.

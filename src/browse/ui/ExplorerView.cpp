@@ -3,8 +3,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QPointer>
 
 #include <algorithm>
 #include <iterator>
@@ -79,6 +82,22 @@ CExplorerView::CExplorerView()
     connect(m_pSplitter, &QSplitter::splitterMoved, this, [](int pos, int) { g_settings.ExplorerSeparatorPos = pos; });
     m_wndTree->onSelectionChanged = [this] { OnTreeSelectionChanged(); };
     m_wndTree->onFocused = [this] { m_nActivePane = 0; };
+    // A name left being typed in the list when the user went to another window is saved as the
+    // editor closes; on the way back the window would give the keyboard to its first pane (the
+    // editor it remembers is gone), and Delete or F6 would then act on the shown folder. The
+    // keyboard goes back to the list instead, unless the user clicked elsewhere in the window.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!now || !isAncestorOf(now)) {
+            if (old && qobject_cast<QLineEdit*>(old) && m_wndList->isAncestorOf(old)) m_bLeftWhileNaming = true;
+            return;
+        }
+        if (!std::exchange(m_bLeftWhileNaming, false) || m_wndList->isAncestorOf(now) ||
+            QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;
+        QMetaObject::invokeMethod(this, [this, now = QPointer<QWidget>(now)] {
+            if (now && now->hasFocus()) m_wndList->CurrentView()->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
+    });
     m_wndTree->onFilesDropped = [this](const std::vector<std::string>& paths) {
         m_wndList->CurrentView()->setFocus();
         m_wndList->DropFiles(paths);

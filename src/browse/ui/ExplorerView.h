@@ -185,6 +185,8 @@ private:
     QElapsedTimer m_fillClock;
     qint64 m_nFillDue = -1;
     int m_nActivePane = 0;
+    // The keyboard left the list's name editor for another window: it comes back to the list.
+    bool m_bLeftWhileNaming = false;
     int m_nTick = 0;
     bool m_bTreeRefreshNeeded = false;
     bool m_bChangesHeld = false;

@@ -209,7 +209,7 @@ void ReportFailedItems(const std::vector<std::pair<std::string, int>>& errors, b
     for (size_t i = 0; i < errors.size() && i < kShown; ++i)
         text += QStringLiteral("\n") + orv::ToQString(errors[i].first) + QStringLiteral(": ") +
                 QString::fromStdString(std::generic_category().message(errors[i].second));
-    if (errors.size() > kShown) text += QStringLiteral("\n...");
+    text += orv::ToQString(MoreLinesText(errors.size(), kShown));
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -220,16 +220,18 @@ void SayEntriesGone(const std::vector<std::string>& gone) {
 CFileOperationBusy::CFileOperationBusy() : m_bSaved(g_bFileOperationBusy) { g_bFileOperationBusy = true; }
 CFileOperationBusy::~CFileOperationBusy() { g_bFileOperationBusy = m_bSaved; }
 
-int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& listed, const std::string& destination,
-                             bool move, bool renameOnCollision, std::vector<std::pair<std::string, std::string>>* placed) {
-    if (listed.empty()) return 2;
+namespace {
+
+int CopyOrMoveStillThere(QWidget* owner, const std::function<std::vector<std::string>(std::vector<std::string>& gone)>& keep,
+                         const std::string& destination, bool move, bool renameOnCollision,
+                         std::vector<std::pair<std::string, std::string>>* placed) {
     // The items were chosen before a question, a drag or a dialog: some may have gone meanwhile.
     std::vector<std::string> gone;
     if (!destination.empty() && IsEntryGone(destination)) {
         SayEntriesGone({destination});
         return 2;
     }
-    const std::vector<std::string> paths = KeepPathsStillThere(listed, gone);
+    const std::vector<std::string> paths = keep(gone);
     SayEntriesGone(gone);
     if (paths.empty()) return 2;
     CFileOperationBusy busy;
@@ -246,6 +248,29 @@ int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& lis
     if (placed) *placed = std::move(done);
     ReportFailedItems(progress.TakeErrors(), move);
     return result;
+}
+
+}  // namespace
+
+int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& listed, const std::string& destination,
+                             bool move, bool renameOnCollision, std::vector<std::pair<std::string, std::string>>* placed) {
+    if (listed.empty()) return 2;
+    return CopyOrMoveStillThere(
+        owner, [&](std::vector<std::string>& gone) { return KeepPathsStillThere(listed, gone); }, destination, move,
+        renameOnCollision, placed);
+}
+
+int RunExplorerFileOperation(QWidget* owner, const std::vector<ListedEntry>& listed, const std::string& destination,
+                             bool move, bool renameOnCollision, std::vector<std::pair<std::string, std::string>>* placed) {
+    if (listed.empty()) return 2;
+    return CopyOrMoveStillThere(
+        owner,
+        [&](std::vector<std::string>& gone) {
+            std::vector<std::string> paths;
+            for (ListedEntry& entry : KeepEntriesStillThere(listed, gone)) paths.push_back(std::move(entry.path));
+            return paths;
+        },
+        destination, move, renameOnCollision, placed);
 }
 
 size_t RunItemsWithProgress(QWidget* owner, const QString& title, const std::vector<std::string>& items,
@@ -319,6 +344,19 @@ bool TrashOrDeleteEntry(const ListedEntry& entry, const AskOnInterface& ask) {
 size_t DeleteEntriesToTrash(QWidget* owner, const std::vector<ListedEntry>& entries) {
     std::vector<std::string> paths;
     for (const ListedEntry& entry : entries) paths.push_back(entry.path);
-    return RunItemsWithProgress(owner, AppText(62617), paths,
-                                [&entries](size_t i, const AskOnInterface& ask) { return TrashOrDeleteEntry(entries[i], ask); });
+    bool kept = false;
+    const size_t done = RunItemsWithProgress(owner, AppText(62617), paths, [&](size_t i, const AskOnInterface& ask) {
+        kept = !TrashOrDeleteEntry(entries[i], ask);
+        return !kept;
+    });
+    // No to deleting one for good ends the delete: the user learns which items stay.
+    if (kept && done > 0) {
+        QString left;
+        constexpr size_t kShown = 10;
+        for (size_t i = done - 1; i < paths.size() && i < done - 1 + kShown; ++i)
+            left += QStringLiteral("\n") + orv::ToQString(paths[i]);
+        left += orv::ToQString(MoreLinesText(paths.size() - (done - 1), kShown));
+        AfxMessageBox(AppText(62624) + left, MB_ICONEXCLAMATION);
+    }
+    return done;
 }

@@ -37,6 +37,11 @@ void ReportFailedItems(const std::vector<std::pair<std::string, int>>& errors, b
 int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& paths, const std::string& destination,
                              bool move, bool renameOnCollision,
                              std::vector<std::pair<std::string, std::string>>* placed = nullptr);
+// The same with items chosen from a list: one replaced meanwhile by an entry of the other kind (a
+// folder where a file was) is named as gone, never copied.
+int RunExplorerFileOperation(QWidget* owner, const std::vector<ListedEntry>& listed, const std::string& destination,
+                             bool move, bool renameOnCollision,
+                             std::vector<std::pair<std::string, std::string>>* placed = nullptr);
 
 // A worker step's question to the user: `question` runs on the interface thread (a message box)
 // while the worker waits, and its answer is returned to the worker.

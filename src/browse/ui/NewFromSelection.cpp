@@ -2,11 +2,17 @@
 
 #include <QApplication>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <functional>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 #include "settings/AppGlobals.h"
+#include "settings/AppTexts.h"
 #include "app/ImageHandover.h"
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
@@ -31,6 +37,20 @@ void HandOverProjectSource(CDIB& image, const std::string& name, bool animated) 
 }
 
 void WarnFilmstripRefused() { AppMessageBox(QStringLiteral("Out of memory to perform operation."), MB_ICONHAND); }
+
+// Files that gave no picture: the system's reason for one that cannot be opened, else that it
+// holds none that can be read.
+void SayNoPictureIn(const std::vector<std::string>& paths) {
+    QStringList lines;
+    for (const std::string& path : paths) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int error = fd < 0 ? errno : 0;
+        if (fd >= 0) ::close(fd);
+        lines << (error ? AppFormat(62629, {orv::ToQString(path), QString::fromStdString(std::generic_category().message(error))})
+                        : AppFormat(62628, {orv::ToQString(path)}));
+    }
+    if (!lines.isEmpty()) AppMessageBox(lines.join(QLatin1Char('\n')), MB_ICONEXCLAMATION);
+}
 
 // Files are read and their pictures made beside the window, which keeps painting and shows the
 // progress; Esc or a close of the window stops the work, and then nothing is made and nothing
@@ -78,7 +98,11 @@ bool NewStaticProjectFromFile(const std::string& path) {
             }
         },
         2);
-    if (!finished || !read || image.IsEmpty()) return false;
+    if (!finished) return false;
+    if (!read || image.IsEmpty()) {
+        SayNoPictureIn({path});
+        return false;
+    }
     g_bSourceIsAnimation = g_bSourceIsImageSeries = false;
     HandOverProjectSource(image, path, false);
     return true;
@@ -138,7 +162,10 @@ bool NewAnimatedProjectFromFiles(const std::vector<std::string>& paths, bool lea
     }
     // A picture that could not be squared beside the window is tried here, which tells why.
     if (!squared && !orv::ui::MakeSquareForCursor(image)) return false;
-    if (image.IsEmpty()) return false;
+    if (image.IsEmpty()) {
+        SayNoPictureIn(files);
+        return false;
+    }
     g_bSourceIsAnimation = animation;
     g_bSourceIsImageSeries = series;
     HandOverProjectSource(image, files.front(), true);

@@ -10,11 +10,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/FeatureHooks.h"
 #include "platform/CmdUI.h"
 #include "app/LibrarianBarBase.h"
@@ -162,7 +164,12 @@ void ShowSearchResults(CDialSearching& progress, bool computer) {
     g_astrFoundFiles = progress.State().TakeFound();
     if (stopped && (g_astrFoundFiles.empty() || AppMessageBoxId(55170, MB_YESNO | MB_ICONQUESTION) != IDYES)) return;
     if (g_astrFoundFiles.empty()) {
-        AppMessageBoxId(55619, MB_ICONASTERISK);
+        if (const int refused = progress.State().FolderRefused(); refused && computer)
+            AppMessageBox(AppFormat(62623, {g_settings.ComputerLookIn,
+                                            QString::fromStdString(std::generic_category().message(refused))}),
+                          MB_ICONEXCLAMATION);
+        else
+            AppMessageBoxId(55619, MB_ICONASTERISK);
         return;
     }
     if (!g_pApp) return;

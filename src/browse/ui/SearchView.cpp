@@ -27,6 +27,7 @@
 #include "devices/PrintOptionsDialogs.h"
 #include "app/VantrelMDI.h"
 #include "browse/ExplorerColumns.h"
+#include "browse/ExplorerFill.h"
 #include "browse/ListedEntries.h"
 #include "browse/ui/ExplorerArrangement.h"
 #include "browse/ui/ExplorerChoiceCommands.h"
@@ -181,9 +182,9 @@ void CSearchView::AddDisplayCommands() {
 
 void CSearchView::CopySelectionToFolder(const std::string& folder, bool, bool renameOnCollision) {
     CountSelection();
-    const std::vector<std::string> paths = SelectedFilePaths();
-    if (paths.empty() || folder.empty()) return;
-    RunExplorerFileOperation(this, paths, folder, false, renameOnCollision);
+    const std::vector<ListedEntry> entries = ListedEntriesOf(SelectedFiles());
+    if (entries.empty() || folder.empty()) return;
+    RunExplorerFileOperation(this, entries, folder, false, renameOnCollision);
 }
 
 std::function<bool(CExplorerListCtrl&, const std::string&)>& LibrarianItemPropertiesHandler() {
@@ -464,6 +465,29 @@ bool CSearchView::HasSelectionToPrint() const {
     return false;
 }
 
+bool CSearchView::RowsToPrintStillThere() {
+    std::vector<std::string> gone;
+    CExplorerListModel* model = m_wndList->Model();
+    for (const CExplorerElement* e : SearchPrintItems(*m_wndList, m_bPrintSelection)) {
+        const std::string path = e->m_strPath;
+        if (IsListedEntryGone({path, false})) {
+            gone.push_back(path);
+            continue;
+        }
+        // Rewritten or cut meanwhile: printed as it is now, not with its old size and picture.
+        std::unique_ptr<CExplorerElement> now = CreateExplorerElementForPath(path, m_wndList->m_fill);
+        if (now && (now->m_dwSize != e->m_dwSize || now->m_nDosDate != e->m_nDosDate || now->m_nDosTime != e->m_nDosTime))
+            model->ReplaceRow(model->RowOfPath(path), std::move(now));
+    }
+    if (!gone.empty()) {
+        DropRowsOf(gone);
+        AfxMessageBox(orv::ToQString(EntriesGoneText(gone)), MB_ICONEXCLAMATION);
+    }
+    if (!SearchPrintItems(*m_wndList, m_bPrintSelection).empty()) return true;
+    if (gone.empty()) AppMessageBoxId(55618, 0);
+    return false;
+}
+
 void CSearchView::AddPrintCommands() {
     const auto askOptions = [this](bool preview) {
         CDialPrintOptionsList dialog(this);
@@ -497,14 +521,14 @@ void CSearchView::AddPrintCommands() {
         QPrinter printer(QPrinter::HighResolution);
         StartFromAppPrinter(printer);
         if (GetDocument()) printer.setDocName(GetDocument()->GetTitle());
-        if (HasSelectionToPrint() && AskThumbnailPrinter(printer, this)) print(printer, false);
+        if (HasSelectionToPrint() && AskThumbnailPrinter(printer, this) && RowsToPrintStillThere()) print(printer, false);
     };
     addCommand(32900, [askOptions, printWithDialog] {
         if (askOptions(false)) printWithDialog();
     });
     addCommand(57607, printWithDialog);
     addCommand(57609, [this, askOptions, print] {
-        if (!askOptions(true)) return;
+        if (!askOptions(true) || !RowsToPrintStillThere()) return;
         QPrinter printer(QPrinter::HighResolution);
         StartFromAppPrinter(printer);
         ShowThumbnailPreview(printer, this, [print](QPrinter* target) { print(*target, true); });
@@ -519,13 +543,13 @@ std::function<QString(const QString&, const QString&)> CSearchView::s_chooseFold
 void CSearchView::OnExport() {
     if (IsComputerResults() || m_nSelectedFiles == 0) return;
     // The files chosen now: the folder question may take long.
-    const std::vector<std::string> paths = SelectedFilePaths();
+    const std::vector<ListedEntry> entries = ListedEntriesOf(SelectedFiles());
     QString start = g_settings.CurrentExportDirectory;
     if (start.isEmpty()) start = QDir::homePath();
     const QString folder = s_chooseFolder(orv::ToQString(orv::LoadString(55789)), start);
     if (!folder.isEmpty()) {
         g_settings.CurrentExportDirectory = folder;
-        RunExplorerFileOperation(this, paths, orv::ToStdString(folder), false, false);
+        RunExplorerFileOperation(this, entries, orv::ToStdString(folder), false, false);
     }
     setFocus();
 }
@@ -537,12 +561,13 @@ void CSearchView::OnAddToLibrarian() {
     // One rule with the File Browser and a drag: a name already there gets "(2)", never a question
     // about the copy just made.
     AddListFilesToLibrarian(*m_wndList, [this](const std::string& folder) {
-        RunExplorerFileOperation(this, SelectedFilePaths(), folder, false, true);
+        RunExplorerFileOperation(this, ListedEntriesOf(SelectedFiles()), folder, false, true);
     });
 }
 
 void CSearchView::OnNewLibraryFromSelection() {
-    if (m_nSelectedFiles != 0) NewLibraryFromFiles(SelectedFilePaths());
+    if (m_nSelectedFiles == 0) return;
+    if (const std::vector<std::string> paths = SelectedFilesStillThere(); !paths.empty()) NewLibraryFromFiles(paths);
 }
 
 void CSearchView::OnNewStaticProject() {
@@ -552,11 +577,14 @@ void CSearchView::OnNewStaticProject() {
 }
 
 void CSearchView::OnNewAnimatedProject() {
-    if (m_nSelectedFiles != 0) NewAnimatedProjectFromFiles(SelectedFilePaths());
+    if (m_nSelectedFiles == 0) return;
+    if (const std::vector<std::string> paths = SelectedFilesStillThere(); !paths.empty()) NewAnimatedProjectFromFiles(paths);
 }
 
 void CSearchView::OnCursorSnapshot() {
-    if (m_nSelectedFiles != 0) RunFileCursorSnapshot(SelectedFilePaths(), m_strSnapshotTitle, {}, this);
+    if (m_nSelectedFiles == 0) return;
+    if (const std::vector<std::string> paths = SelectedFilesStillThere(); !paths.empty())
+        RunFileCursorSnapshot(paths, m_strSnapshotTitle, {}, this);
 }
 
 void CSearchView::ShowListMenu(const QPoint& global) {
@@ -566,12 +594,6 @@ void CSearchView::ShowListMenu(const QPoint& global) {
     const bool fullScreen = m_bAutoFullScreen && first && first->IsFile();
     const int popup = IsComputerResults() ? kComputerResultsPopup : kLibrarianResultsPopup;
     ShowViewPopup(*this, 1026 + popup / 5, popup, global, fullScreen ? CMD_SEARCH_OPEN_FULL_SCREEN : CMD_SEARCH_OPEN_ITEM);
-}
-
-std::vector<std::string> CSearchView::SelectedFilePaths() const {
-    std::vector<std::string> paths;
-    for (const CExplorerElement* e : SelectedFiles()) paths.push_back(e->m_strPath);
-    return paths;
 }
 
 std::vector<std::string> CSearchView::SelectedFilesStillThere() {

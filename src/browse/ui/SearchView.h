@@ -95,7 +95,6 @@ public:
 
 private:
     std::vector<const CExplorerElement*> SelectedFiles() const;
-    std::vector<std::string> SelectedFilePaths() const;
     // The selected files still there; those moved or deleted meanwhile are named, once, and
     // leave the list (a results window has no folder watch to drop them).
     std::vector<std::string> SelectedFilesStillThere();
@@ -107,6 +106,9 @@ private:
     void AddPrintCommands();
     // False, and the user told, when the selection to print holds no file.
     bool HasSelectionToPrint() const;
+    // The rows to print checked against the disk after the print questions: those gone are named
+    // and leave the list, those changed are read again. False when nothing is left to print.
+    bool RowsToPrintStillThere();
     bool HandleKeypad(const QKeyEvent& key);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
