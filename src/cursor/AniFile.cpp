@@ -219,19 +219,25 @@ bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly) {
         }
         --uses[f];
         if (!decoded[f]) continue;
+        const uint64_t copyBytes = decoded[f]->m_dwResourceSize + decoded[f]->OtherImageBytes();
+        // Past the first step, the first step's read only counts what the whole read would make,
+        // so that a file the whole read refuses is refused here too.
+        if (firstStepOnly && !out.steps.empty()) {
+            if (uses[f] != 0 && !built.Take(copyBytes)) return false;
+            continue;
+        }
         std::unique_ptr<CIconImage> step;
         if (uses[f] == 0 && !firstStepOnly) {
             step = std::move(decoded[f]);
         } else {
             step = std::make_unique<CIconImage>();
             if (!step->CopyFrom(*decoded[f])) throw std::bad_alloc();
-            if (!built.Take(step->m_dwResourceSize + step->OtherImageBytes())) return false;
+            if (uses[f] != 0 && !built.Take(copyBytes)) return false;
         }
         // A rate beyond what a frame holds is the longest one, not its low 16 bits.
         const uint32_t rate = j < s.rates.size() ? s.rates[j] : s.anih.iDispRate;
         step->m_wRate = static_cast<uint16_t>(std::min<uint32_t>(rate, 0xFFFF));
         out.steps.push_back(std::move(step));
-        if (firstStepOnly) break;
     }
     out.stepCount = valid;
     out.frameCount = static_cast<uint32_t>(frameCount);

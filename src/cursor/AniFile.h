@@ -58,7 +58,8 @@ struct AniContents {
 };
 
 // Reads an animated cursor held in memory. Without `firstStepOnly` every step is built; with it
-// only the first one. False when the data is no RIFF "ACON", the anih is missing, has no icon
+// only the first one, every frame decoded and the other steps counted as the whole read makes
+// them, so that both give one answer. False when the data is no RIFF "ACON", the anih is missing, has no icon
 // flag or no frames, a chunk or list is truncated, the steps would exceed
 // kMaxDecodedCursorBytes, or memory runs out (the out-of-memory warning is then shown); `out` is
 // then empty.

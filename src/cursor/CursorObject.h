@@ -176,6 +176,8 @@ public:
     void ClearUndoHistory() { m_undo.Clear(); }
     bool CanUndo() const { return m_undo.CanUndo(); }
     bool CanRedo() const { return m_undo.CanRedo(); }
+    // The snapshot of the step Undo (Redo) would take; null when there is none.
+    const CUndoSnapshot* NextHistoryStep(bool redo) const { return m_undo.NextStep(redo); }
     void SavePreviewState();
     void RestorePreviewState(bool free);
     bool HasPreviewState() const { return m_pPreviewImage && m_pPreviewMask; }

@@ -46,6 +46,12 @@ bool MaskIsWhite(const DeviceBitmap& mask, int x, int y) {
     return mask.IsMonochrome() ? mask.GetRaw(x, y) != 0 : (mask.GetRaw(x, y) & 0xFF) == 0xFF;
 }
 
+// Black or white in the display format.
+bool IsBlackOrWhite(uint32_t raw) {
+    raw &= 0x00FFFFFFu;
+    return raw == 0 || raw == 0x00FFFFFFu;
+}
+
 bool SizeOf(const PackedDib& dib, int& width, int& height, int& bits) {
     DibInfo info;
     if (!GetDibInfo(dib, info) || info.width <= 0 || info.height <= 0) return false;
@@ -277,17 +283,19 @@ bool CCursorObject::TakeOpaqueColours(DeviceBitmap& image, const DeviceBitmap& m
     DeviceBitmap recoloured = back ? DibToDdb(back) : DeviceBitmap();
     if (recoloured.IsNull() || recoloured.Width() != image.Width() || recoloured.Height() != image.Height())
         return false;
-    // Transparent and inverse pixels keep their black and white.
+    // Transparent and inverse pixels keep their black and white (the writer gives them entries of
+    // their own); a screen-inverting pixel of another colour takes the table's, as it is written.
     for (int y = 0; y < image.Height(); ++y)
         for (int x = 0; x < image.Width(); ++x)
-            if (MaskIsWhite(mask, x, y)) recoloured.SetRaw(x, y, image.GetRaw(x, y));
+            if (MaskIsWhite(mask, x, y) && IsBlackOrWhite(image.GetRaw(x, y)))
+                recoloured.SetRaw(x, y, image.GetRaw(x, y));
             else recoloured.SetRaw(x, y, recoloured.GetRaw(x, y) & 0x00FFFFFFu);
     image = std::move(recoloured);
     return true;
 }
 
 void CCursorObject::KeepToWrittenTable() {
-    if (m_bAlpha || (m_nBitCount != 1 && m_nBitCount != 4)) return;
+    if (m_bAlpha || (m_nBitCount != 1 && m_nBitCount != 4 && m_nBitCount != 8)) return;
     // The writer's own mapping, so that what is kept is exactly what it stores.
     const auto keep = [this](DeviceBitmap& image, const DeviceBitmap& mask) {
         if (image.IsNull() || mask.IsNull()) return;

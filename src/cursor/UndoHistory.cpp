@@ -22,6 +22,7 @@ std::vector<CUndoBudgetMember*>& BudgetMembers() {
 size_t g_budget = CUndoHistory::kDefaultBudgetBytes;
 size_t g_total = 0;
 uint64_t g_nextSerial = 1;
+uint64_t g_group = 0;  // the group of the pushes while a CUndoGroup lives
 
 }  // namespace
 
@@ -59,6 +60,16 @@ void CUndoHistory::DropOldest() {
     m_nUndoCurrent = std::max(0, m_nUndoCurrent - 1);
 }
 
+CUndoGroup::CUndoGroup() {
+    if (g_group) return;
+    g_group = g_nextSerial;
+    m_bOwner = true;
+}
+
+CUndoGroup::~CUndoGroup() {
+    if (m_bOwner) g_group = 0;
+}
+
 void CUndoHistory::Push(CUndoSnapshot snapshot, bool keep) {
     if (m_nUndoCurrent == m_nUndoTop) {
         FreeSlot(m_nUndoTop);
@@ -69,6 +80,7 @@ void CUndoHistory::Push(CUndoSnapshot snapshot, bool keep) {
     if (m_nUndoTop == kLastSlot) DropOldest();
 
     snapshot.serial = g_nextSerial++;
+    snapshot.group = g_group ? g_group : snapshot.serial;
     const size_t bytes = snapshot.Bytes();
     m_slots[static_cast<size_t>(m_nUndoTop)] = std::move(snapshot);
     m_bytes += bytes;

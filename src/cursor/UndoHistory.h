@@ -30,6 +30,8 @@ struct CUndoSnapshot {
     Rect selection{-1, -1, -1, -1};  // inclusive edges, all -1 for none
     Palette palette;
     uint64_t serial = 0;  // order in which snapshots were taken, program-wide
+    uint64_t group = 0;   // the serial of the first snapshot of the command that took it
+
 
     size_t Bytes() const;
 };
@@ -61,6 +63,19 @@ private:
     size_t m_heldBytes = 0;
 };
 
+// While one lives, the snapshots pushed are of one command: a step made on several formats at
+// once, which undo takes back on all of them together.
+class CUndoGroup {
+public:
+    CUndoGroup();
+    ~CUndoGroup();
+    CUndoGroup(const CUndoGroup&) = delete;
+    CUndoGroup& operator=(const CUndoGroup&) = delete;
+
+private:
+    bool m_bOwner = false;
+};
+
 class CUndoHistory {
 public:
     static constexpr int kSlots = 32;
@@ -86,6 +101,10 @@ public:
 
     bool CanUndo() const { return m_nUndoCurrent > 0; }
     bool CanRedo() const { return m_nUndoCurrent < m_nUndoTop; }
+    // The snapshot taken when the step an undo (redo) takes was made; null when there is none.
+    const CUndoSnapshot* NextStep(bool redo) const {
+        return (redo ? CanRedo() : CanUndo()) ? Slot(redo ? m_nUndoCurrent : m_nUndoCurrent - 1) : nullptr;
+    }
     // Bytes held by this history's snapshots.
     size_t BytesHeld() const { return m_bytes; }
 

@@ -6,7 +6,12 @@
 #include <QPainter>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "settings/AppGlobals.h"
@@ -22,6 +27,10 @@
 #include "image/CropCanvas.h"
 #include "image/DepthConversion.h"
 #include "image/RotateFlip.h"
+#include "image/Cdib.h"
+#include "platform/core/AtomicSave.h"
+#include "platform/core/StringTable.h"
+#include "util/Texts.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "ui/DibImage.h"
@@ -31,6 +40,9 @@
 #include "ui/UiResources.h"
 
 namespace {
+
+// A Custom Image background that cannot be drawn, and why when the file opens.
+constexpr uint32_t kMsgBackgroundUnread = 64081, kMsgBackgroundNoPicture = 64082;
 
 constexpr int kSnapshotMargin = 5;
 constexpr uint32_t kMsgNoSnapshotFormat = 56952;
@@ -204,6 +216,32 @@ void FillSnapshotBackground(DeviceBitmap& bitmap, int background, const QString&
                    background * 16, 0, RasterOp::SrcCopy);
 }
 
+std::string SnapshotBackgroundProblem(const QString& file) {
+    const std::string path = orv::ToStdString(file);
+    CDIB picture;
+    picture.LoadFromFile(path);
+    if (!picture.IsEmpty()) return {};
+    struct stat st {};
+    int error = 0;
+    if (::stat(path.c_str(), &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
+        error = errno;
+    } else {
+        ::close(fd);
+    }
+    return error ? orv::FileErrorWords(error) : orv::LoadString(kMsgBackgroundNoPicture);
+}
+
+void SaySnapshotBackgroundUnread(const QString& file) {
+    const std::string problem = SnapshotBackgroundProblem(file);
+    if (problem.empty()) return;
+    AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(kMsgBackgroundUnread), {orv::ToStdString(file), problem})),
+                  MB_ICONEXCLAMATION);
+}
+
 bool SnapshotTakesDepth(int depth, bool include32, bool include24, bool include8, bool include4) {
     return (include32 && depth == 32) || (include24 && depth == 24) || (include8 && depth == 8) ||
            (include4 && (depth == 4 || depth == 1));
@@ -324,6 +362,7 @@ void CCursorView::OnCreateCursorSnapshot() {
         title = m_strSnapshotTitle = dialog.m_strTitle;
         if (SayAnimatedSnapshotTooLarge(doc->m_arrImages, dialog.m_bTitle, dialog.m_bCaptions, dialog.m_nBackground))
             return;
+        if (dialog.m_nBackground == kSnapshotPicture) SaySnapshotBackgroundUnread(dialog.m_strBackgroundFile);
         dib = CreateAnimatedCursorSnapshot(doc->m_arrImages, title, dialog.m_bTitle, dialog.m_bCaptions,
                                            dialog.m_nBackground, nullptr, nullptr, 0,
                                            dialog.m_bCustomColor ? dialog.m_crTextColor : kSnapshotDefaultTextColor,
@@ -343,6 +382,7 @@ void CCursorView::OnCreateCursorSnapshot() {
             return;
         }
         if (SayStaticSnapshotTooLarge(doc->m_arrImages, dialog)) return;
+        if (dialog.m_nBackground == kSnapshotPicture) SaySnapshotBackgroundUnread(dialog.m_strBackgroundFile);
         dib = CreateStaticCursorSnapshot(doc->m_arrImages, title, dialog.m_nOrder, dialog.m_bInclude32,
                                          dialog.m_bInclude24, dialog.m_bInclude8, dialog.m_bInclude4, dialog.m_bTitle,
                                          dialog.m_bCaptions, dialog.m_nBackground, nullptr, nullptr, 0,

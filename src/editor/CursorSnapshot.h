@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 #include "cursor/CursorObject.h"
@@ -88,6 +89,13 @@ PackedDib CreateAnimatedCursorSnapshotAlpha(const CursorObjectList& frames, cons
 // Fills a sheet: the tile of a background 0..3 repeated from the top-left corner, or the picture
 // file (mode 0 tiled, 1 stretched, 2 centred) for 5; white when the picture or tiles are missing.
 void FillSnapshotBackground(DeviceBitmap& bitmap, int background, const QString& file, int mode);
+
+// Why the picture file of a Custom Image background cannot be drawn (the system's words, or that
+// it holds no picture this program reads); empty when it can.
+std::string SnapshotBackgroundProblem(const QString& file);
+// Tells the user that the Custom Image background cannot be drawn and the snapshot is made on
+// white; nothing when it can.
+void SaySnapshotBackgroundUnread(const QString& file);
 
 // The snapshot background folder the "..." button opens first: the stored one, else the user's
 // pictures folder.

@@ -529,6 +529,7 @@ void CCursorView::DropFloatingSelection() {
 void CCursorView::DropAllFloatingSelections() {
     CCursorDoc* doc = GetDoc();
     if (!doc) return;
+    const CUndoGroup oneStep;  // one undo takes back the drops of every frame
     for (int i = 0; i < doc->GetImageCount(); ++i) {
         CCursorObject* f = doc->GetImage(i);
         if (!f->m_bSelectionActive) continue;

@@ -316,14 +316,23 @@ void CCursorView::OnEditUndo(bool redo) {
     if (!doc || !f) return;
     const std::vector<int> selected = FramesUndoSteps();
     if (selected.size() > 1) {
-        bool stepped = false;
-        for (const int i : selected) {
-            CCursorObject* frame = doc->GetImage(i);
-            if (!frame || !(redo ? frame->CanRedo() : frame->CanUndo())) continue;
-            redo ? doc->Redo(i) : doc->Undo(i);
-            stepped = true;
-        }
-        if (!stepped) return;
+        // The step taken is the last one made (undo) or the last one undone (redo) on the
+        // selected frames: the frames it was made on take it, and the others keep their edits.
+        const auto stepOf = [doc, redo](int i) {
+            const CCursorObject* frame = doc->GetImage(i);
+            return frame ? frame->NextHistoryStep(redo) : nullptr;
+        };
+        const CUndoSnapshot* last = nullptr;
+        for (const int i : selected)
+            if (const CUndoSnapshot* step = stepOf(i);
+                step && (!last || (redo ? step->serial < last->serial : step->serial > last->serial)))
+                last = step;
+        if (!last) return;
+        const uint64_t group = last->group;
+        std::vector<int> frames;
+        for (const int i : selected)
+            if (const CUndoSnapshot* step = stepOf(i); step && step->group == group) frames.push_back(i);
+        for (const int i : frames) redo ? doc->Redo(i) : doc->Undo(i);
     } else {
         if (!(redo ? f->CanRedo() : f->CanUndo())) return;
         redo ? doc->Redo(m_nCurrentImage) : doc->Undo(m_nCurrentImage);

@@ -5,7 +5,6 @@
 #include "editor/CursorPropertySheets.h"
 #include "editor/CursorView.h"
 #include "editor/EditorStrings.h"
-#include "image/DepthConversion.h"
 #include "image/MaskConversions.h"
 #include "image/Resample.h"
 #include "imagedoc/dialogs/DialResizeImage.h"
@@ -45,31 +44,29 @@ bool MaskSet(const DeviceBitmap& mask, int x, int y) {
 }
 
 // Pictures with a two-level mask: the colours are resampled (area averaging when the picture
-// shrinks both ways, bilinear otherwise), the mask takes the nearest pixel, and the pixels it
-// leaves masked keep their exact black or white, so that nothing turns half transparent.
+// shrinks both ways, bilinear otherwise) over the opaque pixels alone, so that the black of
+// transparent pixels and the white of inverse ones never tint an opaque one; the mask takes the
+// nearest pixel, and the pixels it leaves masked keep their exact colour, so that nothing turns
+// half transparent.
 bool ScaleMaskedPicture(const DeviceBitmap& image, const DeviceBitmap& mask, int width, int height,
                         DeviceBitmap& scaledImage, DeviceBitmap& scaledMask) {
-    scaledImage = ScaleBitmap(image, width, height);
+    DeviceBitmap weighted = CopyBitmapForDisplay(image);
+    if (weighted.IsNull() || weighted.BitsPerPixel() != 32) return false;
+    for (int y = 0; y < weighted.Height(); ++y)
+        for (int x = 0; x < weighted.Width(); ++x)
+            weighted.SetRaw(x, y, (weighted.GetRaw(x, y) & 0x00FFFFFFu) | (MaskSet(mask, x, y) ? 0u : 0xFF000000u));
+    scaledImage = ScaleBitmapOverWeights(weighted, width, height);
     scaledMask = ScalePlane(mask, width, height);
-    const DeviceBitmap nearest = ScalePlane(image, width, height);
+    const DeviceBitmap nearest = ScalePlane(weighted, width, height);
     if (scaledImage.IsNull() || scaledMask.IsNull() || nearest.IsNull()) return false;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (MaskSet(scaledMask, x, y)) scaledImage.SetRaw(x, y, nearest.GetRaw(x, y));
+        for (int x = 0; x < width; ++x) {
+            const uint32_t raw = scaledImage.GetRaw(x, y);
+            // No opaque pixel reached it: the nearest one's colour.
+            const bool keepNearest = MaskSet(scaledMask, x, y) || (raw >> 24) == 0;
+            scaledImage.SetRaw(x, y, (keepNearest ? nearest.GetRaw(x, y) : raw) & 0x00FFFFFFu);
+        }
     return true;
-}
-
-// Formats of a colour table: the opaque pixels take the colours the writer stores for them, so
-// that the window shows what a save holds.
-void KeepOnWrittenTable(const CCursorObject& f, DeviceBitmap& image, const DeviceBitmap& mask) {
-    if (f.m_bAlpha || (f.m_nBitCount != 1 && f.m_nBitCount != 4 && f.m_nBitCount != 8)) return;
-    const PackedDib reduced = DdbToDibDepth(image, f.m_nBitCount, f.WrittenPalette());
-    const PackedDib back = reduced ? ConvertDibTo24(reduced) : PackedDib();
-    const DeviceBitmap mapped = back ? DibToDdb(back) : DeviceBitmap();
-    if (mapped.IsNull() || mapped.Width() != image.Width() || mapped.Height() != image.Height()) return;
-    for (int y = 0; y < image.Height(); ++y)
-        for (int x = 0; x < image.Width(); ++x)
-            if (!MaskSet(mask, x, y)) image.SetRaw(x, y, mapped.GetRaw(x, y) & 0x00FFFFFFu);
 }
 
 // Alpha pictures are resampled smoothly with colour and alpha together, so that transparent
@@ -130,9 +127,7 @@ void CCursorView::OnScale() {
     DeviceBitmap image, mask;
     if (f->m_bAlpha) {
         if (!ScaleAlphaPicture(srcImage, srcMask, width, height, image, mask)) image = mask = DeviceBitmap();
-    } else if (ScaleMaskedPicture(srcImage, srcMask, width, height, image, mask)) {
-        KeepOnWrittenTable(*f, image, mask);
-    } else {
+    } else if (!ScaleMaskedPicture(srcImage, srcMask, width, height, image, mask)) {
         image = mask = DeviceBitmap();
     }
     if (image.IsNull() || mask.IsNull()) {
@@ -160,6 +155,8 @@ void CCursorView::OnScale() {
             f->m_bmpMask = std::move(placedMask);
         }
     }
+    // Formats of a colour table show the colours the writer stores for the mixtures.
+    f->KeepToWrittenTable();
     EndBusyCursor();
     SetModified(true);
     InvalidateView();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "image/PackedDib.h"
+#include "platform/core/StringTable.h"
+#include "util/Texts.h"
 
 namespace orv {
 
@@ -21,6 +23,11 @@ bool PlausibleDecodedSize(int64_t width, int64_t height, uint64_t fileBytes, uin
 
 uint64_t DecodedFramesBudget(uint64_t fileBytes) {
     return std::max<uint64_t>(uint64_t{256} << 20, uint64_t{64} * fileBytes);
+}
+
+std::string FramesReadInPartText(const std::string& path, int read, int held) {
+    constexpr uint32_t kMsgFramesReadInPart = 64083;
+    return FormatText(LoadString(kMsgFramesReadInPart), {std::to_string(read), std::to_string(held), path});
 }
 
 }  // namespace orv

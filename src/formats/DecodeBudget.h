@@ -4,6 +4,7 @@
 // together. Readers check a header's sides against it before they allocate anything.
 
 #include <cstdint>
+#include <string>
 
 namespace orv {
 
@@ -32,5 +33,9 @@ bool PlausibleDecodedSize(int64_t width, int64_t height, uint64_t fileBytes, uin
 // Memory all decoded frames (or layers) of one file may take together: frame and layer counts
 // in headers are not trusted.
 uint64_t DecodedFramesBudget(uint64_t fileBytes);
+
+// What the user reads when only the first `read` of the `held` frames of the file at `path` fit
+// that budget.
+std::string FramesReadInPartText(const std::string& path, int read, int held);
 
 }  // namespace orv

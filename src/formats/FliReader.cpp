@@ -372,5 +372,7 @@ int ReadFliFrames(const std::string& path, std::vector<std::unique_ptr<CDIB>>& f
         if (!append()) break;
     }
     EndBusyCursor();
-    return added;
+    // Stopped by the budget: the header's count, so the caller can say the file was read in part.
+    const bool full = frameBytes > budget && added < reader.FrameCount();
+    return full ? reader.FrameCount() : added;
 }

@@ -20,7 +20,8 @@ PackedDib ReadFliFile(const std::string& path);
 
 // Appends one image per frame, the first one first, at most the header's frame count (a closing
 // ring frame, which brings back the first image, is not one of them) and never more than the file
-// holds. Returns the number of images appended; 0 on failure.
+// holds. Returns the number of images appended; 0 on failure. Frames stop at the file's memory
+// budget (DecodedFramesBudget): then the header's count is returned, above the images appended.
 int ReadFliFrames(const std::string& path, std::vector<std::unique_ptr<CDIB>>& frames);
 
 class CFliReader {

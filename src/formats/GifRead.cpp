@@ -65,6 +65,17 @@ bool ForEachImageRow(const GifFileType* gif, LineFn line) {
     return true;
 }
 
+// Passes over the coded data of the image whose descriptor was just read.
+bool SkipImageData(GifFileType* gif) {
+    int codeSize = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return false;
+    while (block) {
+        if (orv::ReadStopped() || DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
+    }
+    return true;
+}
+
 const ColorMapObject* MapInUse(const GifFileType* gif) {
     return gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
 }
@@ -319,6 +330,10 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
     orv::FormatBeginProgress("");
     int delay = 4, transparent = -1, disposal = 0;
     int images = 0;
+    // Images past the budget are counted, not decoded, so that the caller can say how many of
+    // the file's frames it holds.
+    int skipped = 0;
+    bool full = false;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE) break;
@@ -334,6 +349,11 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
             }
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
             if (DGifGetImageDesc(gif) == GIF_ERROR || !FitsScreen(gif)) break;
+            if (full) {
+                if (!SkipImageData(gif)) break;
+                ++skipped;
+                continue;
+            }
             const GifImageDesc d = gif->Image;
             const GifTable table(MapInUse(gif));
             if (images == 0) screen.firstTable = table.colors;
@@ -353,7 +373,12 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
             if (!ok) break;
             int frameTransparent = -1;
             PackedDib dib = screen.Frame(MapInUse(gif), decoder->screenBits, transparent, frameTransparent);
-            if (!dib || dib.Size() > budget) break;
+            if (!dib) break;
+            if (dib.Size() > budget) {
+                full = true;
+                ++skipped;
+                continue;
+            }
             budget -= dib.Size();
             auto frame = std::make_unique<CDIB>();
             frame->Attach(std::move(dib));
@@ -376,5 +401,5 @@ int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique
         }
     }
     orv::FormatEndProgress();
-    return images;
+    return images + skipped;
 }

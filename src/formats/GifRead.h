@@ -34,9 +34,11 @@ PackedDib DecodeGifImage(std::unique_ptr<GifDecoder> decoder, int* transparentIn
 // Appends one frame per image of the file (the screen after that image was drawn, composed as
 // GIF89a says: earlier pixels keep their colours, each image uses its own colour table,
 // disposal 2 clears and disposal 3 restores the image's rectangle) and returns the number of
-// images decoded; 0 on failure. A frame is 8 bits with the image's table while every image uses
-// the same table and undrawn pixels can take an index no visible pixel uses (the frame's
-// transparent index), else 32 bits with alpha. The frames of one file stop at its memory budget.
+// images the file holds; 0 on failure. A frame is 8 bits with the image's table while every image
+// uses the same table and undrawn pixels can take an index no visible pixel uses (the frame's
+// transparent index), else 32 bits with alpha. The frames of one file stop at its memory budget
+// (DecodedFramesBudget): the images after are counted, not decoded, so a count above the frames
+// appended tells that the file was read in part.
 int ReadGifFrames(const std::string& path, std::vector<std::unique_ptr<CDIB>>& frames);
 int DecodeGifFrames(std::unique_ptr<GifDecoder> decoder, std::vector<std::unique_ptr<CDIB>>& frames);
 

@@ -95,8 +95,10 @@ PackedDib LoadImageFileScaled(const std::string& path, uint16_t maxWidth, uint16
     if (source) *source = load.image;
     if (image.IsEmpty() || orv::ReadStopped()) return nullptr;
 
+    // A GIF's transparent colour reads at 32 bits, but a GIF is no strip: its frames are images.
     int columns = 0, rows = 0;
-    if (image.GetBitCount() == 32 && FindStripFrameGrid(image.GetWidth(), image.GetHeight(), columns, rows)) {
+    if (image.GetBitCount() == 32 && GetFileKind(kindSource) != FILEKIND_GIF &&
+        FindStripFrameGrid(image.GetWidth(), image.GetHeight(), columns, rows)) {
         PackedDib cell = CutFilmstripCell(image.m_hDIB, columns, rows, 0);
         if (cell) {
             image.Attach(std::move(cell));

@@ -391,8 +391,10 @@ PackedDib ReadPsdFile(const std::string& path, CPsdLayers* layers, bool applyMas
     const uint32_t height = (uint32_t{h[14]} << 24) | (uint32_t{h[15]} << 16) | (uint32_t{h[16]} << 8) | h[17];
     const uint32_t width = (uint32_t{h[18]} << 24) | (uint32_t{h[19]} << 16) | (uint32_t{h[20]} << 8) | h[21];
     const int channels = h[12] << 8 | h[13];
-    if (std::memcmp(h, "8BPS", 4) != 0 || (h[4] << 8 | h[5]) != 1 || channels > kMaxChannels ||
-        (h[22] << 8 | h[23]) != 8 || (h[24] << 8 | h[25]) != 3)
+    // An RGB picture (the one mode read) needs its three colour channels.
+    constexpr int kRgbChannels = 3;
+    if (std::memcmp(h, "8BPS", 4) != 0 || (h[4] << 8 | h[5]) != 1 || channels < kRgbChannels ||
+        channels > kMaxChannels || (h[22] << 8 | h[23]) != 8 || (h[24] << 8 | h[25]) != 3)
         return nullptr;
     if (width == 0 || height == 0 || width > kMaxDibSide || height > kMaxDibSide) return nullptr;
     const int w = static_cast<int>(width), hgt = static_cast<int>(height);

@@ -32,10 +32,12 @@ void RegisterAnimationFrameReader(int kind, AnimationFrameReader reader)
         FrameReaders().erase(kind);
 }
 
-PackedDib LoadImageFileAsDib(const std::string& path, bool* refused)
+PackedDib LoadImageFileAsDib(const std::string& path, bool* refused, int* framesInFile)
 {
     if (refused)
         *refused = false;
+    if (framesInFile)
+        *framesInFile = 0;
     const int kind = GetFileKind(path);
     if (kind != FILEKIND_GIF && kind != FILEKIND_FLI && kind != FILEKIND_FLC && kind != FILEKIND_ANI)
         return nullptr;
@@ -43,10 +45,15 @@ PackedDib LoadImageFileAsDib(const std::string& path, bool* refused)
     if (it == FrameReaders().end() || !it->second)
         return nullptr;
     AnimationFrames frames;
-    const int count = it->second(path, frames);
+    int count = it->second(path, frames);
     // A read given up part way is no animation of fewer frames.
     if (orv::ReadStopped())
         return nullptr;
+    // A file read in part (its frames past the memory budget): the strip holds the frames read.
+    if (framesInFile)
+        *framesInFile = count;
+    if (kind != FILEKIND_ANI && count > static_cast<int>(frames.size()))
+        count = static_cast<int>(frames.size());
     return MakeFilmstrip(frames, count, refused);
 }
 

@@ -86,8 +86,9 @@ std::vector<int64_t> ShareTotals(const std::vector<Share>& shares, int outputSiz
 // Area averaging. SrcBytes is 3 or 4; with Channels 3 the fourth channel is neither summed nor
 // written, with 4 it is averaged like the colours. Each source pixel adds its value times its
 // column share times its row share (millionths of its area); each output value is the sum divided
-// by the shares its pixels were given, truncated.
-template <int SrcBytes, int DstBytes, int Channels>
+// by the shares its pixels were given, truncated. Weighted (four channels): the fourth byte
+// weighs each pixel's colour, so the colours are averaged over the pixels that count alone.
+template <int SrcBytes, int DstBytes, int Channels, bool Weighted = false>
 bool AreaAverage(const SrcView& src, const DstView& dst, RowProgress* progress = nullptr)
 {
     const double sx = static_cast<double>(src.width) / dst.width;
@@ -117,8 +118,10 @@ bool AreaAverage(const SrcView& src, const DstView& dst, RowProgress* progress =
         const int64_t rowTotal = rowTotals[static_cast<size_t>(y)];
         for (int x = 0; x < dst.width; ++x, a += 4, d += DstBytes) {
             const int64_t total = rowTotal * columnTotals[static_cast<size_t>(x)];
-            for (int c = 0; c < Channels; ++c)
-                d[c] = static_cast<uint8_t>(total > 0 ? std::min<int64_t>(a[c] / total, 255) : 0);
+            for (int c = 0; c < Channels; ++c) {
+                const int64_t divisor = Weighted && c < 3 ? a[3] : total;
+                d[c] = static_cast<uint8_t>(divisor > 0 ? std::min<int64_t>(a[c] / divisor, 255) : 0);
+            }
         }
     };
 
@@ -135,7 +138,7 @@ bool AreaAverage(const SrcView& src, const DstView& dst, RowProgress* progress =
             int64_t* a = cur + 4 * col.index;
             int64_t* b = next + 4 * col.index;
             for (int c = 0; c < Channels; ++c) {
-                const int64_t v = s[c];
+                const int64_t v = Weighted && c < 3 ? int64_t{s[c]} * s[3] : s[c];
                 a[c] += r0 * col.weight0 * v;
                 if (col.weight1)
                     a[4 + c] += r0 * col.weight1 * v;
@@ -431,6 +434,30 @@ PackedDib SupersampleDib(const PackedDib& dib, int factor)
     const double scale = 1.0 / factor;
     if (!Bilinear<4, 4, 4, true, false>(ViewOf(rows), ViewOf(out), scale, scale, true))
         return nullptr;
+    return out;
+}
+
+DeviceBitmap ScaleBitmapOverWeights(const DeviceBitmap& bitmap, int width, int height)
+{
+    if (bitmap.IsNull() || bitmap.BitsPerPixel() != 32 || width <= 0 || height <= 0)
+        return DeviceBitmap();
+    if (width == bitmap.Width() && height == bitmap.Height())
+        return CopyBitmap(bitmap);
+    DeviceBitmap out = DeviceBitmap::Create(width, height, 32);
+    if (out.IsNull())
+        return out;
+    const SrcView src = ViewOf(bitmap);
+    const DstView dst = ViewOf(out);
+    bool ok;
+    if (width < bitmap.Width() && height < bitmap.Height()) {
+        ok = AreaAverage<4, 4, 4, true>(src, dst);
+    } else {
+        const double sx = static_cast<double>(bitmap.Width()) / width;
+        const double sy = static_cast<double>(bitmap.Height()) / height;
+        ok = Bilinear<4, 4, 4, true, false>(src, dst, sx, sy);
+    }
+    if (!ok)
+        return DeviceBitmap();
     return out;
 }
 

@@ -31,3 +31,8 @@ PackedDib SupersampleDib(const PackedDib& dib, int factor);
 // format (a copy in the source's format when the size does not change). Null for a null source
 // or a size that is not positive.
 DeviceBitmap ScaleBitmap(const DeviceBitmap& bitmap, int width, int height);
+
+// ScaleBitmap of a 32-bit bitmap whose fourth byte weighs each pixel (0: left out, 255: counted):
+// the colours are averaged over the counted pixels alone, and where none reaches an output pixel
+// its fourth byte is 0. Null for another depth, a null source or a size that is not positive.
+DeviceBitmap ScaleBitmapOverWeights(const DeviceBitmap& bitmap, int width, int height);

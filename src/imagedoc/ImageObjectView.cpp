@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QListView>
 #include <QMdiArea>
@@ -104,9 +105,18 @@ uint32_t CImageObjectView::identify(int message) const {
 }
 
 bool CImageObjectView::ReceiveDrop() {
-    QString path = g_dragRecord.strDropFilePath;
-    CDIB dib;
-    if (!LoadDroppedPicture(path, dib) || !AddDibAsLayer(dib)) return false;
+    // Every dragged file becomes a layer, as files dropped from another program do; one that does
+    // not read is named by the load-error prompt, and the others are still taken.
+    QStringList files;
+    for (const QString& file : g_dragRecord.dragFiles)
+        if (QFileInfo(file).isFile()) files << file;
+    if (files.isEmpty()) files << g_dragRecord.strDropFilePath;
+    bool added = false;
+    for (QString path : files) {
+        CDIB dib;
+        if (LoadDroppedPicture(path, dib) && AddDibAsLayer(dib)) added = true;
+    }
+    if (!added) return false;
     if (CImageObjectLayersBar* bar = GetLayersListBox()) bar->List()->setFocus();
     return true;
 }

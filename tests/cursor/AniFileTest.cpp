@@ -336,6 +336,27 @@ TEST(AniFile, StepsSharingOneLargeFrameCannotMultiplyIt) {
     EXPECT_EQ(c.steps.size(), 10u);
 }
 
+// The first step alone (a thumbnail, a file list's frame count) gives the answer the whole read
+// gives: a file of many steps over one frame that the whole read refuses is refused there too.
+TEST(AniFile, FirstStepAndWholeReadGiveOneAnswer) {
+    orvtest::TempDir dir;
+    const std::vector<uint8_t> fram = Chunk("icon", IconChunkData(*MakeImage(256, 256, 32)));
+    for (const uint32_t steps : {10u, 1000u}) {
+        SCOPED_TRACE(steps);
+        const std::vector<uint32_t> seq(steps, 0);
+        const auto file = dir / ("steps" + std::to_string(steps) + ".ani");
+        orvtest::WriteAll(file, Riff(Chunk("anih", AnihData(1, steps, 6)) + Chunk("seq ", Le32s(seq)) +
+                                     Chunk("LIST", ListChunkData("fram", fram))));
+        IconImageList first, all;
+        const int firstCount = ReadAniFileImages(file, &first, true, nullptr, nullptr);
+        const int wholeCount = ReadAniFileImages(file, &all, false, nullptr, nullptr);
+        EXPECT_EQ(firstCount, wholeCount);
+        EXPECT_EQ(first.empty(), all.empty());
+        EXPECT_EQ(wholeCount, steps == 10u ? 10 : 0);
+        EXPECT_LE(first.size(), 1u);
+    }
+}
+
 // Frames that hold several sizes keep them all: each frame's other images come back after its
 // first one, byte for byte, also for steps that show one frame twice; broken entries are left out
 // as before, and entries that multiply one large stream are refused like any other image.

@@ -375,7 +375,8 @@ TEST_F(CursorEditorTest, AnimatedCursorFramesDragToReorderAndSave) {
     QTest::mouseClick(view, Qt::LeftButton, {}, PixelPoint(view, 7, 8));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(doc->GetImage(i)->m_iconImage.m_wHotSpotX, 7) << i;
 
-    // Undo over several selected frames steps back each one that has history.
+    // Undo over several selected frames takes back the last step, on the frame it was made on:
+    // a later step on another frame first, then the stroke.
     view->onCommand(33048);
     strip->SelectRows({0, 1, 2, 3});
     view->OnImageListSelChange();
@@ -385,8 +386,10 @@ TEST_F(CursorEditorTest, AnimatedCursorFramesDragToReorderAndSave) {
     EXPECT_EQ(drawn->m_bmpImage.GetPixel(1, 1), kPaint);
     doc->GetImage(3)->PushUndo();
     view->onCommand(57643);
-    EXPECT_NE(drawn->m_bmpImage.GetPixel(1, 1), kPaint);
     EXPECT_FALSE(doc->GetImage(3)->CanUndo());
+    EXPECT_EQ(drawn->m_bmpImage.GetPixel(1, 1), kPaint) << "the stroke was not the last step";
+    view->onCommand(57643);
+    EXPECT_NE(drawn->m_bmpImage.GetPixel(1, 1), kPaint);
     EXPECT_FALSE(doc->GetImage(1)->CanUndo());
 
     box.Frame().RouteCommand(57603);

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QImage>
+#include <QMdiArea>
 #include <QStandardPaths>
 
 #include "EditorTestSupport.h"
@@ -205,6 +207,58 @@ TEST_F(CursorSnapshots, CommandOpensAnImageDocument) {
     EXPECT_EQ(docs.back()->GetTitle(), QStringLiteral("My Arrow Snapshot"));
     EXPECT_EQ(GetAppProfile().GetProfileInt("specs", "CursorSnapshotBackground", -1), 2);
     EXPECT_FALSE(g_bNewImageTitle);
+}
+
+// Create Cursor Snapshot with a Custom Image that cannot be drawn: the snapshot is made on white
+// and the user reads which file and why; a picture that reads gives no word.
+TEST_F(CursorSnapshots, ACustomImageThatCannotBeReadIsNamed) {
+    std::vector<std::unique_ptr<CIconImage>> images;
+    images.push_back(cursortest::MakeImage(32, 32, 32, 1));
+    CCursorView* view = Open(WriteCur("arrow.cur", images));
+    ASSERT_NE(view, nullptr);
+    QImage paper(8, 8, QImage::Format_RGB32);
+    paper.fill(Qt::darkCyan);
+    const QString good = box.Documents() + "/paper.png";
+    ASSERT_TRUE(paper.save(good));
+    const QString text = box.File("notes.png", QByteArray("plain words, no picture"));
+    const QString gone = box.Documents() + "/gone.png";
+    const QString folder = box.Documents() + "/folder.png";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        QString file;
+        QString says;  // empty: no message
+    } const cases[] = {
+        {good, {}},
+        {gone, QStringLiteral("No such file or directory")},
+        {folder, QStringLiteral("Is a directory")},
+        {text, QStringLiteral("it is damaged or holds no picture this program reads")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        box.prompts.messages.clear();
+        SetModalDialogHook([&c](CVtDialog& dlg) {
+            dlg.CheckDlgButton(5827, 0);
+            dlg.CheckDlgButton(5837, 1);
+            dlg.OnCommand(5837, BN_CLICKED, nullptr);
+            dlg.SetDlgItemText(5292, c.file);
+            dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+        });
+        const size_t before = box.DocsAt(kTplImage).size();
+        view->GetParentFrame()->mdiArea()->setActiveSubWindow(view->GetParentFrame());
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        SetModalDialogHook({});
+        EXPECT_EQ(box.DocsAt(kTplImage).size(), before + 1) << "the snapshot is made";
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" | ").toStdString();
+            continue;
+        }
+        ASSERT_EQ(box.prompts.messages.size(), 1);
+        EXPECT_EQ(box.prompts.messages[0], QStringLiteral("The background image \"%1\" could not be read: %2. The "
+                                                          "snapshot is made on white.")
+                                               .arg(c.file, c.says));
+    }
 }
 
 TEST_F(CursorSnapshots, BackgroundFolderDefaultsToPictures) {

@@ -1304,3 +1304,52 @@ TEST_F(EditCommandsTest, UndoOfSelectedFramesWhenTheCurrentOneHasNoHistory) {
     }
     doc->SetModifiedFlag(false);
 }
+
+// An edit on one frame is not undone by an undo with several frames selected when a later step
+// was made on another frame alone: Frame 5 inverted; Frame 4 clicked, Frame 6 added with Shift;
+// Flip Horizontal (the current frame, Frame 4). Ctrl+Z takes back the flip alone, Frame 5 stays
+// inverted; a second Ctrl+Z takes back the inversion; Ctrl+Y redoes the inversion first. The
+// Frames menu names its title command as the user reads it.
+TEST_F(EditCommandsTest, UndoOfSelectedFramesTakesBackTheLastStepOnly) {
+    CCursorView* view = OpenAni({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    ASSERT_NE(view, nullptr);
+    CCursorDoc* doc = view->GetDoc();
+    CAniFrameListBox* list = view->GetFrameListBox();
+    ASSERT_NE(list, nullptr);
+    QAction* titleItem = apptest::MenuAction(box.Frame(), 33383);
+    ASSERT_NE(titleItem, nullptr);
+    EXPECT_EQ(titleItem->text(), QStringLiteral("Set Cursor &Title and Author..."));
+
+    ASSERT_TRUE(ClickFrame(view, 4, {}, 4));
+    const DeviceBitmap fifth = doc->GetImage(4)->m_bmpImage;
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Invert Colors
+    const DeviceBitmap fifthInverted = doc->GetImage(4)->m_bmpImage;
+    ASSERT_FALSE(fifthInverted == fifth);
+
+    ASSERT_TRUE(ClickFrame(view, 3, {}, 3));
+    ASSERT_TRUE(ClickFrame(view, 5, Qt::ShiftModifier, 3));
+    ASSERT_EQ(list->SelectedRows(), (std::vector<int>{3, 4, 5}));
+    const DeviceBitmap fourth = doc->GetImage(3)->m_bmpImage;
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32851));  // Flip Horizontal
+    const DeviceBitmap fourthFlipped = doc->GetImage(3)->m_bmpImage;
+    ASSERT_FALSE(fourthFlipped == fourth);
+    ASSERT_TRUE(doc->GetImage(4)->m_bmpImage == fifthInverted) << "the flip acts on the current frame";
+
+    const auto press = [&](Qt::Key key) {
+        view->setFocus();
+        QTest::keyClick(view, key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    press(Qt::Key_Z);
+    EXPECT_TRUE(doc->GetImage(3)->m_bmpImage == fourth) << "the flip is taken back";
+    EXPECT_TRUE(doc->GetImage(4)->m_bmpImage == fifthInverted) << "Frame 5's edit is kept";
+    press(Qt::Key_Z);
+    EXPECT_TRUE(doc->GetImage(4)->m_bmpImage == fifth);
+    EXPECT_TRUE(doc->GetImage(3)->m_bmpImage == fourth);
+    press(Qt::Key_Y);
+    EXPECT_TRUE(doc->GetImage(4)->m_bmpImage == fifthInverted) << "the last step undone is redone first";
+    EXPECT_TRUE(doc->GetImage(3)->m_bmpImage == fourth);
+    press(Qt::Key_Y);
+    EXPECT_TRUE(doc->GetImage(3)->m_bmpImage == fourthFlipped);
+    doc->SetModifiedFlag(false);
+}

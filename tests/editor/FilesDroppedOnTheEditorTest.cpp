@@ -189,6 +189,30 @@ TEST_F(FilesDroppedOnTheEditor, EveryPictureFileKindIsInserted) {
     }
 }
 
+// Several files selected in the File Browser (Ctrl+A) and dragged onto an image project each
+// become a layer, as files dropped from another program do.
+TEST_F(FilesDroppedOnTheEditor, SeveralFilesDraggedOntoAnImageProjectEachBecomeALayer) {
+    const QString first = Png("one.png");
+    Png("two.png");
+    Png("three.png");
+    const QString folder = QFileInfo(first).path();
+    CExplorerView* browser = OpenFileBrowser(folder, 3);
+    ASSERT_NE(browser, nullptr);
+    const Target& project = Targets()[1];
+    CView* view = OpenBeside(*browser, project);
+    ASSERT_NE(view, nullptr);
+    const int before = project.count(view);
+    ASSERT_GE(before, 0);
+    QAbstractItemView* list = browser->List()->CurrentView();
+    box.Frame().MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(browser->GetParentFrame()));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(browser->List()->SelectedPaths().size(), 3u);
+    DragOnto(*browser, "two.png", view);
+    EXPECT_EQ(project.count(view), before + 3) << "one layer for each dragged file";
+}
+
 // A dragged file that does not read (made whole by another tool, then cut in half) says so as
 // File > Import says it: the Load Error prompt with its path, on a cursor project and on an image
 // project, dragged from the File Browser or, onto an image project, dropped from the desktop.

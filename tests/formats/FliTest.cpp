@@ -179,6 +179,17 @@ TEST(Fli, FrameCountIsNotTrusted) {
     EXPECT_EQ(Index(frames[0]->m_hDIB, 0, 0), 5);
 }
 
+// A 2000 x 2000 animation of 70 records that change nothing: the frames stop at the file's
+// memory budget, and the count returned is the header's, above the frames read.
+TEST(Fli, FramesPastTheBudgetAreCountedNotRead) {
+    Files files;
+    const std::vector<Bytes> records(70, Record({}));
+    std::vector<std::unique_ptr<CDIB>> frames;
+    EXPECT_EQ(ReadFliFrames(files.Write(MakeFli(2000, 2000, 70, records)), frames), 70);
+    EXPECT_GT(frames.size(), 1u);
+    EXPECT_LT(frames.size(), 70u);
+}
+
 TEST(Fli, RefusedFiles) {
     Files files;
     const Bytes frame = Record({ByteRunLines(2, {5, 6})});

@@ -5,6 +5,7 @@
 #include "FormatTestSupport.h"
 #include "GifFixture.h"
 #include "common/TestSupport.h"
+#include "formats/DecodeBudget.h"
 #include "formats/GifRead.h"
 #include "formats/ImageLoading.h"
 #include "image/Filmstrip.h"
@@ -219,11 +220,25 @@ TEST(GifFrames, FramesOfATinyFileShareOneMemoryBudget) {
     WriteGif(dir / "many.gif", 2000, 2000, GifColors(4), records);
     std::vector<std::unique_ptr<CDIB>> frames;
     const int count = ReadGifFrames((dir / "many.gif").string(), frames);
-    EXPECT_GT(count, 1);
-    EXPECT_LT(count, 100);
+    EXPECT_GT(frames.size(), 1u);
+    EXPECT_LT(frames.size(), 100u);
     uint64_t bytes = 0;
     for (const auto& f : frames) bytes += f->m_hDIB.Size();
     EXPECT_LE(bytes, uint64_t{256} << 20);
+    // The images past the budget are counted, so that the reader's caller can say so.
+    EXPECT_EQ(count, 100) << "the images the file holds";
+    EXPECT_EQ(orv::FramesReadInPartText("/t/many.gif", static_cast<int>(frames.size()), count),
+              "Only the first " + std::to_string(frames.size()) +
+                  " of the 100 frames of \"/t/many.gif\" were read: all of them would take more memory than one "
+                  "file may use.");
+    // The strip of the animation holds the frames read, and its caller learns how many the file has.
+    RegisterImageFormatReaders();
+    int inFile = 0;
+    const PackedDib strip = LoadImageFileAsDib((dir / "many.gif").string(), nullptr, &inFile);
+    EXPECT_EQ(inFile, 100);
+    ASSERT_FALSE(strip.IsNull());
+    const int cells = GetDibWidth(strip.Data()) / GetDibHeight(strip.Data());
+    EXPECT_EQ(cells, static_cast<int>(frames.size())) << "no empty cells for the frames not read";
 }
 
 TEST(GifFrames, DecodingStopsAtAnImageOutsideTheScreen) {

@@ -184,6 +184,20 @@ TEST_F(ImageLoading, StripsOfSquareFramesShowTheirFirstFrame) {
     EXPECT_EQ(p.at(10, 10), (Rgba{200, 0, 0, 255}));
 }
 
+// A single GIF picture twice as wide as high with a transparent colour reads at 32 bits like a
+// strip, but a GIF is no strip: its tile shows the picture whole and names no frames.
+TEST_F(ImageLoading, AGifTwiceAsWideIsOnePicture) {
+    std::vector<uint8_t> pixels(64 * 32, 1);
+    for (int y = 0; y < 32; ++y) pixels[static_cast<size_t>(y) * 64] = 0;
+    fmttest::WriteGif(dir / "wide.gif", 64, 32, fmttest::GifColors(4),
+                      {fmttest::GifControl(1, 0, 0), fmttest::GifImage(0, 0, 64, 32, pixels)});
+    int frames = 0;
+    PackedDib thumb = LoadImageFileScaled((dir / "wide.gif").string(), 63, 52, 32, "", &frames);
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(frames, 0) << "no frames named";
+    EXPECT_EQ(GetDibWidth(thumb.Data()), 63) << "the whole picture, fitted to the tile";
+}
+
 TEST_F(ImageLoading, MovieImportStandsInForTiffAndPict) {
     // Without a movie framework (always so on this platform) PICT gives nothing and TIFF goes
     // to the TIFF reader.

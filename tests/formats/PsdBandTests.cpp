@@ -105,13 +105,11 @@ TEST(PsdBands, ImageMagickRunLengthFilesOfManyBandsMatchPillow) {
     }
 }
 
-TEST(PsdBands, ACompositeWithoutChannelsTakesTheDefaults) {
-    // No plane to unpack: black and opaque, as the uncompressed path gives.
+TEST(PsdBands, ACompositeWithoutChannelsIsRefused) {
+    // No plane to unpack, compressed or not: a damaged file, not a black picture.
     orvtest::TempDir dir;
     for (int compression : {0, 1}) {
         SCOPED_TRACE(compression);
-        PackedDib dib = ReadBytes(dir, MakePsd({.channels = 0, .compression = compression, .composite = {}}));
-        ASSERT_TRUE(dib);
-        EXPECT_EQ(DibPixels(dib).at(1, 1), (Rgba{0, 0, 0, 255}));
+        EXPECT_FALSE(ReadBytes(dir, MakePsd({.channels = 0, .compression = compression, .composite = {}})));
     }
 }

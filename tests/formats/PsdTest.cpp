@@ -138,6 +138,10 @@ TEST(Psd, RefusedFiles) {
     const Case cases[] = {
         {"version 2", {.version = 2}},
         {"17 channels", {.channels = 17}},
+        // An RGB picture needs its three colour channels: fewer is a damaged file.
+        {"no channel", {.channels = 0}},
+        {"1 channel", {.channels = 1}},
+        {"2 channels", {.channels = 2}},
         {"16 bits per channel", {.depth = 16}},
         {"greyscale", {.mode = 1}},
         {"CMYK", {.channels = 4, .mode = 4}},
@@ -164,9 +168,8 @@ TEST(Psd, CompositeChannels) {
     ASSERT_TRUE(four);
     EXPECT_EQ(GetDibBitCount(four.Data()), 32);
     EXPECT_EQ(DibPixels(four).at(0, 0), (Rgba{10, 20, 30, 40}));
-    // Channels past the fourth are not read; missing ones take their defaults.
+    // Channels past the fourth are not read.
     EXPECT_EQ(DibPixels(ReadBytes(dir, MakePsd({.channels = 6}))).at(0, 1), (Rgba{10, 20, 30, 40}));
-    EXPECT_EQ(DibPixels(ReadBytes(dir, MakePsd({.channels = 1}))).at(0, 1), (Rgba{10, 0, 0, 255}));
 
     // PackBits: 128 is skipped, a run past the plane's end is cut there. Plane of 2 x 2 per channel.
     const std::vector<uint8_t> counts(2 * 3 * 2, 0);
