@@ -95,7 +95,7 @@ public:
     // The palette the format's colours are written on: an 8-bit format's own, and the table a
     // 1- or 4-bit image was read with (what the editor shows it in). Null for the fixed tables.
     const Palette* WrittenPalette() const;
-    // 1- and 4-bit formats: every opaque pixel of the pair and of the floating pair becomes the
+    // 1-, 4- and 8-bit formats: every opaque pixel of the pair and of the floating pair becomes the
     // colour the writer stores for it (the nearest entry of the table it writes with), so that
     // an edit that brought other colours shows what a save will hold. Transparent and inverse
     // pixels keep their black and white. Nothing for other depths.

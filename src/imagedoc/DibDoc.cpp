@@ -145,17 +145,6 @@ uint32_t ImageFileSize(const QString& path) {
     return static_cast<uint32_t>(std::max<int64_t>(0, GetFileSizeOfPath(orv::ToStdString(path))));
 }
 
-int AskOverwriteImageFile(const QString& path) {
-    const ImageDocHooks& hooks = GetImageDocHooks();
-    std::string size, date;
-    GetFileSizeAndDate(orv::QStringToPath(path), size, date);
-    if (hooks.beep) hooks.beep();
-    const QString sizeLine = AppText(55981) + ' ' + orv::ToQString(size);
-    const QString dateLine = AppText(55982) + ' ' + orv::ToQString(date);
-    return hooks.overwriteImage ? hooks.overwriteImage(path, sizeLine, dateLine)
-                                : COverwriteImageDlg::Ask(path, sizeLine, dateLine);
-}
-
 bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter,
                       const std::function<void(int row)>& rowChosen) {
     const ImageDocHooks& hooks = GetImageDocHooks();

@@ -47,8 +47,6 @@ bool AskLoadErrorRetry(QString& path);
 // `rowChosen` hears each filter row chosen. False when the user gives up.
 bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter,
                       const std::function<void(int row)>& rowChosen = {});
-// "Overwrite this Image file?" with the file's size and date: 6 Yes, 7 No, anything else stops.
-int AskOverwriteImageFile(const QString& path);
 // The size of the file of that path (by the bytes of its name), 0 when there is none.
 uint32_t ImageFileSize(const QString& path);
 // The revert question with the file's size and date.

@@ -12,6 +12,7 @@
 #include "settings/AppTexts.h"
 #include "app/ImageHandover.h"
 #include "imagedoc/ImageViewMath.h"
+#include "imagedoc/OverwriteImageDlg.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
