@@ -32,12 +32,14 @@ void RegisterAnimationFrameReader(int kind, AnimationFrameReader reader)
         FrameReaders().erase(kind);
 }
 
-PackedDib LoadImageFileAsDib(const std::string& path, bool* refused, int* framesInFile)
+PackedDib LoadImageFileAsDib(const std::string& path, bool* refused, int* framesInFile, int* framesRead)
 {
     if (refused)
         *refused = false;
     if (framesInFile)
         *framesInFile = 0;
+    if (framesRead)
+        *framesRead = 0;
     const int kind = GetFileKind(path);
     if (kind != FILEKIND_GIF && kind != FILEKIND_FLI && kind != FILEKIND_FLC && kind != FILEKIND_ANI)
         return nullptr;
@@ -54,6 +56,8 @@ PackedDib LoadImageFileAsDib(const std::string& path, bool* refused, int* frames
         *framesInFile = count;
     if (kind != FILEKIND_ANI && count > static_cast<int>(frames.size()))
         count = static_cast<int>(frames.size());
+    if (framesRead)
+        *framesRead = count;
     return MakeFilmstrip(frames, count, refused);
 }
 

@@ -29,9 +29,11 @@ void RegisterAnimationFrameReader(int kind, AnimationFrameReader reader);
 // (too many frames, no memory), the result is null and *refused (may be null) is set, so that the
 // caller tells the user instead of making a still of the file. Null too, with *refused clear,
 // when the work was asked to stop (orv::ReadStopped), as MakeFilmstrip. `framesInFile` (may be
-// null) gets the frame count the file holds: above the strip's frames when the file's frames
-// outgrew the memory one file may use and only the first ones were read (FramesReadInPartText).
-PackedDib LoadImageFileAsDib(const std::string& path, bool* refused = nullptr, int* framesInFile = nullptr);
+// null) gets the frame count the file holds and `framesRead` (may be null) the frames the strip
+// holds: fewer when the file's frames outgrew the memory one file may use and only the first ones
+// were read (FramesReadInPartText).
+PackedDib LoadImageFileAsDib(const std::string& path, bool* refused = nullptr, int* framesInFile = nullptr,
+                             int* framesRead = nullptr);
 
 // True when the frames of one animation show a background colour rather than transparency: no
 // frame has a transparent colour index or a pixel less than opaque, and some frame is below 32

@@ -249,12 +249,14 @@ bool CDibDoc::OnOpenDocument(const QString& openPath) {
         m_nLayerInFile = -1;
         m_nFileChannelBits = 8;
         m_nFileXRes = m_nFileYRes = 0;
+        m_strReadInPart.clear();
         return LoadFile(p);
     });
     if (!loaded) return false;
     m_nFileSize = ImageFileSize(path);
     RefreshImageInfo();
     QApplication::restoreOverrideCursor();
+    if (!m_strReadInPart.isEmpty()) AfxMessageBox(m_strReadInPart, MB_ICONASTERISK);
     SetModifiedFlag(false);
     // Retry in the Load Error prompt read another file: Save, Revert and the title follow it.
     if (path != openPath) SetPathName(path, false);
@@ -321,13 +323,16 @@ bool CDibDoc::LoadFile(const QString& path) {
         m_bPsd = true;
     } else if (kind == kKindGif || kind == kKindFli || kind == kKindFlc) {
         std::vector<std::unique_ptr<CDIB>> frames;
+        int held = 0;
         if (kind == kKindGif) {
             m_bGifFile = true;
-            ReadGifFrames(p, frames);
+            held = ReadGifFrames(p, frames);
         } else {
-            ReadFliFrames(p, frames);
+            held = ReadFliFrames(p, frames);
         }
         if (frames.empty()) return false;
+        if (held > static_cast<int>(frames.size()))
+            m_strReadInPart = orv::ToQString(orv::FramesReadInPartText(p, static_cast<int>(frames.size()), held));
         m_dib = *frames.front();
         TreatGifFrame(m_dib);
         if (frames.size() > 1) {

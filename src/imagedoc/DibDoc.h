@@ -139,6 +139,9 @@ protected:
 
 private:
     bool LoadFile(const QString& path);
+    // Set by LoadFile when an animation's frames outgrew the memory one file may use: told once
+    // the document is open.
+    QString m_strReadInPart;
     // A picture read from a GIF written back on its own palette and transparent colour where it
     // still fits them, else reduced again (`reduced` set); 0 written.
     int WriteGifAsRead(const std::string& path, bool* reduced);

@@ -80,10 +80,12 @@ QString WithFileErrorCause(const QString& text, uint32_t style) {
         return contextFile.isEmpty() ? text : text + QStringLiteral("\n\n") + contextFile;
     const QString file = QString::fromStdString(std::filesystem::path(note.path).filename().string());
     const QString words = QString::fromStdString(orv::FileErrorWords(note.error));
-    // The cause belongs to the message that names its file (a write's, to one that names no file
-    // at all), and is not said twice.
+    // The cause belongs to the message that names its file or the folder it was to go into (a
+    // write's, to one that names no file at all), and is not said twice.
     const bool namesFile = !file.isEmpty() && text.contains(file);
-    const bool related = namesFile || (note.writing && !text.contains(QLatin1Char('/')));
+    const QString folder = QString::fromStdString(std::filesystem::path(note.path).parent_path().string());
+    const bool namesFolder = folder.size() > 1 && text.contains(folder);
+    const bool related = namesFile || namesFolder || (note.writing && !text.contains(QLatin1Char('/')));
     const bool said = related && text.contains(words, Qt::CaseInsensitive);
     if (said) orv::ClearFileError();
     if (!related || said) return contextFile.isEmpty() ? text : text + QStringLiteral("\n\n") + contextFile;

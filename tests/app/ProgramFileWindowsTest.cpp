@@ -126,11 +126,10 @@ TEST(ProgramFileWindows, TheProgramNeverClosesUnderACursorWindowThatWritesIntoIt
         ASSERT_TRUE(cursor->IsModified());
         QPointer<CCursorView> cursorAlive = cursor;
 
-        // The same cursor replaced from a file of the same formats.
-        const QString cur = box.File("same.cur", apptest::CursorFileBytes({32}, 40));
-        program->List().DeselectAll();
-        program->List().SetSel(1, true);
-        ASSERT_TRUE(program->ReplaceCursorFromFile(cur));
+        // The item leaves the program's list under the window, the program file changed (Replace
+        // Cursor settles its windows first, so the list is changed here as nothing the user does).
+        program->List().DeleteItem(1);
+        program->GetDocument()->SetModifiedFlag(true);
 
         frame.MdiArea()->setActiveSubWindow(program->GetParentFrame());
         program->List().setFocus();

@@ -18,6 +18,7 @@
 #include "browse/ExplorerElement.h"
 #include "settings/AppSettings.h"
 #include "ui/AppDialogs.h"
+#include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
@@ -53,22 +54,30 @@ TEST(FilesThatAreNotFiles, FifosInAFolderAreRefusedAndNeverWaitedOn) {
     }));
     for (int row = 1; row < model.rowCount(); ++row) EXPECT_TRUE(model.Element(row)->m_bLoadError) << row;
 
-    // A double-click on the picture that is a fifo shows the load error of a file that does not
-    // read, naming it; Cancel opens nothing.
+    // A double-click on the picture that is a fifo says the file could not be read, naming it and
+    // why; nothing opens.
     int pipeRow = -1;
     for (int row = 1; row < model.rowCount(); ++row)
         if (model.Element(row)->m_strName == "p.png") pipeRow = row;
     ASSERT_GT(pipeRow, 0);
     const int documentsBefore = box.OpenCount();
-    QStringList loadErrors;
+    QStringList loadErrors, messages;
     SetModalDialogHook([&](CVtDialog& dialog) {
         if (auto* error = dynamic_cast<CLoadErrorDialog*>(&dialog)) loadErrors << error->m_strPath;
         dialog.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
     });
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        messages << text;
+        return kIdOk;
+    });
     browsetest::DoubleClickRow(*view->List(), pipeRow);
     SetModalDialogHook({});
+    SetMessageBoxHook({});
     EXPECT_EQ(box.OpenCount(), documentsBefore);
-    EXPECT_EQ(loadErrors, QStringList{apptest::Q(folder / "p.png")});
+    EXPECT_TRUE(loadErrors.isEmpty());
+    ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(messages[0].contains("Unable to read the file")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(apptest::Q(folder / "p.png"))) << messages[0].toStdString();
 
     // Ctrl+F4 closes the File Browser, then the main window closes: neither waits on the fifos.
     QApplication::setActiveWindow(&box.Frame());

@@ -74,8 +74,12 @@ TEST(KeyboardContextMenu, OpensAtTheItemTheKeysWorkOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QApplication::setActiveWindow(&box.Frame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+        // The last case's menu is gone and the window is the active one again.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (QApplication::activePopupWidget()) return false;
+            if (QApplication::activeWindow() != &box.Frame()) QApplication::setActiveWindow(&box.Frame());
+            return QApplication::activeWindow() == &box.Frame();
+        }));
         QAbstractItemView* pane = c.inTree ? static_cast<QAbstractItemView*>(tree) : items;
         QModelIndex index;
         if (c.inTree) {
@@ -85,7 +89,7 @@ TEST(KeyboardContextMenu, OpensAtTheItemTheKeysWorkOn) {
             index = list.Model()->index(list.FindRowByName("b.png"), 0);
             QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(index).center());
         }
-        ASSERT_EQ(QApplication::focusWidget(), pane);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pane; })) << "the click gave it the keyboard";
         // The pointer rests far from the item, in a corner of the window.
         const QPoint pointer = box.Frame().mapToGlobal(QPoint(box.Frame().width() - 5, box.Frame().height() - 5));
         QCursor::setPos(pointer);

@@ -163,7 +163,7 @@ TEST_F(CursorSnapshotSheets, DetailedTransparentSheetHasAlpha) {
 }
 
 // Three files, one damaged: kind 1416 (quick), sheet 1418; the sheet shows two cursors and opens
-// titled after the confirmed main title, which the caller keeps.
+// titled after the confirmed main title, which the caller keeps; the damaged file is named.
 TEST_F(CursorSnapshotSheets, FileFlowMakesQuickSheet) {
     const std::string a = orv::ToStdString(box.CursorFile("sheet/arrow.cur"));
     const std::string b = orv::ToStdString(box.CursorFile("sheet/busy.ani"));
@@ -185,8 +185,8 @@ TEST_F(CursorSnapshotSheets, FileFlowMakesQuickSheet) {
         }
         dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
     });
-    int messages = 0;
-    SetMessageBoxHook([&](const QString&, const QString&, uint32_t) { return ++messages, IDOK; });
+    QStringList messages;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) { return messages << text, IDOK; });
     QString title = "old";
     RunFileCursorSnapshot({a, text, bad, b}, title, [&](int kind, QString& t) {
         EXPECT_EQ(kind, kQuickSnapshot);
@@ -195,7 +195,8 @@ TEST_F(CursorSnapshotSheets, FileFlowMakesQuickSheet) {
     SetModalDialogHook({});
     SetMessageBoxHook({});
     EXPECT_EQ(shown, (std::vector<int>{1416, 1418}));
-    EXPECT_EQ(messages, 0) << "a damaged file is left out silently";
+    ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(messages[0].contains("broken.cur")) << "the damaged file left out is named";
     EXPECT_EQ(title, QStringLiteral("My Pack"));
     const auto docs = box.DocsAt(kTplImage);
     ASSERT_EQ(docs.size(), before + 1);

@@ -105,3 +105,37 @@ TEST_F(NotOpenedPicturesSayWhyTest, TheCauseIsSaid) {
         EXPECT_TRUE(box.DocsAt(kTplImage).empty());
     }
 }
+
+// An animation whose frames outgrow the memory one file may use opens with the first frames, and
+// the user reads how many of how many (100 full frames of 2000 x 2000 ask 400 Mb).
+TEST_F(NotOpenedPicturesSayWhyTest, AnAnimationReadInPartSaysHowManyFrames) {
+    const std::string python = orvtest::PythonWithPillow();
+    if (python.empty()) GTEST_SKIP() << "no Python with Pillow here";
+    const QString path = apptest::Q(box.dir / "many.gif");
+    ASSERT_EQ(orvtest::RunCommand(python + " -c \"from PIL import Image; Image.new('P', (4, 4), 1).save('" +
+                                  path.toStdString() + "')\""),
+              0);
+    CDocument* first = box.app->OpenDocumentFile(path);
+    ASSERT_NE(first, nullptr);
+    first->OnCloseDocument();
+    apptest::FlushDeletes();
+    ASSERT_EQ(orvtest::RunCommand(python + " -c \"\n"
+                                  "from PIL import Image\n"
+                                  "frames = [Image.new('P', (2000, 2000), i % 4) for i in range(100)]\n"
+                                  "for f in frames: f.putpalette([0,0,0, 255,0,0, 0,255,0, 0,0,255] + [0] * 756)\n"
+                                  "frames[0].save('" + path.toStdString() + "', save_all=True, append_images=frames[1:], "
+                                  "optimize=False, duration=100)\n\""),
+              0);
+    QStringList messages;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        messages << text;
+        return kIdOk;
+    });
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdFirstRecent));  // File > Open Recent
+    QCoreApplication::processEvents();
+    SetMessageBoxHook({});
+    ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Only the first ")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("of the 100 frames of \"" + path + "\" were read")) << messages[0].toStdString();
+    EXPECT_EQ(box.DocsAt(kTplImage).size(), 1u) << "the frames read are shown";
+}

@@ -493,8 +493,10 @@ TEST_F(ChangedOnDisk, WhatChangedWhileAQuestionWasOpenIsCheckedAgain) {
         SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
         EXPECT_EQ(shown.join(','), c.shown);
         if (c.words) {
-            ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+            // Save All also names, after the refusal, what it left unsaved.
+            ASSERT_EQ(told.size(), c.command == saveAll ? 2 : 1) << told.join('\n').toStdString();
             EXPECT_TRUE(told.front().contains(c.words)) << told.front().toStdString();
+            if (c.command == saveAll) EXPECT_TRUE(told.back().contains(path)) << told.back().toStdString();
         } else {
             EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
         }

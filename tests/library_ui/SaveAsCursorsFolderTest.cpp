@@ -280,6 +280,9 @@ TEST(SaveAsCursorsFolder, ExportThatCannotBeWrittenSaysItIsAnExport) {
     std::filesystem::create_directory(closed);
     ASSERT_EQ(::chmod(box.dir.path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+    // The temporary folder is the user's own, as it is at a desktop: the write fails at the target.
+    const std::filesystem::path temporary = box.dir / "tmp";
+    if (std::filesystem::is_directory(temporary)) ASSERT_EQ(::chmod(temporary.c_str(), 01777), 0);
     CFileCulView* view = box.Open(box.Library("two.cul", Named({"a", "b"})));
     ASSERT_NE(view, nullptr);
     const QString target = apptest::Q(closed / "grp.cul");

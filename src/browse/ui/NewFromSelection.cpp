@@ -17,6 +17,7 @@
 #include "app/MainFrame.h"
 #include "app/OrvanetApp.h"
 #include "cursor/FilePreview.h"
+#include "formats/DecodeBudget.h"
 #include "image/Filmstrip.h"
 #include "platform/QtConvert.h"
 #include "platform/RunningJob.h"
@@ -118,10 +119,12 @@ bool NewAnimatedProjectFromFiles(const std::vector<std::string>& paths, bool lea
     }
     CDIB image;
     bool animation = false, series = false, refused = false, squared = true;
+    int framesHeld = 0, framesRead = 0;
     const auto readOne = [&] {
         const int kind = GetFileKind(files.front());
         if (kind == FILEKIND_GIF || kind == FILEKIND_FLI || kind == FILEKIND_FLC) {
-            if (PackedDib strip = LoadImageFileAsDib(files.front(), &refused); !strip.IsNull()) {
+            if (PackedDib strip = LoadImageFileAsDib(files.front(), &refused, &framesHeld, &framesRead);
+                !strip.IsNull()) {
                 image.Attach(std::move(strip));
                 animation = true;
             }
@@ -166,6 +169,9 @@ bool NewAnimatedProjectFromFiles(const std::vector<std::string>& paths, bool lea
         SayNoPictureIn(files);
         return false;
     }
+    if (animation && framesHeld > framesRead)
+        AppMessageBox(orv::ToQString(orv::FramesReadInPartText(files.front(), framesRead, framesHeld)),
+                      MB_ICONASTERISK);
     g_bSourceIsAnimation = animation;
     g_bSourceIsImageSeries = series;
     HandOverProjectSource(image, files.front(), true);
