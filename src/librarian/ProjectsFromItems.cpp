@@ -1,7 +1,5 @@
 #include "librarian/ProjectsFromItems.h"
 
-#include <QFileInfo>
-
 #include "settings/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/ShellView.h"
@@ -26,9 +24,6 @@ std::vector<std::string> SelectedFilePaths(const CExplorerListCtrl& list) {
         if (const CExplorerElement* e = list.Model()->Element(row); e && e->IsFile()) paths.push_back(e->m_strPath);
     return paths;
 }
-
-// Files up to this size are read again to learn why they gave no picture.
-constexpr qint64 kQuickReadBytes = qint64{4} << 20;
 
 QString NoPictureText() { return QStringLiteral("it holds no picture that could be read (it is damaged or not a picture)"); }
 
@@ -65,13 +60,8 @@ bool NewStaticCursorFromItems(const CExplorerListCtrl& list) {
         SayNoPicture(path, why);
         return false;
     }
-    if (NewStaticProjectFromFile(path)) return true;
-    // A cursor-sized file that gave no picture is damaged (a big picture's work may have been
-    // stopped by the user instead: nothing to say then).
-    CDIB dib;
-    if (QFileInfo(orv::ToQString(path)).size() <= kQuickReadBytes && (!LoadFilePreviewDib(path, dib) || dib.IsEmpty()))
-        SayNoPicture(path, FileNotReadWords(orv::ToQString(path), NoPictureText()));
-    return false;
+    // A file that gave no picture is said there.
+    return NewStaticProjectFromFile(path);
 }
 
 bool NewAnimatedCursorFromItems(const CExplorerListCtrl& list) {

@@ -1991,7 +1991,7 @@ TEST_F(ImageViewCommandsTest, EscStopsTheWriteOfALargePicture) {
             ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));
         }
         user.Stop();
-        ASSERT_TRUE(user.pressed) << "no progress and repaint seen while it wrote";
+        ASSERT_TRUE(user.pressed) << "no progress and repaint seen while it wrote (progress seen: " << user.progressSeen << ") " << box.prompts.messages.join(" | ").toStdString() << " asked " << script.shown.size();
         // The first try asks what the format needs; a try after a write that ended before Esc
         // finds the document already the file it wrote (an opaque JPEG asks no background).
         const std::vector<int> firstAsked = c.dialog ? std::vector<int>{1220, c.dialog} : std::vector<int>{1220};

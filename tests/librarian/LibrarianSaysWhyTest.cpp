@@ -134,8 +134,8 @@ TEST_F(LibrarianSaysWhy, ProjectsFromABadCursorSayWhy) {
     ASSERT_GE(bar->FileList()->FindRowByName("bad.cur"), 0);
     Select({"bad.cur"});
     ASSERT_TRUE(ListMenuCommand("bad.cur", 33338));
-    EXPECT_TRUE(Told().contains("No picture could be taken from \"bad.cur\"")) << Told().toStdString();
-    EXPECT_TRUE(Told().contains("damaged")) << Told().toStdString();
+    ASSERT_EQ(box.prompts.messages.size(), 1) << Told().toStdString();
+    EXPECT_TRUE(Told().contains("bad.cur' holds no picture that can be read: it is damaged")) << Told().toStdString();
 
     box.prompts.messages.clear();
     ASSERT_TRUE(box.app->OpenDocumentFile(folder + "/good.cur"));
