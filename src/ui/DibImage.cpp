@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -26,25 +27,33 @@ QImage OpaqueThroughDeviceBitmap(const PackedDib& dib) {
 
 }  // namespace
 
-QImage DibToQImage(const PackedDib& dib, DibAlpha alpha) {
+QImage DibToQImage(const PackedDib& dib, DibAlpha alpha) { return DibPartToQImage(dib, QRect(0, 0, INT_MAX, INT_MAX), alpha); }
+
+QImage DibPartToQImage(const PackedDib& dib, const QRect& part, DibAlpha alpha) {
     if (dib.IsNull()) return {};
     auto rows = std::make_unique<DibRows>();
-    if (!OpenDibRows(dib, *rows)) return OpaqueThroughDeviceBitmap(dib);
+    if (!OpenDibRows(dib, *rows)) {
+        const QImage whole = OpaqueThroughDeviceBitmap(dib);
+        return whole.isNull() ? whole : whole.copy(part.intersected(whole.rect()));
+    }
+    const QRect area = part.intersected(QRect(0, 0, rows->width, rows->height));
+    if (area.isEmpty()) return {};
     const DibAlpha mode = rows->bitCount == 32 ? alpha : DibAlpha::opaque;
     const QImage::Format format = mode == DibAlpha::opaque     ? QImage::Format_RGB32
                                   : mode == DibAlpha::straight ? QImage::Format_ARGB32
                                                                : QImage::Format_ARGB32_Premultiplied;
-    QImage image(rows->width, rows->height, format);
+    QImage image(area.size(), format);
     if (image.isNull()) return {};
-    for (int y = 0; y < rows->height; ++y) {
+    const int w = area.width();
+    for (int y = 0; y < area.height(); ++y) {
         uint8_t* line = image.scanLine(y);
         // Blue, green, red, alpha bytes: the memory layout of QImage's 32-bit formats here.
-        DecodeRowBgra(*rows, rows->height - 1 - y, 0, rows->width, line);
+        DecodeRowBgra(*rows, rows->height - 1 - (area.top() + y), area.left(), w, line);
         if (mode == DibAlpha::opaque) {
-            for (int x = 0; x < rows->width; ++x) line[4 * x + 3] = 0xFF;
+            for (int x = 0; x < w; ++x) line[4 * x + 3] = 0xFF;
         } else if (mode == DibAlpha::premultiplied) {
             // A colour above its alpha is not a premultiplied value: keep it inside.
-            for (int x = 0; x < rows->width; ++x)
+            for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c) line[4 * x + c] = std::min(line[4 * x + c], line[4 * x + 3]);
         }
     }

@@ -18,6 +18,9 @@ enum class DibAlpha { opaque, straight, premultiplied };
 // are shown opaque. Null for a null or unreadable block.
 QImage DibToQImage(const PackedDib& dib, DibAlpha alpha = DibAlpha::straight);
 QImage DibToQImage(const CDIB& dib);
+// The pixels of `part` (clipped to the picture) alone: a small view of a large picture costs
+// what it shows.
+QImage DibPartToQImage(const PackedDib& dib, const QRect& part, DibAlpha alpha = DibAlpha::straight);
 
 // A packed bitmap of an image: 32 bits with straight alpha, or 24 bits for an opaque image.
 PackedDib QImageToDib(const QImage& image, bool keepAlpha);

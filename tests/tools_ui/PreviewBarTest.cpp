@@ -249,6 +249,19 @@ TEST_F(PreviewBarTest, PlainImagePictureIsCentredWithoutButtons) {
     EXPECT_EQ(Rgb(shot, x - 1, y + 10), 0x00FF00u);
     const QRect button = bar->ButtonBox(0);
     EXPECT_EQ(Rgb(shot, button.center().x(), button.center().y()), 0x00FF00u) << "no buttons for a picture";
+
+    // A tall picture, stored bottom-up: the window is its middle in both directions, the rows
+    // the right way up.
+    QImage tall(300, 400, QImage::Format_RGB32);
+    tall.fill(Qt::white);
+    for (int x = 0; x < 300; ++x) tall.setPixel(x, 200, qRgb(0, 0, 255));
+    for (int x = 0; x < 300; ++x) tall.setPixel(x, 201, qRgb(255, 0, 0));
+    dib.Attach(orv::ui::QImageToDib(tall, false));
+    const QImage tallShot = Paint();
+    const int h = 128 + 15, top = area.top() + (area.height() + 1 - h) / 2, sy = (400 - 128) / 2;
+    EXPECT_EQ(Rgb(tallShot, area.center().x(), top + 200 - sy), 0x0000FFu);
+    EXPECT_EQ(Rgb(tallShot, area.center().x(), top + 201 - sy), 0xFF0000u);
+    EXPECT_EQ(Rgb(tallShot, area.center().x(), top + h), 0x00FF00u) << "drawn past the window";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "cursor/CursorObject.h"
 #include "image/AlphaBlend.h"
@@ -311,13 +312,16 @@ void CPreviewBar::PaintCursor(QPainter& p, const QRect& area, const PreviewTarge
 }
 
 void CPreviewBar::PaintImage(QPainter& p, const QRect& area, const CDIB& picture) {
-    const QImage image = orv::ui::DibToQImage(picture);
-    if (image.isNull()) return;
+    const int width = picture.GetWidth(), height = std::abs(picture.GetHeight());
+    if (width <= 0 || height <= 0) return;
     const int d = m_nDisplaySize;
-    const int w = std::min(image.width(), d), h = std::min(image.height(), d + kBand);
-    const int sx = std::max(0, (image.width() - d) / 2), sy = std::max(0, (image.height() - d) / 2);
+    const int w = std::min(width, d), h = std::min(height, d + kBand);
+    const int sx = std::max(0, (width - d) / 2), sy = std::max(0, (height - d) / 2);
+    // Only the shown middle is converted: a repaint during work on a large picture stays quick.
+    const QImage image = orv::ui::DibPartToQImage(picture.m_hDIB, QRect(sx, sy, w, h));
+    if (image.isNull()) return;
     const int x = area.left() + (area.width() + 1 - w) / 2, y = area.top() + (area.height() + 1 - h) / 2;
-    p.drawImage(x, y, image, sx, sy, w, h);
+    p.drawImage(x, y, image);
 }
 
 // ---------------------------------------------------------------- mouse
