@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <sched.h>
 #include <sys/mount.h>
@@ -108,6 +109,22 @@ std::string PythonWithPillow() {
         if (RunCommand(std::string(py) + " -c 'import PIL' >/dev/null 2>&1") == 0) return py;
     }
     return {};
+}
+
+bool RunPixelDump(const std::string& commandLine, PixelDump& dump, std::string* output) {
+    std::string out;
+    const int status = RunCommand(commandLine, &out);
+    if (output) *output = out;
+    if (status != 0) return false;
+    std::istringstream in(out);
+    std::string hex;
+    if (!(in >> dump.width >> dump.height >> hex) || dump.width <= 0 || dump.height <= 0 ||
+        hex.size() != 8 * static_cast<size_t>(dump.width) * dump.height)
+        return false;
+    dump.rgba.resize(hex.size() / 2);
+    for (size_t i = 0; i < dump.rgba.size(); ++i)
+        dump.rgba[i] = static_cast<uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
+    return true;
 }
 
 int PdfPageCount(const std::filesystem::path& path) {

@@ -63,6 +63,17 @@ inline constexpr const char* kPython3 = ORV_TEST_PYTHON3;
 // A python3 that has Pillow, or empty when none is installed.
 std::string PythonWithPillow();
 
+// Pixels an independent reader printed as "width height rrggbbaa..." (the RGBA bytes in one hex
+// string, top row first).
+struct PixelDump {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* At(int x, int y) const { return &rgba[4 * (static_cast<size_t>(y) * width + x)]; }
+};
+// Runs `commandLine` and reads its dump; false when it failed or printed something else, with
+// what it printed in `output`.
+bool RunPixelDump(const std::string& commandLine, PixelDump& dump, std::string* output);
+
 // The page count of a PDF as its page tree says (/Root, its /Pages, their /Count), read by a
 // small python3 reader independent of the writer; -1 when it cannot be read.
 int PdfPageCount(const std::filesystem::path& path);

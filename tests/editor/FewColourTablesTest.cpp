@@ -97,30 +97,25 @@ protected:
         ASSERT_EQ(orvtest::RunCommand("icotool -x -o '" + png + "' '" + orv::ToStdString(file) + "' 2>&1", &out), 0)
             << out;
         orvtest::WriteText(box.dir / "dump.py", kDumpPicture);
-        ASSERT_EQ(orvtest::RunCommand(python + " '" + Path("dump.py") + "' '" + png + "'", &out), 0);
-        std::istringstream in(out);
-        int w = 0, h = 0;
-        std::string hex;
-        in >> w >> h >> hex;
-        ASSERT_EQ(w, f.m_nWidth);
-        ASSERT_EQ(h, f.m_nHeight);
-        ASSERT_EQ(hex.size(), static_cast<size_t>(w * h * 8));
+        orvtest::PixelDump dump;
+        ASSERT_TRUE(orvtest::RunPixelDump(python + " '" + Path("dump.py") + "' '" + png + "'", dump, &out)) << out;
+        ASSERT_EQ(dump.width, f.m_nWidth);
+        ASSERT_EQ(dump.height, f.m_nHeight);
         ASSERT_FALSE(f.m_bSelectionActive) << "the save committed the pasted picture";
-        const auto byteAt = [&](size_t i) { return static_cast<int>(std::stoul(hex.substr(2 * i, 2), nullptr, 16)); };
         int differing = 0;
         std::string first;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const size_t at = 4 * static_cast<size_t>(y * w + x);
+        for (int y = 0; y < dump.height; ++y)
+            for (int x = 0; x < dump.width; ++x) {
+                const uint8_t* p = dump.At(x, y);
                 const bool transparent = f.m_bmpMask.GetRaw(x, y) != 0;
                 const COLORREF shown = f.m_bmpImage.GetPixel(x, y) & 0xFFFFFF;
-                const COLORREF written = RGB(byteAt(at), byteAt(at + 1), byteAt(at + 2));
-                const bool same = transparent ? byteAt(at + 3) == 0 : byteAt(at + 3) == 255 && shown == written;
+                const COLORREF written = RGB(p[0], p[1], p[2]);
+                const bool same = transparent ? p[3] == 0 : p[3] == 255 && shown == written;
                 if (same) continue;
                 if (differing++ == 0) {
                     std::ostringstream where;
                     where << "(" << x << ", " << y << ") shows " << std::hex << shown << " (transparent "
-                          << transparent << "), the file holds " << written << " alpha " << byteAt(at + 3);
+                          << transparent << "), the file holds " << written << " alpha " << int{p[3]};
                     first = where.str();
                 }
             }

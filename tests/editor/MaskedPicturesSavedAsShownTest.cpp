@@ -95,25 +95,19 @@ protected:
         ASSERT_EQ(orvtest::RunCommand("icotool -x -o '" + png + "' '" + orv::ToStdString(file) + "' 2>&1", &out), 0)
             << out;
         orvtest::WriteText(box.dir / "planes.py", kDumpPlanes);
-        ASSERT_EQ(orvtest::RunCommand(python + " '" + script + "' '" + orv::ToStdString(file) + "' '" + png + "' 2>&1",
-                                      &out),
-                  0)
+        orvtest::PixelDump dump;
+        ASSERT_TRUE(orvtest::RunPixelDump(python + " '" + script + "' '" + orv::ToStdString(file) + "' '" + png + "'",
+                                          dump, &out))
             << out;
-        std::istringstream in(out);
-        int w = 0, h = 0;
-        std::string hex;
-        in >> w >> h >> hex;
-        ASSERT_EQ(w, kSide);
-        ASSERT_EQ(h, kSide);
-        ASSERT_EQ(hex.size(), static_cast<size_t>(w * h * 8));
-        const auto byteAt = [&](size_t i) { return static_cast<int>(std::stoul(hex.substr(2 * i, 2), nullptr, 16)); };
+        ASSERT_EQ(dump.width, kSide);
+        ASSERT_EQ(dump.height, kSide);
         int differing = 0;
         std::string first;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const size_t at = 4 * static_cast<size_t>(y * w + x);
-                const COLORREF written = RGB(byteAt(at), byteAt(at + 1), byteAt(at + 2));
-                const int alpha = byteAt(at + 3);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const uint8_t* p = dump.At(x, y);
+                const COLORREF written = RGB(p[0], p[1], p[2]);
+                const int alpha = p[3];
                 const COLORREF shown = f.m_bmpImage.GetPixel(x, y) & 0xFFFFFF;
                 bool same;
                 if (f.m_bAlpha) {
