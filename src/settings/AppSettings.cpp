@@ -221,6 +221,9 @@ void LoadSettings(const SettingsEnvironment& env) {
     };
     for (const Range& r : kRanges)
         if (s.*r.value < r.low || s.*r.value > r.high) s.*r.value = defaults.*r.value;
+    // Rows 1 and 6 of the colour schemes are separators the list never keeps as its choice.
+    if (s.TransparencyColorSheme == 1 || s.TransparencyColorSheme == 6)
+        s.TransparencyColorSheme = defaults.TransparencyColorSheme;
 
     s.LibrarianSeparatorH = std::max(s.LibrarianSeparatorH, 50);
     s.LibrarianSeparatorV = std::max(s.LibrarianSeparatorV, 50);

@@ -254,6 +254,7 @@ TEST(SettingsTest, ValuesOutOfTheirRangeReadAsTheDefault) {
         {"prefs/GridStrongerPixelCount", 101, &CAppSettings::GridStrongerPixelCount},
         {"prefs/GridStyle", -3, &CAppSettings::GridStyle},
         {"prefs/TransparencyColorSheme", 99, &CAppSettings::TransparencyColorSheme},
+        {"prefs/TransparencyColorSheme", 6, &CAppSettings::TransparencyColorSheme},
         {"prefs/TransparencyStyle", 5, &CAppSettings::TransparencyStyle},
         {"prefs/IconOverlayType", 3, &CAppSettings::IconOverlayType},
         {"prefs/CoolBarText", -1, &CAppSettings::CoolBarText},
