@@ -68,6 +68,8 @@ public:
     // window too.
     virtual QString GetSelectedText() const { return {}; }
     virtual bool IsLibraryOpenInWindow() const { return false; }
+    // Whether the librarian's list holds unsaved changes of this library file.
+    virtual bool HoldsUnsavedLibrary(const QString& /*path*/) const { return false; }
     // Adds the cursor file to the shown library under `name` at the cursor list's caret (the
     // list's selection cleared first); the container of the library and the new item's key, or
     // null when nothing was added.

@@ -30,12 +30,26 @@ inline QString LibNameList(const QStringList& names) {
     return text;
 }
 
+// The library named in "Save Changes?" when the Librarian's list is asked about: a library window
+// may hold the same file.
+inline QString LibrarianHeldLibraryName(const QString& path) { return QStringLiteral("%1 (in the Librarian)").arg(path); }
+
+// How the cursors of two copies of a library differ: `renamed` holds "<the Librarian's name> as
+// <the saved name>" for a cursor that differs by its name only, `changed` the names of cursors
+// whose images differ.
+struct LibraryCopiesDiff {
+    QStringList onlySaved, onlyHere, renamed, changed;
+};
+
 // Before the Librarian's list is written over a library a library window saved after the list
 // was read: what each copy holds that the other does not.
-inline QString LibrarianWindowSaveText(const QString& path, const QStringList& onlySaved, const QStringList& onlyHere) {
+inline QString LibrarianWindowSaveText(const QString& path, const LibraryCopiesDiff& diff) {
     QString text = QStringLiteral("The library \"%1\" was saved in a library window after the Librarian read it.").arg(path);
-    if (!onlySaved.isEmpty()) text += QStringLiteral("\nOnly in the saved library: %1").arg(LibNameList(onlySaved));
-    if (!onlyHere.isEmpty()) text += QStringLiteral("\nOnly in the Librarian: %1").arg(LibNameList(onlyHere));
+    if (!diff.onlySaved.isEmpty()) text += QStringLiteral("\nOnly in the saved library: %1").arg(LibNameList(diff.onlySaved));
+    if (!diff.onlyHere.isEmpty()) text += QStringLiteral("\nOnly in the Librarian: %1").arg(LibNameList(diff.onlyHere));
+    if (!diff.renamed.isEmpty())
+        text += QStringLiteral("\nNamed otherwise in the saved library: %1").arg(LibNameList(diff.renamed));
+    if (!diff.changed.isEmpty()) text += QStringLiteral("\nNot the same in the two: %1").arg(LibNameList(diff.changed));
     text += QStringLiteral("\n\nWrite the Librarian's cursors over it? What was saved in the window is then lost.");
     return text;
 }

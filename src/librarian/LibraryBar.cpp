@@ -452,6 +452,10 @@ void CLibraryBar::LibraryFileWritten(const QString& path) {
     if (!m_bLibraryModified && CountModifiedLinkedWindows(area, this) == 0) m_strCurrentPath = QStringLiteral("@");
 }
 
+bool CLibraryBar::HoldsUnsavedLibrary(const QString& path) const {
+    return m_nLibraryShown == 1 && m_bLibraryModified && m_pCursorList->isEnabled() && IsSamePath(path, m_strLibraryPath);
+}
+
 bool CLibraryBar::IsLibraryOpenInWindow(const QString& path) const {
     const QString library = path.isEmpty() ? m_strLibraryPath : path;
     if (library.isEmpty() || !g_bMainFrameReady || !g_pMainFrame || !g_pMainFrame->MdiArea()) return false;

@@ -27,6 +27,7 @@ class CFolderWatch;
 class CIconListBox;
 class CLibTreeCtrl;
 class QDockWidget;
+class QMdiArea;
 
 class CLibraryBar : public CLibrarianBarBase, public CCursorContainer, public IExplorerListOwner {
 public:
@@ -57,6 +58,7 @@ public:
     void LibraryFileWritten(const QString& path) override;
     QString GetSelectedText() const override;
     bool IsLibraryOpenInWindow() const override { return IsLibraryOpenInWindow(QString()); }
+    bool HoldsUnsavedLibrary(const QString& path) const override;
     CCursorContainer* AddCursorToShownLibrary(const QString& file, const QString& name, int& item) override;
 
     // ----- CCursorContainer
@@ -203,7 +205,12 @@ private:
     void RecordHistoryAndWatch();
     void ApplyFolderChanges();
     bool AnyChangedTreeEntry(const std::vector<std::string>& lines) const;
-    bool WriteShownLibrary();
+    // Writes the list over the shown library's file; `declined` tells a No to a question before
+    // the write (the file is newer than the list) from a failure.
+    bool WriteShownLibrary(bool* declined = nullptr);
+    // Dialog 1228 about the modified cursor windows of the shown library: Yes, No or Cancel; No
+    // without asking when none is modified, Yes when the setting asks nothing.
+    int AskAboutLinkedWindows(QMdiArea* area);
     // Reads the shown library's file into the cursor list (its edits dropped).
     void ReadShownLibraryList();
     // Asked before the list writes over a save made in a library window: what differs and where,

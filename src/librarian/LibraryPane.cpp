@@ -6,6 +6,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "settings/AppGlobals.h"
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
@@ -58,9 +62,62 @@ IconGroupArray ReadCursorsOfFiles(const QStringList& files, QStringList& notRead
     }
     return all;
 }
+
+// The same cursor in both copies: its images, hot spots and rates (ids are new at each read).
+bool SameCursorContent(const CIconGroup& a, const CIconGroup& b) {
+    if (a.m_bAnimated != b.m_bAnimated || a.GetImageCount() != b.GetImageCount()) return false;
+    for (int i = 0; i < a.GetImageCount(); ++i) {
+        const CIconImage* x = a.GetImage(i);
+        const CIconImage* y = b.GetImage(i);
+        if (!x || !y) {
+            if (x != y) return false;
+            continue;
+        }
+        if (x->m_wHotSpotX != y->m_wHotSpotX || x->m_wHotSpotY != y->m_wHotSpotY || x->m_wRate != y->m_wRate)
+            return false;
+        std::vector<uint8_t> bytesX, bytesY;
+        x->AppendTo(bytesX);
+        y->AppendTo(bytesY);
+        if (bytesX != bytesY) return false;
+    }
+    return true;
+}
+
+// Pairs the cursors of the saved file and of the list: the same name and content first, then the
+// same content under another name (a rename), then the same name with other content.
+LibraryCopiesDiff CompareLibraryCopies(std::vector<const CIconGroup*> saved, std::vector<const CIconGroup*> here) {
+    LibraryCopiesDiff diff;
+    const auto name = [](const CIconGroup* group) {
+        return group->m_strName.empty() ? QStringLiteral("(no name)") : orv::ToQString(group->m_strName);
+    };
+    const auto pairUp = [&](const std::function<bool(const CIconGroup&, const CIconGroup&)>& same,
+                            const std::function<void(const CIconGroup&, const CIconGroup&)>& told) {
+        for (auto h = here.begin(); h != here.end();) {
+            const auto s = std::find_if(saved.begin(), saved.end(), [&](const CIconGroup* g) { return same(**h, *g); });
+            if (s == saved.end()) {
+                ++h;
+                continue;
+            }
+            if (told) told(**h, **s);
+            saved.erase(s);
+            h = here.erase(h);
+        }
+    };
+    pairUp([](const CIconGroup& a, const CIconGroup& b) { return a.m_strName == b.m_strName && SameCursorContent(a, b); },
+           nullptr);
+    pairUp(SameCursorContent, [&](const CIconGroup& h, const CIconGroup& s) {
+        diff.renamed << QStringLiteral("%1 as %2").arg(name(&h), name(&s));
+    });
+    pairUp([](const CIconGroup& a, const CIconGroup& b) { return a.m_strName == b.m_strName; },
+           [&](const CIconGroup& h, const CIconGroup&) { diff.changed << name(&h); });
+    for (const CIconGroup* group : saved) diff.onlySaved << name(group);
+    for (const CIconGroup* group : here) diff.onlyHere << name(group);
+    return diff;
+}
 }  // namespace
 
-bool CLibraryBar::WriteShownLibrary() {
+bool CLibraryBar::WriteShownLibrary(bool* declined) {
+    if (declined) *declined = false;
     if (!m_bLibraryReadable && QFileInfo::exists(m_strLibraryPath) && QFileInfo(m_strLibraryPath).size() > 0) {
         // Not a library we could read: writing would lose what the file holds.
         ReportLibraryWriteFailure(m_strLibraryPath, {orv::kCulErrReplace});
@@ -69,14 +126,21 @@ bool CLibraryBar::WriteShownLibrary() {
     if (m_bLibraryStale && QFileInfo::exists(m_strLibraryPath)) {
         // A library window saved the file after the list was read: the list is the older copy.
         // Asked only while the program runs; at its end the newer file stays.
-        if (m_bClosing || !AskOverwriteWindowSave()) return false;
+        if (m_bClosing) return false;
+        if (!AskOverwriteWindowSave()) {
+            if (declined) *declined = true;
+            return false;
+        }
     } else if (IsChangedSince(m_libraryStamp, m_strLibraryPath)) {
         // Another program changed the file since the list was read or written: asked as every
         // document asks, and at the program's end the file stays as the other program left it.
         if (m_bClosing) return false;
         const bool yes = AskOverwriteChangedFile(m_strLibraryPath);
         setFocus();
-        if (!yes) return false;
+        if (!yes) {
+            if (declined) *declined = true;
+            return false;
+        }
     }
     std::vector<const CIconGroup*> groups;
     for (int i = 0; i < m_pCursorList->GetCount(); ++i) groups.push_back(m_pCursorList->GetGroup(i));
@@ -105,37 +169,32 @@ void CLibraryBar::ReadShownLibraryList() {
 bool CLibraryBar::AskOverwriteWindowSave() {
     IconGroupArray saved;
     LoadModuleCursors(saved, orv::ToStdString(m_strLibraryPath));
-    // What each copy holds that the other does not, by cursor name (a name may stand twice).
-    QStringList onlySaved, onlyHere;
+    std::vector<const CIconGroup*> savedGroups, here;
     for (const auto& group : saved)
-        if (group) onlySaved << orv::ToQString(group->m_strName);
-    for (int i = 0; i < m_pCursorList->GetCount(); ++i) {
-        const CIconGroup* group = m_pCursorList->GetGroup(i);
-        if (!group) continue;
-        const QString name = orv::ToQString(group->m_strName);
-        if (!onlySaved.removeOne(name)) onlyHere << name;
-    }
-    QString text = LibrarianWindowSaveText(m_strLibraryPath, onlySaved, onlyHere);
+        if (group) savedGroups.push_back(group.get());
+    for (int i = 0; i < m_pCursorList->GetCount(); ++i)
+        if (const CIconGroup* group = m_pCursorList->GetGroup(i)) here.push_back(group);
+    QString text = LibrarianWindowSaveText(m_strLibraryPath, CompareLibraryCopies(savedGroups, here));
     const int answer = AppMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
     setFocus();
     return answer == IDYES;
 }
 
+int CLibraryBar::AskAboutLinkedWindows(QMdiArea* area) {
+    if (!area || CountModifiedLinkedWindows(area, this) == 0) return kIdNo;
+    if (g_settings.LibrarianConfirmSave == 0) return kIdYes;
+    QString size, date;
+    FileSizeAndDateLines(m_strLibraryPath, size, date);
+    const int answer = LibraryPrompts().SaveLibraryDocs(m_strLibraryPath, size, date);
+    setFocus();
+    return answer == kIdYes || answer == kIdNo ? answer : kIdCancel;
+}
+
 bool CLibraryBar::SaveLibraryDocsPrompt(bool* windowsSaved) {
-    const bool ask = g_settings.LibrarianConfirmSave != 0;
     QMdiArea* area = g_pMainFrame && !m_bClosing ? g_pMainFrame->MdiArea() : nullptr;
-    bool saved = false;
-    if (area && CountModifiedLinkedWindows(area, this) > 0) {
-        int answer = 6;
-        if (ask) {
-            QString size, date;
-            FileSizeAndDateLines(m_strLibraryPath, size, date);
-            answer = LibraryPrompts().SaveLibraryDocs(m_strLibraryPath, size, date);
-            setFocus();
-            if (answer == 2) return false;
-        }
-        saved = answer == 6;
-    }
+    const int answer = AskAboutLinkedWindows(area);
+    if (answer == kIdCancel) return false;
+    const bool saved = answer == kIdYes;
     if (area) CloseLinkedWindows(area, this, saved);
     if (windowsSaved) *windowsSaved = saved;
     return true;
@@ -144,8 +203,13 @@ bool CLibraryBar::SaveLibraryDocsPrompt(bool* windowsSaved) {
 bool CLibraryBar::SaveLibraryChanges(bool reset) {
     if (m_nLibraryShown != 1) return true;
     const bool ask = g_settings.LibrarianConfirmSave != 0;
-    bool windowsSaved = false;
-    if (!SaveLibraryDocsPrompt(&windowsSaved)) return false;
+    // The cursor windows are asked about first and write back as answered, but close only once
+    // the library is written or left as it is: a No or a failure below keeps them open.
+    QMdiArea* area = g_pMainFrame && !m_bClosing ? g_pMainFrame->MdiArea() : nullptr;
+    const int windowsAnswer = AskAboutLinkedWindows(area);
+    if (windowsAnswer == kIdCancel) return false;
+    const bool windowsSaved = windowsAnswer == kIdYes;
+    if (windowsSaved && !WriteBackLinkedWindows(area, this)) return false;
     if (m_bLibraryModified) {
         bool write = true;
         if (m_pCursorList->GetCount() > 0 && ask) {
@@ -163,6 +227,7 @@ bool CLibraryBar::SaveLibraryChanges(bool reset) {
              AppMessageBox(AppFormat(59942, {m_strLibraryName}), MB_YESNO | MB_ICONEXCLAMATION) != IDYES))
             return false;
     }
+    if (area) CloseLinkedWindows(area, this, false);
     if (reset || windowsSaved) m_bLibraryModified = false;
     return true;
 }
@@ -181,14 +246,16 @@ bool CLibraryBar::SaveShownLibraryForClose(bool exiting) {
     if (m_nLibraryShown != 1 || !m_pCursorList->isEnabled() || !m_bLibraryModified) return true;
     int answer = kIdYes;
     if (g_settings.LibrarianConfirmSave != 0) {
-        answer = Prompts().SaveChanges(m_strLibraryPath);
+        answer = Prompts().SaveChanges(LibrarianHeldLibraryName(m_strLibraryPath));
         if (answer == kIdCancel) return false;
     }
-    // A write that failed has said why and keeps the program, the list and its changes.
-    if (answer == kIdYes && !WriteShownLibrary()) return false;
+    // A write that failed has said why and keeps the program, the list and its changes. No to
+    // writing over a newer file keeps that file, and the close goes on as after No.
+    bool declined = false;
+    if (answer == kIdYes && !WriteShownLibrary(&declined) && !declined) return false;
     m_bLibraryModified = false;
     // No drops the changes: the list is read from the file again (at the exit nothing is left to show).
-    if (answer != kIdYes && !exiting) m_strCurrentPath = QStringLiteral("@");
+    if ((answer != kIdYes || declined) && !exiting) m_strCurrentPath = QStringLiteral("@");
     return true;
 }
 

@@ -3,6 +3,7 @@
 // file.
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -182,6 +183,90 @@ TEST_F(LibraryInTwoPlaces, TheLibrarianAsksBeforeWritingOverAWindowsSave) {
     CloseWindow();
     EXPECT_EQ(Asked(), QStringList());
     EXPECT_EQ(libuitest::LibraryNames(library), (Names{"Arrow", "Wait"}));
+    SetMessageBoxHook({});
+}
+
+// File > Close All with unsaved changes in both places: each "Save Changes?" says which of the two
+// holds the library. Yes for the window writes its removal; Yes for the librarian, then No to
+// writing over that save keeps the window's save, and Close All goes on: no window is left, and
+// the librarian, its changes dropped, shows the saved library.
+TEST_F(LibraryInTwoPlaces, CloseAllTellsTheHoldersApartAndGoesOnAfterNo) {
+    RenameBusyInLibrarian();
+    RemoveBusyInWindow(false);
+    QStringList questions;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        questions << text;
+        return IDNO;
+    });
+    box.prompts.saveAnswer = kIdYes;
+    box.prompts.asked.clear();
+    box.libPrompts.asked.clear();
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33371));  // File > Close All
+    apptest::FlushDeletes();
+    window = nullptr;
+    EXPECT_EQ(Asked(), (QStringList{"save:" + library + " (in its library window)", "save:" + library + " (in the Librarian)"}));
+    ASSERT_EQ(questions.size(), 1) << questions.join(" | ").toStdString();
+    EXPECT_TRUE(questions[0].contains("was saved in a library window")) << questions[0].toStdString();
+    EXPECT_TRUE(box.Frame().MdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(bar->IsLibraryModified());
+    EXPECT_EQ(libuitest::LibraryNames(library), Names{"Arrow"});
+    Heartbeats();
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), Names{"Arrow"});
+    SetMessageBoxHook({});
+}
+
+// Save Now in the librarian with a cursor window open on one of its cursors, after the library
+// window saved the file: No to writing over that save leaves the cursor window open; Yes writes
+// the list and closes it.
+TEST_F(LibraryInTwoPlaces, CursorWindowsCloseOnlyWhenTheLibrarianWrites) {
+    RenameBusyInLibrarian();
+    ClickCursor(*bar->Cursors(), 0);
+    Type(Qt::Key_Return);
+    QMdiArea* area = box.Frame().MdiArea();
+    ASSERT_EQ(area->subWindowList().size(), 2) << "no cursor window opened";
+    RemoveBusyInWindow(true);
+    ASSERT_EQ(libuitest::LibraryNames(library), Names{"Arrow"});
+    Heartbeats();
+    int answer = IDNO;
+    QStringList questions;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        questions << text;
+        return answer;
+    });
+    ClickSaveNow();
+    apptest::FlushDeletes();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(area->subWindowList().size(), 2) << "the cursor window was closed";
+    EXPECT_EQ(libuitest::LibraryNames(library), Names{"Arrow"});
+    answer = IDYES;
+    ClickSaveNow();
+    apptest::FlushDeletes();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(area->subWindowList().size(), 1);
+    EXPECT_EQ(libuitest::LibraryNames(library), (Names{"Arrow", "Wait"}));
+    SetMessageBoxHook({});
+}
+
+// A cursor renamed in the window and saved while the librarian renamed another: the question
+// tells the renames as renames, by the cursors' images, not as cursors removed and added.
+TEST_F(LibraryInTwoPlaces, TheQuestionTellsARenameByTheCursorsImages) {
+    RenameBusyInLibrarian();
+    ClickCursor(window->List(), 0);
+    box.libPrompts.renameTo = "Pointer";
+    Type(Qt::Key_F6);
+    Type(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(libuitest::LibraryNames(library), (Names{"Pointer", "Busy"}));
+    Heartbeats();
+    QStringList questions;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        questions << text;
+        return IDNO;
+    });
+    ClickSaveNow();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains("Named otherwise in the saved library: Arrow as Pointer, Wait as Busy"))
+        << questions[0].toStdString();
+    EXPECT_FALSE(questions[0].contains("Only in")) << questions[0].toStdString();
     SetMessageBoxHook({});
 }
 

@@ -101,7 +101,7 @@ TEST_F(ShownLibraryAtClose, ExitAsksAboutTheLibrary) {
             ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));
         }
         QCoreApplication::processEvents();
-        EXPECT_EQ(box.prompts.asked, QStringList{"save:" + library});
+        EXPECT_EQ(box.prompts.asked, QStringList{"save:" + library + " (in the Librarian)"});
         EXPECT_EQ(box.Frame().isVisible(), !c.exits);
         if (c.message) {
             ASSERT_EQ(box.prompts.messages.size(), 1);
@@ -150,7 +150,7 @@ TEST_F(ShownLibraryAtClose, CloseAllAsksAboutTheLibrary) {
             bar->IdleStep();
         }
         QCoreApplication::processEvents();
-        EXPECT_EQ(box.prompts.asked, QStringList{"save:" + library});
+        EXPECT_EQ(box.prompts.asked, QStringList{"save:" + library + " (in the Librarian)"});
     };
     RenameBusy();
     closeAll(kIdCancel);

@@ -149,7 +149,11 @@ bool CFileCulDoc::SaveModified() {
     QMdiArea* area = view->GetParentFrame() ? view->GetParentFrame()->mdiArea() : nullptr;
     if (IsModified() || writeBack) {
         QApplication::beep();
-        const int answer = Prompts().SaveChanges(ShownName());
+        // The librarian may hold unsaved changes of the same file and asks about them too.
+        CLibrarianBarBase* bar = g_pMainFrame ? g_pMainFrame->LibrarianBar() : nullptr;
+        const bool alsoInLibrarian = bar && !GetPathName().isEmpty() && bar->HoldsUnsavedLibrary(GetPathName());
+        const int answer = Prompts().SaveChanges(alsoInLibrarian ? QStringLiteral("%1 (in its library window)").arg(ShownName())
+                                                                 : ShownName());
         if (answer == kIdCancel) return false;
         if (answer == kIdYes) {
             if (!EnsureFolder()) return false;
