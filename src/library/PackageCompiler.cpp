@@ -106,7 +106,7 @@ public:
         s.packagePath = MakePackagePath(s.installLocation, s.installFileName);
         ClearMessageLog();
         orv::ClearFileError();
-        if (s.packagePath.empty()) return Fail("The Install Filename names a folder: give a file name only.");
+        if (s.packagePath.empty()) return Fail("The Install Filename names a folder or a hidden file: give a file name only.");
         AddMessageLogFormatId(IDS_COMPILING, s.packagePath);
         AddMessageLogLine(std::string(77, '-'));
         Progress(0, 3);
@@ -280,8 +280,9 @@ void CompileJob::Finish() {
 
 std::string MakePackagePath(const std::string& location, const std::string& fileName) {
     if (fileName.find('/') != std::string::npos || fileName.find('\0') != std::string::npos) return {};
-    // "." and ".." name folders; as package names they would make hidden files.
-    if (fileName == "." || fileName == "..") return {};
+    // "." and ".." name folders; any other name that begins with a dot (or none) makes a hidden
+    // package, or one with nothing before ".exe".
+    if (fileName.empty() || fileName.front() == '.') return {};
     std::string path = location;
     if (path.empty() || path.back() != '/') path += '/';
     path += GetPathWithoutExtension(fileName);

@@ -68,7 +68,8 @@ private:
 };
 
 // Folder + '/' (unless it ends with one) + the file name without its extension + ".exe"; empty when
-// the file name holds a folder ("/"), which would put the package outside the folder.
+// the file name holds a folder ("/"), which would put the package outside the folder, or begins
+// with a dot (".", "..", "...", ".exe"), which would make a hidden package or one with no name.
 std::string MakePackagePath(const std::string& location, const std::string& fileName);
 
 // The worker: compiles g_packageSettings and the job's cursors into g_packageSettings.packagePath.

@@ -148,30 +148,3 @@ TEST_F(Associations, EntriesTheDiskTakesOnlyInPartAreNotKept) {
         EXPECT_FALSE(fs::exists(data / "mime" / "packages" / "vantrel-orvanet.xml")) << "nor the cursor library's type";
     }
 }
-
-// The Preferences' OK when the desktop refuses the write: every file that refused is named, and the
-// type stays modified, so that the next OK, once the files take it, writes it.
-TEST_F(Associations, ARefusedWriteNamesEachFileAndTheNextOkTriesAgain) {
-    std::vector<CMediaType> list = Load();
-    CMediaType& cur = Kind(list, 4);
-    cur.AssociateWithProgram();
-    cur.m_bModified = true;
-    fs::remove_all(data / "applications");
-    std::ofstream(data / "applications") << "not a folder";
-    fs::remove(config / "mimeapps.list");
-    fs::create_directories(config / "mimeapps.list" / "inside");
-
-    const std::vector<AssociationFailure> failures = ApplyMediaTypeAssociations(list, Store(), true);
-    QStringList files;
-    for (const AssociationFailure& f : failures) files << f.file;
-    EXPECT_TRUE(files.contains(Store().OwnEntryPath())) << files.join(", ").toStdString();
-    EXPECT_TRUE(files.contains(Q(config / "mimeapps.list"))) << files.join(", ").toStdString();
-    EXPECT_TRUE(cur.m_bModified) << "OK tries again";
-
-    fs::remove(data / "applications");
-    fs::create_directories(data / "applications");
-    fs::remove_all(config / "mimeapps.list");
-    EXPECT_TRUE(ApplyMediaTypeAssociations(list, Store(), true).empty());
-    EXPECT_FALSE(cur.m_bModified);
-    EXPECT_EQ(DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
-}

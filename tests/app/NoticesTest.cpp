@@ -7,6 +7,7 @@
 #include "ControlClicks.h"
 #include "common/LatePipeReader.h"
 #include "common/PrintDialogAnswer.h"
+#include "common/SmallDiskMount.h"
 #include "settings/AppTexts.h"
 #include "desktop/AssociationStore.h"
 #include "settings/Language.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -371,6 +373,44 @@ TEST_F(Notices, AWhatsNewPageTheViewCouldNotShowIsKeptAndTheCauseSaid) {
                 << messages[0].toStdString();
         }
     }
+}
+
+// A start whose data folder will not let the What's New page go: the page is shown, Close, and a
+// box says that it stays and will be shown again. The folder refuses as a read-only volume does
+// (for root, which a folder's mode does not stop), or as a folder of mode 555 for anybody else.
+TEST_F(Notices, AWhatsNewPageThatCannotBeRemovedIsSaidAtStart) {
+    apptest::AppSandbox box;
+    box.greetUser = true;
+    {
+        CProfileStore store(box.AppIni());
+        store.WriteProfileInt("prefs", "NewProjectAtStartup", 0);
+        for (const char* notice : {"ShowSplashScreen", "ShowWarnComponents", "ShowWarnTypes", "ShowWelcome"})
+            store.WriteProfileInt("prefs", notice, 0);
+    }
+    const fs::path data = box.dir / "data";
+    const bool root = ::geteuid() == 0;
+    std::unique_ptr<testdisk::SmallDisk> volume;
+    if (root) {
+        volume = std::make_unique<testdisk::SmallDisk>(data, 1024);
+        if (!volume->mounted) GTEST_SKIP() << "no volume can be mounted here, and root removes a page from any folder";
+    }
+    fs::create_directories(data);
+    std::ofstream(data / "vtwn.htm") << "<html><body>New in this version</body></html>";
+    if (root) ASSERT_TRUE(volume->ReadOnly());
+    else fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    answer = [](CVtDialog& d) { Click(d.GetDlgItem(IDCANCEL)); };
+
+    const bool started = box.Start();
+    box.Stop();
+    const bool kept = fs::exists(data / "vtwn.htm");
+    if (!root) fs::permissions(data, fs::perms::owner_all);
+    volume.reset();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 1393), 1) << "the page was shown";
+    const QString said = "The What's New page could not be removed: " + Q(data / "vtwn.htm") + " (";
+    EXPECT_EQ(box.prompts.messages.filter(said).size(), 1) << box.prompts.messages.join(" / ").toStdString();
+    EXPECT_TRUE(kept);
 }
 
 TEST_F(Notices, CustomizeCursorsStartsTheDesktopsToolOrSaysThereIsNone) {

@@ -24,6 +24,11 @@ public:
     ~SmallDisk() {
         if (mounted) ::umount2(m_path.c_str(), MNT_DETACH);
     }
+    // Mounted again read-only with what it holds: nothing on it can be written or removed, by
+    // root either.
+    bool ReadOnly() {
+        return mounted && ::mount("tmpfs", m_path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
     bool mounted = false;

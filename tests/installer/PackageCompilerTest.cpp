@@ -113,7 +113,13 @@ TEST(PackagePath, ExtensionBecomesExe) {
 TEST(PackagePath, NameWithAFolderGivesNoPath) {
     for (const char* name : {"../Esc2", "sub/Neon", "/abs/Neon.exe", "..//x", "a/"})
         EXPECT_EQ(MakePackagePath("/home/ann/pk2", name), "") << name;
-    EXPECT_EQ(MakePackagePath("/home/ann/pk2", "..Esc2"), "/home/ann/pk2/..exe") << "dots alone are a name";
+}
+
+// A name that begins with a dot would make a hidden package, or one with no name before ".exe".
+TEST(PackagePath, NameThatWouldHideThePackageGivesNoPath) {
+    for (const char* name : {"", ".", "..", "...", ".exe", "..Esc2", ".Neon.exe"})
+        EXPECT_EQ(MakePackagePath("/home/ann/pk2", name), "") << name;
+    EXPECT_EQ(MakePackagePath("/home/ann/pk2", "Neon."), "/home/ann/pk2/Neon.exe");
 }
 
 TEST_F(PackageCompiler, PackageLayoutAndInstallation) {

@@ -750,10 +750,16 @@ TEST_F(CompileWizardTest, ALocationThatCannotBeMadeSaysWhy) {
 }
 
 // Page 1 refuses in words what is no file name for the package: a folder already in the
-// package's place (never offered for overwriting), and the names "." and "..".
+// package's place (never offered for overwriting), the names "." and "..", and names that begin
+// with a dot, which would make a hidden package ("..." gives "...exe", ".exe" nothing before it).
 TEST_F(CompileWizardTest, PackageNameThatIsNoFileIsRefusedOnPage1) {
     QDir().mkpath(out + "/Install.exe");
     orvtest::WriteText(orv::QStringToPath(out + "/Install.exe/keep.txt"), "kept");
+    const auto hidden = [](const char* typed) {
+        return QStringLiteral("The Install Filename \"%1\" begins with a dot: the package would be a hidden file. "
+                              "Specify a file name only (Install.exe for example).")
+            .arg(typed);
+    };
     struct Case {
         const char* typed;
         QString said;
@@ -761,6 +767,10 @@ TEST_F(CompileWizardTest, PackageNameThatIsNoFileIsRefusedOnPage1) {
         {"Install", "\"" + out + "/Install.exe\" is a folder"},
         {".", "The Install Filename \".\" names a folder. Specify a file name only (Install.exe for example)."},
         {"..", "The Install Filename \"..\" names a folder. Specify a file name only (Install.exe for example)."},
+        {"...", hidden("...")},
+        {".exe", hidden(".exe")},
+        {"..Esc2", hidden("..Esc2")},
+        {".Install.exe", hidden(".Install.exe")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -770,11 +780,17 @@ TEST_F(CompileWizardTest, PackageNameThatIsNoFileIsRefusedOnPage1) {
         SetModalDialogHook([&](CVtDialog& d) {
             pages << QString::number(d.GetTemplateId());
             if (d.GetTemplateId() != 1254 || pages.size() > 1) return d.EndDialog(IDCANCEL);
-            d.SetDlgItemText(5328, c.typed);
-            d.SetDlgItemText(5447, out);
-            d.OnCommand(5494, 0, nullptr);
+            for (const auto& [id, text] : {std::pair{5328, QString::fromUtf8(c.typed)}, {5447, out}}) {
+                QWidget* edit = d.GetDlgItem(id);
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, text);
+            }
+            QTest::mouseClick(d.GetDlgItem(5494), Qt::LeftButton);
         });
-        library->OnCompilePackage();
+        // Cursor Library > Compile as EXE Installable Package.
+        box.Frame().MdiArea()->setActiveSubWindow(library->GetParentFrame());
+        EXPECT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32824));
         SetModalDialogHook({});
         EXPECT_EQ(pages.join(','), "1254,1254") << "refused: the first page again";
         EXPECT_TRUE(box.libPrompts.asked.isEmpty()) << box.libPrompts.asked.join('|').toStdString();

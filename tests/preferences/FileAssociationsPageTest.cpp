@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <fstream>
@@ -383,6 +385,59 @@ TEST_F(FileAssociationsPage, ChooserTakesASingleLineRemembersItAndKeepsBrowsedCa
         EXPECT_EQ(dlg.DoModal(), c.result);
         EXPECT_EQ(dlg.m_strChosenPath, c.path);
     }
+}
+
+// Edit > Preferences from the menu bar when the desktop's list of defaults is read-only: OK says
+// that mimeapps.list refused, and the ticked type stays to be written, so that the next OK, once
+// the file takes it, writes it without a word.
+class FileAssociationsFromTheMenu : public FileAssociationsPage {
+protected:
+    void SetUp() override {
+        saved = g_szDataFolder;
+        CPrefsPropertySheet::s_nLastPrefsPage = 0;
+    }
+    // Preferences chosen in the menu bar; on the File Associations tab, `drive`, then the real OK.
+    void PreferencesOk(CMainFrame& frame, const std::function<void(CPropPageMediaFiles&)>& drive) {
+        SetPrefsSheetRunner([&](CPrefsPropertySheet& sheet) {
+            sheet.show();
+            QTabBar* tabs = sheet.GetTabControl()->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+            EXPECT_EQ(sheet.GetActiveIndex(), 3);
+            drive(sheet.m_pageMediaFiles);
+            Ok(sheet);
+            const int result = sheet.result();
+            sheet.hide();
+            return result;
+        });
+        EXPECT_TRUE(apptest::ClickMenuCommand(frame, 33046));
+        SetPrefsSheetRunner({});
+    }
+};
+
+TEST_F(FileAssociationsFromTheMenu, ARefusedWriteIsSaidAndTheNextOkWritesIt) {
+    PriorViewer();
+    const fs::path list = xdg.config / "mimeapps.list";
+    fs::permissions(list, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const QByteArray before = MimeApps();
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QApplication::setActiveWindow(&box.Frame());
+
+    PreferencesOk(box.Frame(), [](CPropPageMediaFiles& page) { ClickCheckBox(page, "cur"); });
+    ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join('|').toStdString();
+    EXPECT_TRUE(box.prompts.messages[0].contains("could not be saved in " + Q(list) + ": the file is read-only"))
+        << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(MimeApps(), before);
+
+    // The file writable again: OK alone writes the type ticked before.
+    fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    box.prompts.messages.clear();
+    PreferencesOk(box.Frame(), [](CPropPageMediaFiles& page) {
+        EXPECT_TRUE(TypeOf(page, "cur").IsAssociatedWithProgram()) << "still ticked";
+    });
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+    EXPECT_EQ(xdg.DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
+    EXPECT_EQ(xdg.DesktopDefault("image/png"), "viewer.desktop");
 }
 
 TEST(DesktopEntries, ValuesAndExecLines) {

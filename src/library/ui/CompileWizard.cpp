@@ -606,10 +606,15 @@ bool CheckPackagePage(CompileWizardValues& v, DiskFileStamp& seen) {
         return false;
     }
     if (!CheckLocationIsWhole(v.location)) return false;
-    // The package goes into the location itself: a name with a folder in it would put it elsewhere.
+    // The package goes into the location itself: a name with a folder in it would put it elsewhere,
+    // and one beginning with a dot would make a hidden package (with no name before ".exe" at worst).
     if (CompilePackagePath(v.location, v.fileName).isEmpty()) {
-        ErrorMessage(QStringLiteral("The Install Filename \"%1\" names a folder. Specify a file name only (Install.exe for "
-                                    "example).")
+        const bool folder = v.fileName.contains(QLatin1Char('/')) || v.fileName == QLatin1String(".") ||
+                            v.fileName == QLatin1String("..");
+        ErrorMessage((folder ? QStringLiteral("The Install Filename \"%1\" names a folder. Specify a file name only "
+                                              "(Install.exe for example).")
+                             : QStringLiteral("The Install Filename \"%1\" begins with a dot: the package would be a "
+                                              "hidden file. Specify a file name only (Install.exe for example)."))
                          .arg(v.fileName));
         return false;
     }
