@@ -474,3 +474,72 @@ TEST_F(FewColourTablesTest, FailedSaveAfterTheInverseQuestionKeepsTheInversePixe
     EXPECT_TRUE(asked[0].contains(QStringLiteral("\"Frame 1\" has no room for white"))) << asked[0].toStdString();
     SetMessageBoxHook({});
 }
+
+// While the question about the inverse pixel is open, another program changes the file Ctrl+S
+// writes, or makes a file at the name chosen in Save As: after Yes the change is asked about
+// ("changed by another program", or Overwrite?), and No keeps the other program's file.
+TEST_F(FewColourTablesTest, AFileChangedWhileTheInverseQuestionIsOpenIsAskedAboutAgain) {
+    apptest::RealCursorSaveDialog prompts;
+    prompts.overwriteAnswer = kIdNo;
+    SetPrompts(&prompts);
+    const struct {
+        const char* what;
+        bool saveAs;
+    } rows[] = {{"Ctrl+S, the file changed", false}, {"Save As, a file made at the name", true}};
+    const QByteArray other = "another program's cursor";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<std::unique_ptr<CIconImage>> images;
+        images.push_back(RedAndBlue());
+        const QString path = WriteCur("asked.cur", images);
+        const QString target = r.saveAs ? apptest::Q(box.dir / "made.cur") : path;
+        QFile::remove(apptest::Q(box.dir / "made.cur"));
+        CCursorView* view = Open(path);
+        ASSERT_NE(view, nullptr);
+        box.Frame().RunUpdateOnce();
+        CColorBar* bar = box.Frame().ColorBar();
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(100, 188));  // the inverse box
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_P);
+        QCoreApplication::processEvents();
+        Drag(view, {5, 14}, {5, 14});
+
+        QStringList asked;
+        bool changed = false;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+            asked << text;
+            if (text.contains(QStringLiteral("has no room for white")) && !changed) {
+                QFile file(target);
+                EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(other);
+                file.close();
+                changed = true;
+                return kIdYes;
+            }
+            return (style & 0x0F) == MB_YESNO ? kIdNo : kIdOk;
+        });
+        prompts.asked.clear();
+        if (r.saveAs) {
+            apptest::AnswerSaveDialog(target);
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));  // File > Save As
+        } else {
+            PressCtrl(view, Qt::Key_S);
+        }
+        ASSERT_TRUE(changed) << "the inverse question came: " << asked.join(" | ").toStdString();
+        if (r.saveAs) {
+            EXPECT_EQ(prompts.asked.filter(QStringLiteral("overwrite:")).size(), 1) << prompts.asked.join(" | ").toStdString();
+        } else {
+            EXPECT_TRUE(asked.size() == 2 && asked[1].contains(QStringLiteral("changed by another program")))
+                << asked.join(" | ").toStdString();
+        }
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll() == other) << "the other program's file stays";
+        EXPECT_TRUE(view->IsModified());
+        SetMessageBoxHook({});
+        view->GetDocument()->SetModifiedFlag(false);
+        view->GetParentFrame()->close();
+        QCoreApplication::processEvents();
+    }
+}
