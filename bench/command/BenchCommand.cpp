@@ -53,13 +53,19 @@ namespace {
 
 bool WriteBmp(const PackedDib& dib, const char* path) { return dib && WriteBmpFile(dib, path) == kBmpWriteOk; }
 
-bool WritePngs(const IconImageList& images, const fs::path& dir, const std::string& stem) {
+// Every image rendered to 32 bits, written as one batch of PNG files named by `name`.
+template <class Images, class Name>
+bool WritePngs(const Images& images, const fs::path& dir, const Name& name) {
     fs::create_directories(dir);
-    int n = 0;
-    for (const auto& image : images)
-        if (WritePngFile(image->RenderDib32(), (dir / (stem + "_" + std::to_string(++n) + ".png")).string()) != 0)
-            return false;
-    return true;
+    std::vector<PackedDib> dibs;
+    for (const auto& image : images) dibs.push_back(image->RenderDib32());
+    std::vector<PngFileJob> jobs;
+    for (size_t i = 0; i < dibs.size(); ++i) jobs.push_back({&dibs[i], (dir / name(i + 1)).string()});
+    return WritePngFiles(jobs) == jobs.size();
+}
+
+bool WritePngs(const IconImageList& images, const fs::path& dir, const std::string& stem) {
+    return WritePngs(images, dir, [&](size_t n) { return stem + "_" + std::to_string(n) + ".png"; });
 }
 
 // The colour bitmap of a PNG, and its alpha as grey levels (the editor's pair form).
@@ -145,14 +151,11 @@ bool Run(const std::vector<std::string>& a) {
         LoadModuleCursors(cursors, a[1]);
         LoadModuleIcons(icons, a[1]);
         if (cursors.empty() && icons.empty()) return false;
-        fs::create_directories(a[2]);
-        int count = 0;
+        std::vector<const CIconImage*> images;
         for (const IconGroupArray* groups : {&cursors, &icons})
             for (const auto& group : *groups)
-                for (const auto& image : group->m_arrImages)
-                    if (WritePngFile(image->RenderDib32(), (fs::path(a[2]) / (std::to_string(++count) + ".png")).string()) != 0)
-                        return false;
-        return true;
+                for (const auto& image : group->m_arrImages) images.push_back(image.get());
+        return WritePngs(images, a[2], [](size_t n) { return std::to_string(n) + ".png"; });
     }
     if (op == "cul-cells" && n == 2) {
         IconGroupArray groups;

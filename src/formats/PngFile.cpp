@@ -2,16 +2,26 @@
 
 #include <png.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "formats/DecodeBudget.h"
 #include "formats/ReaderProgress.h"
 #include "formats/ResourceImage.h"
 #include "formats/SafeSave.h"
 #include "formats/FormatStrings.h"
+#include "platform/core/AtomicSave.h"
+#include "platform/core/Progress.h"
 #include "platform/core/RegularFile.h"
 
 namespace {
@@ -132,6 +142,11 @@ bool DecodePng(PngReadState& s, std::FILE* file, uint64_t fileBytes) {
     return true;
 }
 
+bool CheckedPngDib(const PackedDib& dib, DibInfo& di) {
+    if (!GetDibInfo(dib, di) || di.compression != BI_RGB || di.width <= 0 || di.height <= 0) return false;
+    return di.bitCount == 1 || di.bitCount == 4 || di.bitCount == 8 || di.bitCount == 24 || di.bitCount == 32;
+}
+
 struct PngWriteState {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -140,12 +155,12 @@ struct PngWriteState {
     }
 };
 
-bool EncodePng(PngWriteState& s, std::FILE* file, const PackedDib& dib, const DibInfo& di) {
+// The caller has set where the bytes go (png_init_io or png_set_write_fn).
+bool EncodePng(PngWriteState& s, const PackedDib& dib, const DibInfo& di, bool progress) {
     png_structp png = s.png;
     png_infop info = s.info;
     if (setjmp(png_jmpbuf(png))) return false;
 
-    png_init_io(png, file);
     const int bitDepth = di.bitCount >= 24 ? 8 : di.bitCount;
     const int colorType = di.bitCount == 24   ? PNG_COLOR_TYPE_RGB
                           : di.bitCount == 32 ? PNG_COLOR_TYPE_RGB_ALPHA
@@ -176,7 +191,7 @@ bool EncodePng(PngWriteState& s, std::FILE* file, const PackedDib& dib, const Di
         // libpng takes non-const rows but does not change them without a transform that does.
         auto row = const_cast<png_bytep>(bits + di.rowBytes * static_cast<size_t>(di.height - 1 - y));
         png_write_rows(png, &row, 1);
-        orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, static_cast<uint64_t>(di.height));
+        if (progress) orv::FormatSetProgress(static_cast<uint64_t>(y) + 1, static_cast<uint64_t>(di.height));
     }
     png_write_end(png, info);
     return true;
@@ -208,9 +223,7 @@ PackedDib ReadPngFile(const std::string& path) {
 int WritePngFile(const PackedDib& dib, const std::string& path) {
     // The bitmap is checked before anything is created at the path.
     DibInfo di;
-    if (!GetDibInfo(dib, di) || di.compression != BI_RGB || di.width <= 0 || di.height <= 0) return 1;
-    if (di.bitCount != 1 && di.bitCount != 4 && di.bitCount != 8 && di.bitCount != 24 && di.bitCount != 32)
-        return 1;
+    if (!CheckedPngDib(dib, di)) return 1;
 
     orv::SafeFileWriter out(path);
     if (!out.ok()) return 1;
@@ -220,11 +233,85 @@ int WritePngFile(const PackedDib& dib, const std::string& path) {
     s.info = png_create_info_struct(s.png);
     if (!s.info) return 1;
 
+    png_init_io(s.png, out.file());
     orv::FormatBeginProgressId(orv::IDS_WRITING_PNG);
-    bool ok = EncodePng(s, out.file(), dib, di);
+    bool ok = EncodePng(s, dib, di, true);
     orv::FormatEndProgress();
     if (!ok) return 1;
     return out.Commit() ? 0 : 1;
+}
+
+namespace {
+
+void AppendToBytes(png_structp png, png_bytep data, size_t size) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + size);
+}
+void FlushNothing(png_structp) {}
+
+bool EncodePngToBytes(const PackedDib& dib, std::vector<uint8_t>& bytes) {
+    DibInfo di;
+    if (!CheckedPngDib(dib, di)) return false;
+    PngWriteState s;
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!s.png) return false;
+    s.info = png_create_info_struct(s.png);
+    if (!s.info) return false;
+    png_set_write_fn(s.png, &bytes, AppendToBytes, FlushNothing);
+    return EncodePng(s, dib, di, false);  // on a worker thread: no progress
+}
+
+// Runs work(i) for every i below n on a few threads (the calling one among them).
+template <class Work>
+void ForEachOnThreads(size_t n, size_t threads, const Work& work) {
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < n;) work(i);
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (size_t t = 1; t < std::min(n, threads); ++t) pool.emplace_back(run);
+    } catch (const std::system_error&) {
+        // No more threads: those made and this one do the work.
+    }
+    run();
+    for (auto& t : pool) t.join();
+}
+
+}  // namespace
+
+size_t WritePngFiles(std::span<const PngFileJob> jobs) {
+    // Each file is saved as WritePngFile saves it (a temporary file beside it, on the disk before
+    // it is renamed over the target), but a batch of files waits for the disk once: one wait per
+    // file was almost all of a many-file export's time. The encoding runs on a few threads.
+    constexpr size_t kBatch = 256;
+    size_t written = 0;
+    while (written < jobs.size()) {
+        const size_t count = std::min(kBatch, jobs.size() - written);
+        const std::span<const PngFileJob> batch = jobs.subspan(written, count);
+        std::vector<std::vector<uint8_t>> encoded(count);
+        std::vector<char> good(count, 0);
+        ForEachOnThreads(count, 4, [&](size_t i) {
+            good[i] = batch[i].dib && EncodePngToBytes(*batch[i].dib, encoded[i]);
+        });
+        std::vector<std::unique_ptr<orv::AtomicSaveFile>> saves;
+        for (size_t i = 0; i < count && good[i]; ++i) {
+            if (orv::ReadStopped()) break;
+            auto save = std::make_unique<orv::AtomicSaveFile>(batch[i].path);
+            if (!save->IsOpen() || !save->Write(encoded[i].data(), encoded[i].size())) break;
+            saves.push_back(std::move(save));
+        }
+        // The files written wait for the disk together; each Commit then finds its file there.
+        std::vector<orv::AtomicSaveFile*> waiting;
+        for (auto& save : saves) waiting.push_back(save.get());
+        orv::AtomicSaveFile::SyncAll(waiting);
+        for (auto& save : saves) {
+            if (!save->Commit()) return written;
+            ++written;
+        }
+        if (saves.size() < count) return written;
+    }
+    return written;
 }
 
 PackedDib LoadPngResource(const std::string& name) { return orv::ReadImageResource("PNG", name, "png", ReadPngFile); }

@@ -272,3 +272,37 @@ TEST(PngWrite, RefusedBitmapLeavesTheOldFileAlone) {
     // Nothing but the old file is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
+
+// A batch of files across more than one wait for the disk: each file is what WritePngFile
+// writes for its bitmap, and a bitmap that cannot be written stops the batch there, leaving that
+// file's old content and no working files.
+TEST(PngWrite, ManyFilesAtOnceEqualOneByOneAndStopAtTheFirstRefused) {
+    orvtest::TempDir dir;
+    std::vector<PackedDib> dibs;
+    for (int i = 0; i < 300; ++i)
+        dibs.push_back(i % 10 == 9 ? CreateDib(1 + i % 37, 1 + i % 23, 4)
+                                   : MakeDib(Pattern(1 + i % 37, 1 + i % 23, true), i % 2 ? 24 : 32));
+    std::vector<PngFileJob> jobs;
+    for (size_t i = 0; i < dibs.size(); ++i) jobs.push_back({&dibs[i], (dir / ("f" + std::to_string(i) + ".png")).string()});
+    orvtest::WriteText(jobs[5].path, "old contents");
+    ASSERT_EQ(WritePngFiles(jobs), jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        ASSERT_EQ(WritePngFile(dibs[i], (dir / "one.png").string()), 0);
+        ASSERT_EQ(orvtest::ReadAll(jobs[i].path), orvtest::ReadAll(dir / "one.png")) << i;
+    }
+    if (!Pillow().empty())
+        for (size_t i : {size_t(0), size_t(290)})
+            EXPECT_EQ(MaxDiff(PillowRead(jobs[i].path), Pattern(1 + int(i) % 37, 1 + int(i) % 23, true), true), 0) << i;
+
+    const PackedDib refused = CreateDib(4, 4, 16);
+    std::vector<PngFileJob> stopped = {{&dibs[0], (dir / "a.png").string()},
+                                       {&refused, (dir / "keep.png").string()},
+                                       {&dibs[1], (dir / "c.png").string()}};
+    orvtest::WriteText(stopped[1].path, "old contents");
+    EXPECT_EQ(WritePngFiles(stopped), 1u);
+    EXPECT_TRUE(std::filesystem::exists(stopped[0].path));
+    EXPECT_EQ(orvtest::ReadAll(stopped[1].path).size(), 12u);
+    EXPECT_FALSE(std::filesystem::exists(stopped[2].path));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}

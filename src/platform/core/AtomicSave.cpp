@@ -170,6 +170,7 @@ void AtomicSaveFile::Fail(int err) {
 
 bool AtomicSaveFile::Write(const void* data, size_t n) {
     if (m_fd < 0 || m_failed) return false;
+    m_synced = false;
     if (!WriteAll(m_fd, static_cast<const uint8_t*>(data), n)) {
         Fail(errno);
         return false;
@@ -218,8 +219,42 @@ bool AtomicSaveFile::CopyInPlace() {
     return ok;
 }
 
+bool AtomicSaveFile::Sync() {
+    if (m_fd < 0 || m_failed || m_syncError) return false;
+    if (m_targetFd >= 0) return true;  // a save in place waits for the disk as it copies
+    if (::fsync(m_fd) != 0) {
+        m_syncError = errno ? errno : EIO;
+        return false;
+    }
+    m_synced = true;
+    return true;
+}
+
+void AtomicSaveFile::SyncAll(std::span<AtomicSaveFile* const> saves) {
+    std::vector<AtomicSaveFile*> waiting;
+    struct stat first {};
+    bool oneDisk = true;
+    for (AtomicSaveFile* save : saves) {
+        if (save->m_fd < 0 || save->m_failed || save->m_syncError || save->m_targetFd >= 0) continue;
+        struct stat st {};
+        if (::fstat(save->m_fd, &st) != 0) oneDisk = false;
+        if (waiting.empty()) first = st;
+        oneDisk = oneDisk && st.st_dev == first.st_dev;
+        waiting.push_back(save);
+    }
+    if (waiting.empty()) return;
+    // syncfs writes out every file of the disk, waits for it, and reports a write lost on that
+    // disk since the descriptor it is given was opened: the first save's, before the others'.
+    if (oneDisk && waiting.size() > 1 && ::syncfs(waiting.front()->m_fd) == 0) {
+        for (AtomicSaveFile* save : waiting) save->m_synced = true;
+        return;
+    }
+    for (AtomicSaveFile* save : waiting) save->Sync();
+}
+
 bool AtomicSaveFile::Commit() {
     if (m_fd < 0 || m_committed) return false;
+    if (m_syncError) Fail(m_syncError);
     if (m_failed) {
         Discard();
         return false;
@@ -234,7 +269,7 @@ bool AtomicSaveFile::Commit() {
         m_committed = ok && closed;
         return m_committed;
     }
-    if (::fsync(m_fd) != 0) {
+    if (!m_synced && ::fsync(m_fd) != 0) {
         Fail(errno);
         Discard();
         return false;

@@ -37,6 +37,15 @@ public:
     // Marks the save failed, for writers that use Fd() directly (errno tells why).
     void MarkFailed();
 
+    // Waits until what was written is on the disk, so that several saves can wait side by side;
+    // Commit then has no wait of its own left unless more was written since through Write (a
+    // writer that uses Fd() syncs after its last write). It may run on another thread than the
+    // save's (one at a time); Commit reports its failure.
+    bool Sync();
+    // Sync for many saves at once: one wait for the whole disk where the saves share one (their
+    // writes go out together), else each in turn. Saves that failed are left to their Commit.
+    static void SyncAll(std::span<AtomicSaveFile* const> saves);
+
     // Closes the temporary file and renames it over the target. False when any write failed, the
     // file could not be closed or the rename failed; the target is then as it was (a save in
     // place that could not put the old content back notes that the file was written in part).
@@ -55,6 +64,8 @@ private:
     bool m_failed = false;
     bool m_committed = false;
     bool m_noted = false;
+    bool m_synced = false;
+    int m_syncError = 0;
 };
 
 // Writes `bytes` through an AtomicSaveFile; through a symbolic link the file it points to is
