@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "LibraryUiTestSupport.h"
+#include "common/SmallDiskMount.h"
 #include "app/MainFrame.h"
 #include "app/WindowArrangement.h"
 #include "cursor/CurIcoFile.h"
@@ -262,4 +263,43 @@ TEST_F(RefusedSavesTest, AFileTheUserMayNotReadSaysWhy) {
     SetPrompts(&box.prompts);
     EXPECT_EQ(box.prompts.messages, QStringList{"Unable to read the file \"" + path + "\".\n\nPermission denied."});
     EXPECT_TRUE(box.DocsAt(kTplStaticCursor).empty());
+}
+
+// A library on a volume that takes no write: Ctrl+S and the close's Yes go through one door,
+// which asks for another name (cancelled here) instead of writing or failing; the file stays and
+// the window keeps its changes.
+TEST_F(RefusedSavesTest, AReadOnlyLibraryAsksForANameAtEveryDoor) {
+    const std::filesystem::path volume = box.dir / "ro";
+    testdisk::SmallDisk disk(volume, 1024);
+    if (!disk.mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+    ASSERT_TRUE(WriteLibrary(apptest::Q(volume / "w.cul"), Named({"a", "b"})));
+    ASSERT_TRUE(disk.ReadOnly());
+    const QString path = apptest::Q(volume / "w.cul");
+    const QByteArray before = FileBytes(path);
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "Ctrl+F4, Yes" : "Ctrl+S");
+        CDocument* doc = box.app->OpenDocumentFile(path);
+        ASSERT_NE(doc, nullptr);
+        QCoreApplication::processEvents();
+        auto* library = dynamic_cast<CFileCulView*>(doc->GetFirstView());
+        ASSERT_NE(library, nullptr);
+        library->List().DeselectAll();
+        library->List().SetSel(0, true);
+        library->List().setFocus();
+        box.libPrompts.removeAnswer = true;
+        Type(Qt::Key_Delete);
+        ASSERT_TRUE(doc->IsModified());
+        box.libPrompts.asked.clear();
+        box.prompts.messages.clear();
+        box.prompts.saveAnswer = kIdYes;
+        Type(close ? Qt::Key_F4 : Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(box.libPrompts.asked.filter("save:").size(), 1) << box.libPrompts.asked.join("|").toStdString();
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join("|").toStdString();
+        EXPECT_EQ(FileBytes(path), before);
+        ASSERT_EQ(ChildFramesInOrder(Area()).size(), 1u) << "the window closed";
+        EXPECT_TRUE(doc->IsModified());
+        doc->SetModifiedFlag(false);
+        doc->OnCloseDocument();
+        apptest::FlushDeletes();
+    }
 }

@@ -156,11 +156,11 @@ bool CFileCulDoc::SaveModified() {
                                                                  : ShownName());
         if (answer == kIdCancel) return false;
         if (answer == kIdYes) {
-            if (!EnsureFolder()) return false;
-            if (!GetPathName().isEmpty() && !ConfirmOverwriteUnreadable()) return false;
             // The edit windows declined keep their changes out of the file.
             if (writeBack) WriteBackLinkedWindows(area, view);
-            if (!(GetPathName().isEmpty() ? DoSave(QString(), true) : OnSaveDocument(GetPathName()))) return false;
+            // Ctrl+S's door, after any question the windows asked: a read-only file asks for a
+            // name, one changed meanwhile is asked about.
+            if (!(GetPathName().isEmpty() ? DoSave(QString(), true) : DoFileSave())) return false;
         }
     }
     CloseLinkedWindows(area, view, writeBack);

@@ -233,7 +233,8 @@ bool CFileExeDoc::SaveModified() {
             // Only the edit windows the user said Yes to go into the file; a cursor the file no
             // longer holds cannot be written into it: the close stops there.
             if (writeBack && !WriteBackLinkedWindows(area, view)) return false;
-            if (!WriteProgramResources(GetPathName())) return false;
+            // Ctrl+S's door: a read-only file asks for a name.
+            if (!DoFileSave()) return false;
         }
     }
     // The program's window never closes while a cursor window that writes into it stays open.
