@@ -45,7 +45,7 @@ void Beep() {
     else QApplication::beep();
 }
 
-constexpr uint32_t kMsgImageNotAdded = 64032, kMsgImageNotRead = 64041;
+constexpr uint32_t kMsgImageNotAdded = 64032, kMsgImageNotRead = 64041, kMsgUnusableName = 55985;
 
 // An image that could not be written into the librarian: its file, the folder and the system's
 // reason (the file layer's note of the refusal, else `error`).
@@ -153,14 +153,19 @@ QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidge
         proposed = QFileInfo(workingPath).completeBaseName();
         workingPath.clear();
     }
-    // A name that is not one plain file name is refused like an empty one.
+    // A blank name stops with a beep; one that is not one plain file name is refused in words and
+    // asked again.
     auto settleName = [](const QString& typed, QString& trimmed) {
         trimmed = typed.trimmed();
-        if (trimmed.isEmpty() || !IsSafeLibrarianName(NameBeforeLastDot(trimmed)) || !IsSafeLibrarianName(trimmed)) {
+        if (trimmed.isEmpty()) {
             Beep();
-            return false;
+            return Settled::stop;
         }
-        return true;
+        if (!IsSafeLibrarianName(NameBeforeLastDot(trimmed)) || !IsSafeLibrarianName(trimmed)) {
+            AppMessageBoxId(kMsgUnusableName, MB_ICONEXCLAMATION);
+            return Settled::askAgain;
+        }
+        return Settled::write;
     };
 
     bool copyWay = frame && !frame->m_strSourceUrl.isEmpty();
@@ -179,7 +184,10 @@ QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidge
             last.lastName = dialog.m_strName;
             dialogName = dialog.m_strName;
             QString trimmed;
-            if (!settleName(dialog.m_strName, trimmed)) return {};
+            if (const Settled named = settleName(dialog.m_strName, trimmed); named != Settled::write) {
+                if (named == Settled::stop) return {};
+                continue;
+            }
             const QString extension = QFileInfo(sourceFile).suffix().toLower();
             COverwriteTarget target;
             const Settled settled =
@@ -221,7 +229,13 @@ QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidge
         last.lastName = dialog.m_strName;
         last.lastFormat = dialog.m_nFormat;
         QString trimmed;
-        if (!settleName(dialog.m_strName, trimmed)) return {};
+        if (const Settled named = settleName(dialog.m_strName, trimmed); named != Settled::write) {
+            if (named == Settled::stop) return {};
+            // Asked again with the name as typed.
+            proposed.clear();
+            workingPath.clear();
+            continue;
+        }
         const AddFormat& format = FormatAt(dialog.m_nFormat);
         COverwriteTarget target;
         Settled settled = SettleDestination(NameBeforeLastDot(trimmed) + QString::fromLatin1(format.extension), target);

@@ -100,10 +100,17 @@ QString InstallerText(int englishId) {
 void SetCopyPauses(bool on) { g_copyPauses = on; }
 
 bool OpenPackageWebAddress(const QString& address, QWidget* window) {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString typed = address.trimmed();
+    QUrl url(typed, QUrl::StrictMode);
+    if (url.scheme().isEmpty() && typed.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        url = QUrl(QStringLiteral("http://") + typed, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        // The button is there: a click that opens nothing says why.
+        QMessageBox::warning(window, window->windowTitle(),
+                             InstallerText(520).arg(QStringLiteral("it is not a web address"), typed));
         return false;
+    }
     OpenOnDesktop(url, window, [window, url](const QString& cause) {
         QMessageBox::warning(window, window->windowTitle(), InstallerText(520).arg(cause, url.toString()));
     });

@@ -117,8 +117,9 @@ public:
     explicit CAboutDialog(QWidget* parent = nullptr);
 };
 
-// Opens the package's web address, but only an http or https address. False when refused; an
-// address the desktop then does not open is said over `window`.
+// Opens the package's web address, but only an http or https address ("www." alone is taken as
+// http). False when refused; a refused address, and one the desktop then does not open, is said
+// over `window`.
 bool OpenPackageWebAddress(const QString& address, QWidget* window);
 
 // Draws one cursor of the main list: preview, name and kind.

@@ -164,16 +164,29 @@ TEST_F(AddToLibrarianTest, PictureWithAlphaAsJpeg) {
     EXPECT_FALSE(doc->IsModified());
 }
 
-// Names that are not one plain file name, and blank names, beep and write nothing.
+// A blank name beeps and stops; a name that is not one plain file name is refused in words and
+// asked again as typed. Neither writes anything.
 TEST_F(AddToLibrarianTest, RefusesBadNames) {
     CDibDoc* doc = OpenPng("dog.png");
     ASSERT_NE(doc, nullptr);
     const QStringList before = QDir(g_strLibrarianRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    for (const char* bad : {"   ", "../escape", "sub/name", "..", "bell\x07"}) {
-        answers = {{1207, QString::fromLatin1(bad), 2, IDOK}};
+    answers = {{1207, QStringLiteral("   "), 2, IDOK}};
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(answers.isEmpty());
+    for (const char* bad : {"../escape", "sub/name", "..", "bell\x07"}) {
+        SCOPED_TRACE(bad);
+        answers = {{1207, QString::fromLatin1(bad), 2, IDOK}, {1207, QString(), -1, IDCANCEL}};
         beeps = 0;
+        proposed.clear();
+        box.prompts.messages.clear();
         EXPECT_TRUE(box.Frame().RouteCommand(kCmdAddToLibrarian));
-        EXPECT_EQ(beeps, 1) << bad;
+        EXPECT_EQ(beeps, 0);
+        ASSERT_EQ(box.prompts.messages.size(), 1);
+        EXPECT_TRUE(box.prompts.messages[0].startsWith("This name cannot be used: it must not contain"))
+            << box.prompts.messages[0].toStdString();
+        ASSERT_EQ(proposed.size(), 2);
+        EXPECT_EQ(proposed[1], "1207:" + QString::fromLatin1(bad) + ":2") << "asked again with the name as typed";
     }
     EXPECT_EQ(QDir(g_strLibrarianRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     EXPECT_FALSE(QFileInfo::exists(apptest::Q(box.dir.path()) + "/escape.png"));

@@ -443,21 +443,47 @@ TEST_F(Wizard, ClosingPageOpensOnlyWebAddresses) {
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(Installer().destination));
 
+    // What is not opened is said: the button is there, and a click on it never goes unanswered.
     const struct {
         const char* address;
-        bool opened;
+        const char* opens;  // null: refused in words
     } cases[] = {
-        {"http://example.com/cursors", true},   {"HTTPS://example.com/", true},   {"ftp://example.com/", false},
-        {"file:///etc/passwd", false},          {"javascript:alert(1)", false},   {"example.com", false},
-        {"http:///nohost", false},
+        {"http://example.com/cursors", "http://example.com/cursors"},
+        {"HTTPS://example.com/", "https://example.com/"},
+        {"www.example.com/cursors", "http://www.example.com/cursors"},
+        {"ftp://example.com/", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"example.com", nullptr},
+        {"http:///nohost", nullptr},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
         catcher.urls.clear();
         Installer().package.webAddress = c.address;
+        QString warning;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&warning] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                warning = box->text();
+                box->accept();
+            }
+        });
+        answer.start();
         CInstallDoneDialog done;
         EXPECT_FALSE(Item<QWidget>(done, 10026)->isHidden());
         Item<QPushButton>(done, 10020)->click();
-        EXPECT_EQ(catcher.urls.size(), c.opened ? 1 : 0) << c.address;
+        if (c.opens) {
+            ASSERT_EQ(catcher.urls.size(), 1u);
+            EXPECT_EQ(catcher.urls[0], QUrl(QString::fromLatin1(c.opens)));
+            EXPECT_TRUE(warning.isEmpty());
+        } else {
+            EXPECT_TRUE(catcher.urls.empty());
+            EXPECT_EQ(warning, QStringLiteral("The web site could not be shown: it is not a web address.\nThe address "
+                                              "is \"%1\".")
+                                   .arg(QString::fromLatin1(c.address)));
+        }
     }
 }
 

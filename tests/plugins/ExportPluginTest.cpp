@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/SmallDiskMount.h"
 #include "devices/OvpsFile.h"
 #include "image/PackedDib.h"
 #include "plugins/ExportHost.h"
@@ -149,7 +150,9 @@ TEST_F(ExportPlugin, ImagesReachTheProgramPixelForPixel) {
 // What stops a transfer leaves no file and starts nothing; the module's own messages carry its
 // caption.
 TEST_F(ExportPlugin, StoppedTransfersLeaveNothing) {
-    enum Setup { none, noFolder, noFile, noProgram };
+    enum Setup { none, noFolder, noFile, noProgram, programWillNotRun, fullDisk };
+    const std::string willNotRun = "Unable to start Vantrel Orvanet (" + (Environment::Bin() / "Orvanet").string() +
+                                   "): Exec format error.\nTransfer Aborted.";
     const struct {
         const char* name;
         int16_t mode, planes;
@@ -173,6 +176,10 @@ TEST_F(ExportPlugin, StoppedTransfersLeaveNothing) {
          "Unable to locate Vantrel Orvanet installation folder.\nPlease launch Vantrel Orvanet and try again.\nIf the "
          "problem persists, try to reinstall the application.\n\nTransfer Aborted.",
          kExportIconError},
+        {"program that will not run", kExportModeRGB, 3, {}, 0, programWillNotRun, kExportUserCanceled,
+         willNotRun.c_str(), kExportIconError},
+        {"disk full mid-file", kExportModeRGB, 3, {}, 0, fullDisk, kExportUserCanceled,
+         "Unable to write Temporary File: No space left on device.\nTransfer Aborted.", kExportIconNone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,6 +191,13 @@ TEST_F(ExportPlugin, StoppedTransfersLeaveNothing) {
         if (c.setup == noFolder) orvtest::WriteText(Environment::TransferFolder(), "a file where the folder goes");
         if (c.setup == noFile) fs::create_directories(Environment::TransferFolder() / kTransferPartialName);
         if (c.setup == noProgram) fs::remove(Environment::Bin() / "Orvanet");
+        if (c.setup == programWillNotRun) orvtest::WriteText(Environment::Bin() / "Orvanet", "not a program\n");
+        std::optional<testdisk::SmallDisk> disk;
+        if (c.setup == fullDisk) {
+            disk.emplace(Environment::TransferFolder(), 8);
+            if (!disk->mounted) continue;  // a small disk of its own needs the right to mount
+            fs::permissions(Environment::TransferFolder(), fs::perms::owner_all, fs::perm_options::replace);
+        }
 
         EXPECT_EQ(host.Export(), c.result);
         EXPECT_EQ(host.record.theRect.bottom - host.record.theRect.top, 0);

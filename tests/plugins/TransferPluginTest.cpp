@@ -354,6 +354,18 @@ TEST_P(TransferPlugins, FullDiskMidFileSaysTheWrite) {
     EXPECT_FALSE(fs::exists(Environment::Started()));
 }
 
+// A program file that is found but will not run: said with why, and its file does not stay for
+// a later start to open.
+TEST_P(TransferPlugins, ProgramThatWillNotRunIsSaid) {
+    orvtest::WriteText(Environment::Bin() / "Orvanet", "not a program\n");
+    ASSERT_EQ(host->FilterGo(), kNoErr);
+    EXPECT_EQ(host->alerts, std::vector<std::string>{"Unable to start Vantrel Orvanet (" +
+                                                     (Environment::Bin() / "Orvanet").string() +
+                                                     "): Exec format error.\nTransfer Aborted."});
+    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_FALSE(fs::exists(Environment::Started()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, TransferPlugins, ::testing::ValuesIn(kBuilds),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -26,6 +26,7 @@
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "bars/MenuResource.h"
@@ -41,6 +42,7 @@
 #include "desktop/ExternalEditors.h"
 #include "librarian/dialogs/RenameFilesDialog.h"
 #include "librarian/dialogs/SelectionDialogs.h"
+#include "platform/DesktopOpener.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
@@ -335,11 +337,11 @@ void OpenInExternalEditor(const CExplorerElement& item, int index) {
         AppMessageBoxId(55989, MB_ICONHAND);
         return;
     }
-    // The program and the file go as separate arguments, never through a shell.
-    if (!StartExternalEditor(index, orv::ToQString(item.m_strPath))) {
-        QApplication::beep();
-        AppMessageBoxId(55225, MB_ICONHAND);
-    }
+    // The program and the file go as separate arguments, never through a shell; an editor that
+    // does not start (gone since the start, refused to run) is named with why.
+    const QString editor = g_astrEditorPaths[index];
+    if (const QString cause = StartOnDesktop(editor, {orv::ToQString(item.m_strPath)}); !cause.isEmpty())
+        AppMessageBox(AppText(55225) + QStringLiteral("\n%1 could not be started: %2.").arg(editor, cause), MB_ICONHAND);
 }
 
 void CExplorerView::OnOpenWith(int index) {

@@ -1,5 +1,7 @@
 #include "plugins/illustrator/TransferPlugin.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -351,7 +353,11 @@ void TransferArtwork(const TransferOptions& options, int32_t rasterizeOptions) {
         finish();
         return;
     }
-    // A running program picks the file up by itself.
-    if (!running) StartMainProgram(program, file);
+    // A running program picks the file up by itself. One that cannot be started is said, and its
+    // file goes: nobody would take it.
+    if (int cause = 0; !running && !StartMainProgram(program, file, cause)) {
+        ::unlink(file.c_str());
+        ShowAlert(StartFailureMessage(program, cause));
+    }
     finish();
 }

@@ -1,6 +1,8 @@
 // The export plug-in: hands the image open in the host (or its selected area) to the main
 // program through the transfer file.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -14,7 +16,6 @@ namespace {
 
 constexpr const char* kCaption = "Vantrel Orvanet Plug-in";
 constexpr const char* kAboutText = "Export to Vantrel Orvanet\nHands the image to Vantrel Orvanet.\n\nVantrel Software";
-constexpr const char* kFileMessage = "Unable to create Temporary File.\nTransfer Aborted.";
 constexpr int32_t kMaxDataLimit = 524288;
 
 void MessageBox(const ExportPlatformData* platform, const char* text, int32_t icon) {
@@ -101,10 +102,11 @@ int16_t Start(ExportRecord& r) {
     }
 
     TransferFileWriter file;
-    auto failed = [&](const char* message) {
+    // The writer's words: what could not be made, or the write that failed and why.
+    auto failed = [&]() {
         file.Discard();
         ClearDataRequest(r);
-        MessageBox(r.platformData, message, kExportIconNone);
+        MessageBox(r.platformData, file.FailureMessage().c_str(), kExportIconNone);
         return kExportUserCanceled;
     };
     auto stopped = [&](int16_t result) {
@@ -112,9 +114,7 @@ int16_t Start(ExportRecord& r) {
         ClearDataRequest(r);
         return result;
     };
-    if (!file.Create())
-        return failed(file.failure() == TransferFileWriter::Failure::folder ? kTransferFolderMessage : kFileMessage);
-    if (!file.WriteHeader(width, height, layout.bytesPerPixel)) return failed(kFileMessage);
+    if (!file.Create() || !file.WriteHeader(width, height, layout.bytesPerPixel)) return failed();
 
     const int64_t rowBytes = int64_t{width} * layout.planes;
     const int32_t rowsPerStrip =
@@ -135,15 +135,20 @@ int16_t Start(ExportRecord& r) {
             if (r.progressProc) r.progressProc(y - area.top, static_cast<int32_t>(height));
             if (Aborted(r)) return stopped(kExportUserCanceled);
             ConvertRow(strip + int64_t{y - top} * r.rowBytes, row.data(), width, layout);
-            if (!file.Write(row.data(), row.size())) return failed(kFileMessage);
+            if (!file.Write(row.data(), row.size())) return failed();
         }
     }
     if (r.progressProc) r.progressProc(static_cast<int32_t>(height), static_cast<int32_t>(height));
     ClearDataRequest(r);
     std::string path;
-    if (!file.Commit(path)) return failed(kFileMessage);
-    // A running program picks the file up by itself.
-    if (!running) StartMainProgram(program, path);
+    if (!file.Commit(path)) return failed();
+    // A running program picks the file up by itself. One that cannot be started is said, and its
+    // file goes: nobody would take it.
+    if (int cause = 0; !running && !StartMainProgram(program, path, cause)) {
+        ::unlink(path.c_str());
+        MessageBox(r.platformData, StartFailureMessage(program, cause).c_str(), kExportIconError);
+        return kExportUserCanceled;
+    }
     return kExportNoErr;
 }
 

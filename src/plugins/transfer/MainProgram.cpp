@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,25 +63,65 @@ bool FindMainProgram(bool& running, std::string& programPath) {
     return false;
 }
 
-bool StartMainProgram(const std::string& programPath, const std::string& file) {
+bool StartMainProgram(const std::string& programPath, const std::string& file, int& error) {
     // Prepared before forking: the child only calls what is safe there.
     std::string program = programPath;
     std::string argument = file;
     char* argv[] = {program.data(), argument.data(), nullptr};
+    // The grandchild writes the reason of a failed exec into a pipe that a successful exec closes.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = errno;
+        return false;
+    }
     const pid_t child = ::fork();
-    if (child < 0) return false;
+    if (child < 0) {
+        error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
     if (child == 0) {
         // A grandchild runs the program, so the host never has to reap it.
+        ::close(report[0]);
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
             ::setsid();
             ::execv(argv[0], argv);
+            const int why = errno;
+            [[maybe_unused]] const ssize_t written = ::write(report[1], &why, sizeof why);
             ::_exit(127);
         }
-        ::_exit(grandchild < 0 ? 1 : 0);
+        if (grandchild < 0) {
+            const int why = errno;
+            [[maybe_unused]] const ssize_t written = ::write(report[1], &why, sizeof why);
+            ::_exit(1);
+        }
+        ::_exit(0);
     }
+    ::close(report[1]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The pipe ends when the program runs (its exec closed it) or with the reason it did not.
+    int why = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &why, sizeof why);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof why)) {
+        error = why ? why : ENOEXEC;
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = ECHILD;
+        return false;
+    }
+    error = 0;
+    return true;
+}
+
+std::string StartFailureMessage(const std::string& programPath, int error) {
+    return "Unable to start Vantrel Orvanet (" + programPath + "): " + std::strerror(error) + ".\nTransfer Aborted.";
 }

@@ -12,5 +12,8 @@ inline constexpr const char* kCannotLocateMessage =
 // The main program: running (its socket in the user's private folder answers), else its program
 // file found on PATH. False with an empty path when neither.
 bool FindMainProgram(bool& running, std::string& programPath);
-// Starts the program with the file as its only argument, detached from the host.
-bool StartMainProgram(const std::string& programPath, const std::string& file);
+// Starts the program with the file as its only argument, detached from the host. False when it
+// could not be run, with the system's reason in `error`.
+bool StartMainProgram(const std::string& programPath, const std::string& file, int& error);
+// Said when the program was found but could not be run (its path and the system's words).
+std::string StartFailureMessage(const std::string& programPath, int error);
