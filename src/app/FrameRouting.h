@@ -6,40 +6,14 @@
 // Recently Used box's edit field takes the edit commands for itself.
 
 #include <functional>
-#include <vector>
 
+#include "bars/LibrarianCommandRules.h"
 #include "platform/CmdTarget.h"
 
 class CCmdUI;
 class CCommandRouter;
 class CLibrarianBarBase;
 class QWidget;
-
-// Focus sets of rule F.
-enum RouteFocus : unsigned {
-    kFocusList = 1,    // L: the thumbnail list
-    kFocusTree = 2,    // T: the folder tree
-    kFocusCursors = 4, // C: the cursor list of an open library
-};
-
-struct SharedCommandRule {
-    int id;             // frame-level id (menus carry it)
-    unsigned focus;     // where the focus must be for the bar to take it
-    bool editField;     // the Recently Used edit field takes it
-    int barId;          // the bar's command (0: none)
-    enum Update { barHandler, enabled, disabled } update;
-    int barUpdateId;    // the bar's update handler (when update is barHandler)
-    int viewId;         // view-level id (W)
-};
-
-const std::vector<SharedCommandRule>& SharedCommandRules();
-// Rule V ids.
-const std::vector<int>& BarCommandIds();
-bool IsBarCommand(int id);
-
-// The rule of an id (0 for none). The Open With range 50500-50549 maps onto the bar's id + 50
-// and the explorer's id + 100.
-const SharedCommandRule* FindSharedRule(int id, SharedCommandRule& scratch);
 
 class CFrameRouter;
 
@@ -87,7 +61,3 @@ private:
     Environment m_env;
     CBarFocusCommands m_barFocus{*this};
 };
-
-// Commands of the librarian's own handling.
-inline constexpr int kCmdViewLibrarian = 33254;
-inline constexpr int kCmdCloseLibrarian = 32817;

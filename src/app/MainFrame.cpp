@@ -60,7 +60,7 @@
 #include "app/LibrarianBarBase.h"
 #include "app/MainWindowPlacement.h"
 #include "bars/MenuResource.h"
-#include "app/MruFileManager.h"
+#include "bars/MruFileManager.h"
 #include "app/OrvanetApp.h"
 #include "devices/OvpsFile.h"
 #include "notices/WelcomeDialog.h"

@@ -41,7 +41,7 @@
 #include "ui/WinStyles.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
-#include "app/MruFileManager.h"
+#include "bars/MruFileManager.h"
 #include "desktop/AssociationStore.h"
 #include "settings/PrefsPatterns.h"
 #include "notices/SplashWindow.h"

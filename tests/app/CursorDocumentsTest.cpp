@@ -2,7 +2,7 @@
 
 #include "AppTestSupport.h"
 #include "app/CursorDocumentKinds.h"
-#include "app/MruFileManager.h"
+#include "bars/MruFileManager.h"
 #include "cursor/CurIcoFile.h"
 #include "cursor/ui/CursorDoc.h"
 #include "platform/ProfileStore.h"

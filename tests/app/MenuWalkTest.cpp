@@ -17,7 +17,7 @@
 #include "MenuWalkSupport.h"
 #include "bars/CommandActions.h"
 #include "bars/MenuResource.h"
-#include "app/MruFileManager.h"
+#include "bars/MruFileManager.h"
 #include "app/OwnerDrawMenu.h"
 #include "desktop/ExternalEditors.h"
 #include "bars/PopupMenus.h"

@@ -7,7 +7,7 @@
 #include "LocalHttpServer.h"
 #include "network/DownloadName.h"
 #include "network/HttpDownload.h"
-#include "app/MruFileManager.h"
+#include "bars/MruFileManager.h"
 #include "devices/OvpsFile.h"
 #include "app/PlaceholderDocs.h"
 #include "app/Templates.h"

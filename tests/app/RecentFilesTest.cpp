@@ -5,7 +5,7 @@
 #include <QSettings>
 
 #include "AppTestSupport.h"
-#include "app/MruFileManager.h"
+#include "bars/MruFileManager.h"
 
 namespace {
 

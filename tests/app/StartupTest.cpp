@@ -7,7 +7,7 @@
 #include "AppTestSupport.h"
 #include "InstanceHandOver.h"
 #include "settings/Language.h"
-#include "app/MruFileManager.h"
+#include "bars/MruFileManager.h"
 #include "desktop/SingleInstance.h"
 #include "platform/CommandIds.h"
 #include "platform/DocTemplate.h"

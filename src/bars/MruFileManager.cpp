@@ -1,4 +1,4 @@
-#include "app/MruFileManager.h"
+#include "bars/MruFileManager.h"
 
 #include <QAction>
 #include <QDir>
