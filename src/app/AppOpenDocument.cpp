@@ -83,10 +83,7 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
     if (!m_pDocManager || path.isEmpty()) return nullptr;
 
     // An address written without its scheme, when nothing local bears that name.
-    if (path.startsWith(QLatin1String("www."), Qt::CaseInsensitive) && !QFileInfo::exists(path))
-        path = QStringLiteral("http://") + path;
-    else if (path.startsWith(QLatin1String("ftp."), Qt::CaseInsensitive) && !QFileInfo::exists(path))
-        path = QStringLiteral("ftp://") + path;
+    if (!QFileInfo::exists(path)) path = WithImpliedScheme(path);
 
     QString sourceUrl;
     bool skipAlreadyOpen = false;
@@ -334,7 +331,8 @@ void COrvanetApp::OpenTransferFile(const QString& path) {
     }
 }
 
-void COrvanetApp::OpenWebPage(const QString& address, bool external) {
+void COrvanetApp::OpenWebPage(const QString& typed, bool external) {
+    const QString address = WithImpliedScheme(typed);
     if (external || g_settings.BrowseExternally || !IsWebBrowserAvailable()) {
         if (IsWebAddress(address)) Prompts().OpenExternally(address);
         return;

@@ -359,7 +359,10 @@ std::vector<AssociationFailure> RepairCursorAssociations(std::vector<CMediaType>
         if (!checked) continue;
         t.AssociateWithProgram();
         AssociationFailure failure;
-        if (!store.WriteAssociation(t, &failure)) AddFailure(failures, failure);
+        if (store.WriteAssociation(t, &failure)) continue;
+        // Shown ticked from now on: the next OK in the Preferences writes it again.
+        t.m_bModified = true;
+        AddFailure(failures, failure);
     }
     return failures;
 }

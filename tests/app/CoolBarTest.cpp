@@ -721,6 +721,13 @@ TEST_F(CoolBarFrame, RecentlyUsedBoxOpensTypedNamesAndForgetsGoneFiles) {
     typeAndEnter(QStringLiteral("open/typed.cur"));
     EXPECT_EQ(box.prompts.messages, QStringList{AppText(55486)});
 
+    // A web page's address without its scheme, shown outside: the desktop gets it whole.
+    g_settings.BrowseExternally = 1;
+    box.prompts.external.clear();
+    typeAndEnter(QStringLiteral("www.example.com/page.htm"));
+    EXPECT_EQ(box.prompts.external, QStringList{"http://www.example.com/page.htm"});
+    g_settings.BrowseExternally = 0;
+
     const QString gone = apptest::Q(box.dir / "gone.cur");
     g_astrRecentlyUsed = {gone, cursor};
     frame->FillRecentlyUsedCombo();

@@ -11,6 +11,7 @@
 #include "desktop/DesktopEntry.h"
 #include "preferences/PrefsSheet.h"
 #include "desktop/ProgramChooser.h"
+#include "notices/Notices.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -438,6 +439,30 @@ TEST_F(FileAssociationsFromTheMenu, ARefusedWriteIsSaidAndTheNextOkWritesIt) {
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
     EXPECT_EQ(xdg.DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
     EXPECT_EQ(xdg.DesktopDefault("image/png"), "viewer.desktop");
+}
+
+// The start's automatic repair refused by a read-only list: the types it could not write stay to
+// be written, so that OK in the Preferences, once the file takes them, writes them.
+TEST_F(FileAssociationsFromTheMenu, ARepairRefusedAtStartIsWrittenByTheNextOk) {
+    PriorViewer();
+    const fs::path list = xdg.config / "mimeapps.list";
+    fs::permissions(list, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QApplication::setActiveWindow(&box.Frame());
+    g_settings.ShowWarnTypes = 0;
+    g_settings.TypesAutoCorrect = 1;
+    g_settings.TypesTypeCUR = 1;
+    CheckFileAssociationsAtStartup(&box.Frame());
+    EXPECT_NE(xdg.DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
+
+    fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    box.prompts.messages.clear();
+    PreferencesOk(box.Frame(), [](CPropPageMediaFiles& page) {
+        EXPECT_TRUE(TypeOf(page, "cur").IsAssociatedWithProgram()) << "shown ticked";
+    });
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+    EXPECT_EQ(xdg.DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
 }
 
 TEST(DesktopEntries, ValuesAndExecLines) {

@@ -30,6 +30,12 @@ bool LooksLikeAddress(const QString& text) {
            text.startsWith(QLatin1String("ftp."), Qt::CaseInsensitive);
 }
 
+QString WithImpliedScheme(const QString& text) {
+    if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) return QStringLiteral("http://") + text;
+    if (text.startsWith(QLatin1String("ftp."), Qt::CaseInsensitive)) return QStringLiteral("ftp://") + text;
+    return text;
+}
+
 QStringList CommandLineArguments(int argc, const char* const* argv) {
     QStringList args;
     for (int k = 1; k < argc; ++k)

@@ -49,3 +49,5 @@ QString RemoveQuotes(QString text);
 bool IsWebAddress(const QString& text);
 // Also an address written without its scheme ("www." or "ftp.", any case).
 bool LooksLikeAddress(const QString& text);
+// The address with the scheme its "www." or "ftp." start implies; any other text as it is.
+QString WithImpliedScheme(const QString& text);
