@@ -812,7 +812,7 @@ QString CMainFrame::StatusPaneText(int index) const { return m_pStatusBar ? m_pS
 void CMainFrame::BeginProgress(const QString& text) {
     if (!m_bProgressAllowed || !m_pStatusBar) return;
     CStatusPane* pane = m_pStatusBar->MessagePane();
-    m_progress.Begin(text, pane->width(), pane->Text());
+    m_progress.Begin(text, pane->width(), pane->Text(), pane->fontMetrics());
     pane->SetText(m_progress.Text());
     pane->repaint();
     m_progress.MarkDrawn();

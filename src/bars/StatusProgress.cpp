@@ -5,11 +5,13 @@
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 
-void CStatusProgress::Begin(const QString& text, int paneWidth, const QString& paneText) {
-    if (m_bActive) m_outer.push_back({m_strText, m_nBarLength, m_nFilled, m_nPercent});
+void CStatusProgress::Begin(const QString& text, int paneWidth, const QString& paneText, const QFontMetrics& paneFont) {
+    if (m_bActive) m_outer.push_back({m_strText, m_nTextRoom, m_nBarLength, m_nFilled, m_nPercent});
     else m_strSavedPaneText = paneText;
     m_strText = text.isEmpty() ? orv::ToQString(orv::LoadString(55647)) : text;
-    int room = paneWidth - 30 - (m_strText.isEmpty() ? 0 : 100);
+    // The text is drawn 4 pixels in; a longer one than the 90 pixels moves the bar along.
+    m_nTextRoom = m_strText.isEmpty() ? 0 : std::max(90, paneFont.horizontalAdvance(m_strText) + kTextGap);
+    int room = paneWidth - 30 - (m_nTextRoom > 0 ? m_nTextRoom + 10 : 0);
     room = std::max(room, 0);
     m_nBarLength = std::min(room / kUnitPixels, 100);
     m_nPercent = 0;
@@ -36,6 +38,7 @@ QString CStatusProgress::End() {
         const Shown outer = m_outer.back();
         m_outer.pop_back();
         m_strText = outer.text;
+        m_nTextRoom = outer.textRoom;
         m_nBarLength = outer.barLength;
         m_nFilled = outer.filled;
         m_nPercent = outer.percent;
@@ -45,6 +48,7 @@ QString CStatusProgress::End() {
     m_nFilled = 0;
     m_bActive = false;
     m_strText.clear();
+    m_nTextRoom = 0;
     return m_strSavedPaneText;
 }
 

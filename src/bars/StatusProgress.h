@@ -4,6 +4,7 @@
 // files) neither overflow nor wrap. A progress begun while one shows (a file read while long
 // work runs) nests: its end shows the outer one again, and the last end gives the pane back.
 
+#include <QFontMetrics>
 #include <QString>
 
 #include <cstdint>
@@ -12,10 +13,13 @@
 class CStatusProgress {
 public:
     static constexpr int kUnitPixels = 4;
+    // Between the end of the text and the bar.
+    static constexpr int kTextGap = 6;
 
     // Starts a progress in a pane of the given width; an empty text stands for "Please Wait ...".
     // `paneText` is what the pane showed before the outermost progress; its end gives it back.
-    void Begin(const QString& text, int paneWidth, const QString& paneText);
+    // `paneFont` measures the text, so the bar starts after it.
+    void Begin(const QString& text, int paneWidth, const QString& paneText, const QFontMetrics& paneFont);
     // True when the filled length changed (the bar must be drawn). Nothing with a total of 0.
     bool Set(uint64_t done, uint64_t total);
     // The text pane 0 shows again: the outer progress's, or the pane's own after the last end.
@@ -27,8 +31,8 @@ public:
     int BarLength() const { return m_nBarLength; }
     int Filled() const { return m_nFilled; }
     int Percentage() const { return m_nPercent; }
-    // The room before the bar: 90 pixels when there is a text.
-    int TextRoom() const { return m_strText.isEmpty() ? 0 : 90; }
+    // The room before the bar: 90 pixels when there is a text, more when the text needs it.
+    int TextRoom() const { return m_nTextRoom; }
     // The percentage as drawn ("37%" and seven blanks that wipe a longer earlier value).
     QString PercentText() const;
     // Marks the current length as drawn.
@@ -38,6 +42,7 @@ private:
     // What a progress shows, kept while a nested one shows instead.
     struct Shown {
         QString text;
+        int textRoom = 0;
         int barLength = 0;
         int filled = 0;
         int percent = 0;
@@ -46,6 +51,7 @@ private:
     bool m_bActive = false;
     QString m_strText;
     QString m_strSavedPaneText;
+    int m_nTextRoom = 0;
     int m_nBarLength = 0;
     int m_nFilled = 0;
     int m_nDrawn = -1;

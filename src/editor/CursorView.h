@@ -287,8 +287,8 @@ public:
     void OnAddToLibrarianAsImageObject();
     void ShowLibrarianForHandOver();
     // An outside image (kept by the caller) into the current format, or into every selected
-    // frame when the user says so; nothing for a null image.
-    void InsertDib(const PackedDib& image);
+    // frame when the user says so; nothing for a null image. False when nothing was inserted.
+    bool InsertDib(const PackedDib& image);
     void InsertImage(const PackedDib& image) override { InsertDib(image); }
     // Printing and snapshots
     int m_nPrintType = g_nPrintType;

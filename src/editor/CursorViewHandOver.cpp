@@ -57,6 +57,7 @@ constexpr uint32_t kMsgImageSaveFailed = 55237;
 constexpr uint32_t kMsgUnusableName = 55985;
 constexpr uint32_t kSizeLabel = 55981, kDateLabel = 55982;
 constexpr uint32_t kMsgDuplicateOnFrames = 55996;
+constexpr uint32_t kMsgDroppedFilesLeft = 64091;
 
 // The palette choice of inserted images into 256-colour formats, kept for the run apart from
 // Paste's: 0 recalculate, 1 keep, 2 take the image's.
@@ -308,11 +309,11 @@ void CCursorView::OnAddToLibrarianAsImageObject() {
     setFocus();
 }
 
-void CCursorView::InsertDib(const PackedDib& image) {
+bool CCursorView::InsertDib(const PackedDib& image) {
     CCursorDoc* doc = GetDoc();
     CCursorObject* current = GetCurrentObject();
     DibInfo info;
-    if (!image || !doc || !current || !GetDibInfo(image, info)) return;
+    if (!image || !doc || !current || !GetDibInfo(image, info)) return false;
     // Every selected frame, when the user wants it so.
     std::vector<int> frames;
     if (IsAnimated()) {
@@ -333,7 +334,7 @@ void CCursorView::InsertDib(const PackedDib& image) {
             CDialPastePalette dlg(this);
             dlg.m_nPaletteChoice = palette == 2 && !indexedImage ? 0 : palette;
             dlg.m_bIndexedImage = indexedImage;
-            if (dlg.DoModal() != IDOK) return;
+            if (dlg.DoModal() != IDOK) return false;
             palette = g_nInsertPaletteChoice = dlg.m_nPaletteChoice;
             g_settings.ShowPaletteOptions = dlg.m_bDontPrompt ? 0 : 1;
         }
@@ -383,7 +384,7 @@ void CCursorView::InsertDib(const PackedDib& image) {
                 if (fitted) insertion.picture = std::move(fitted);
             }
         }))
-        return;
+        return false;
     // The colours of an 8-bit picture, which its fitted copy no longer holds.
     const Palette own = info.bitCount == 8 ? MakeDibPalette(image) : Palette{};
     if (m_nTool != TOOL_SELECTION) m_nTool = TOOL_SELECTION;
@@ -401,13 +402,25 @@ void CCursorView::InsertDib(const PackedDib& image) {
     InvalidateView();
     RefreshViews();
     QApplication::restoreOverrideCursor();
+    return true;
 }
 
 bool CCursorView::ReceiveDrop() {
-    QString path = g_dragRecord.strDropFilePath;
+    const QString first = g_dragRecord.strDropFilePath;
+    const QStringList dragged = g_dragRecord.dragFiles;
+    QString path = first;
     CDIB image;
     if (!LoadDroppedPicture(path, image)) return false;
-    InsertDib(image.m_hDIB);
+    const bool inserted = InsertDib(image.m_hDIB);
     setFocus();
+    // A format takes one picture at a time: the other files dragged with it are named, not
+    // dropped without a word.
+    QStringList left;
+    for (const QString& file : dragged)
+        if (file != first) left << QFileInfo(file).fileName();
+    if (inserted && !left.isEmpty())
+        AppMessageBox(editor::Text(kMsgDroppedFilesLeft, {orv::ToStdString(QFileInfo(path).fileName()),
+                                                          orv::ToStdString(left.join(QLatin1Char('\n')))}),
+                      MB_ICONASTERISK);
     return true;
 }

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPainter>
+
 #include "AppTestSupport.h"
 #include "app/LibrarianBarBase.h"
 #include "bars/StatusBarEx.h"
 #include "bars/StatusLayouts.h"
 #include "bars/StatusProgress.h"
 #include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
+#include "platform/core/StringTable.h"
+#include "settings/AppGlobals.h"
+#include "ui/DrawUtil.h"
 
 using apptest::AppSandbox;
 
@@ -27,7 +34,7 @@ TEST(StatusProgressTest, BarLengthsAndPercentages) {
     };
     for (const Case& c : cases) {
         CStatusProgress p;
-        p.Begin({}, c.paneWidth, "before");
+        p.Begin({}, c.paneWidth, "before", QFontMetrics(QApplication::font()));
         EXPECT_EQ(p.Text(), "Please Wait ...");
         EXPECT_EQ(p.BarLength(), c.barLength) << c.paneWidth;
         EXPECT_EQ(p.Set(c.done, c.total), c.draws) << c.done << "/" << c.total;
@@ -36,8 +43,8 @@ TEST(StatusProgressTest, BarLengthsAndPercentages) {
         EXPECT_EQ(p.End(), "before");
     }
     CStatusProgress p;
-    p.Begin("Reading BMP...", 530, {});
-    EXPECT_EQ(p.TextRoom(), 90);
+    p.Begin("Saving ...", 530, {}, QFontMetrics(QApplication::font()));
+    EXPECT_EQ(p.TextRoom(), 90) << "a short text keeps the 90 pixels";
     p.Set(37, 100);
     EXPECT_EQ(p.PercentText(), "37%       ");
 }
@@ -102,6 +109,52 @@ TEST(StatusBarTest, FrameProgress) {
     EXPECT_EQ(frame.StatusPaneText(0), "Reading BMP...");
     ::EndProgress();
     EXPECT_EQ(frame.StatusPaneText(0), "Ready");
+}
+
+// The texts long work shows in the main window's status bar are painted whole: the bar starts
+// after the text, and every pixel of the text drawn alone is there in the pane.
+TEST(StatusBarTest, ProgressTextsShowWhole) {
+    AppSandbox box;
+    ASSERT_TRUE(box.Start());
+    CMainFrame& frame = box.Frame();
+    frame.resize(1000, 700);
+    frame.show();
+    QCoreApplication::processEvents();
+    CStatusPane* pane = frame.StatusBarEx()->MessagePane();
+    // Creating Cursors, Creating Snapshot, Creating Images, Updating Icons, Importing, Saving,
+    // Loading, Please Wait, Reading / Writing a JPEG, PNG and BMP.
+    for (const uint32_t id : {55950u, 55946u, 55147u, 55181u, 55481u, 55195u, 55073u, 55647u, 55521u, 55189u,
+                              55190u, 55520u, 55188u}) {
+        const QString text = orv::ToQString(orv::LoadString(id));
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_FALSE(text.isEmpty());
+        frame.BeginProgress(text);
+        frame.SetProgress(1, 2);
+        EXPECT_GT(frame.Progress().BarLength(), 0) << "a bar beside the text";
+        const QImage shown = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int barLeft = frame.Progress().TextRoom() + 4;
+        frame.EndProgress();
+        QImage alone(shown.size(), QImage::Format_RGB32);
+        const QColor face = ColorRefToQColor(g_clrFrameBorder);
+        alone.fill(face);
+        {
+            QPainter p(&alone);
+            p.setFont(pane->font());
+            p.setPen(Qt::black);
+            p.drawText(alone.rect().adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
+        int ink = 0, missing = 0, inkRight = 0;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < alone.width(); ++x) {
+                if (alone.pixel(x, y) == face.rgb()) continue;
+                ++ink;
+                inkRight = std::max(inkRight, x);
+                missing += shown.pixel(x, y) != alone.pixel(x, y);
+            }
+        EXPECT_GT(ink, 0);
+        EXPECT_EQ(missing, 0) << "text pixels hidden; the text reaches x " << inkRight << ", the bar starts at x "
+                              << barLeft;
+    }
 }
 
 // The status-bar layout follows the window that has the focus.

@@ -189,28 +189,45 @@ TEST_F(FilesDroppedOnTheEditor, EveryPictureFileKindIsInserted) {
     }
 }
 
-// Several files selected in the File Browser (Ctrl+A) and dragged onto an image project each
-// become a layer, as files dropped from another program do.
-TEST_F(FilesDroppedOnTheEditor, SeveralFilesDraggedOntoAnImageProjectEachBecomeALayer) {
+// Several files selected in the File Browser (Ctrl+A) and dragged: onto an image project each
+// becomes a layer, as files dropped from another program do; a cursor format takes the first
+// file's picture and says which files were left out.
+TEST_F(FilesDroppedOnTheEditor, SeveralFilesDraggedAreAllTakenOrNamed) {
     const QString first = Png("one.png");
     Png("two.png");
     Png("three.png");
     const QString folder = QFileInfo(first).path();
     CExplorerView* browser = OpenFileBrowser(folder, 3);
     ASSERT_NE(browser, nullptr);
-    const Target& project = Targets()[1];
-    CView* view = OpenBeside(*browser, project);
-    ASSERT_NE(view, nullptr);
-    const int before = project.count(view);
-    ASSERT_GE(before, 0);
-    QAbstractItemView* list = browser->List()->CurrentView();
-    box.Frame().MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(browser->GetParentFrame()));
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(browser->List()->SelectedPaths().size(), 3u);
-    DragOnto(*browser, "two.png", view);
-    EXPECT_EQ(project.count(view), before + 3) << "one layer for each dragged file";
+    for (const Target& t : Targets()) {
+        SCOPED_TRACE(t.name);
+        const bool cursor = t.command != 33346;
+        CView* view = OpenBeside(*browser, t);
+        ASSERT_NE(view, nullptr);
+        const int before = t.count(view);
+        ASSERT_GE(before, 0);
+        QAbstractItemView* list = browser->List()->CurrentView();
+        box.Frame().MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(browser->GetParentFrame()));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(browser->List()->SelectedPaths().size(), 3u);
+        box.prompts.messages.clear();
+        DragOnto(*browser, "two.png", view);
+        if (cursor) {
+            EXPECT_EQ(t.count(view), before + t.added) << "the first file's picture";
+            ASSERT_EQ(box.prompts.messages.size(), 1) << "the files left out are named";
+            const QString said = box.prompts.messages.front();
+            EXPECT_TRUE(said.contains(QStringLiteral("\"one.png\" was inserted"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("\nthree.png")) && said.contains(QStringLiteral("\ntwo.png")))
+                << said.toStdString();
+        } else {
+            EXPECT_EQ(t.count(view), before + 3) << "one layer for each dragged file";
+            EXPECT_TRUE(box.prompts.messages.isEmpty());
+        }
+        view->GetParentFrame()->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 // A dragged file that does not read (made whole by another tool, then cut in half) says so as
