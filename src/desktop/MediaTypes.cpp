@@ -248,3 +248,18 @@ bool SaveMediaTypes(const std::filesystem::path& file, const std::vector<CMediaT
     orv::AtomicSaveFile out(file);
     return out.IsOpen() && out.Write(bytes.data(), bytes.size()) && out.Commit();
 }
+
+bool SaveChangedMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& records) {
+    std::vector<CMediaType> merged;
+    if (orv::UnreadableFileWords(file, orv::kMaxConfigFileBytes).empty())
+        if (auto bytes = CArchive::LoadFile(file))
+            if (MediaTypesRead now = ReadMediaTypes(*bytes); now.complete) merged = std::move(now.records);
+    if (merged.empty()) return SaveMediaTypes(file, records);
+    for (const CMediaType& t : records) {
+        const auto same = std::find_if(merged.begin(), merged.end(),
+                                       [&](const CMediaType& m) { return m.m_nFileKind == t.m_nFileKind; });
+        if (same == merged.end()) merged.push_back(t);
+        else if (t.m_bModified) *same = t;
+    }
+    return SaveMediaTypes(file, merged);
+}

@@ -85,5 +85,9 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
                                        std::string* unread = nullptr);
 // Replaces the file whole (atomically); false when it could not be written.
 [[nodiscard]] bool SaveMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& records);
+// Writes the types changed here (`m_bModified`) over what the file holds now, which another
+// instance may have written since it was read; the others stay as the file has them. A file that
+// cannot be read whole is replaced by `records`. False when it could not be written.
+[[nodiscard]] bool SaveChangedMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& records);
 
 inline constexpr const char* kMediaTypesFileName = "MediaFiles.vtd";

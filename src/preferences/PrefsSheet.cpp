@@ -331,7 +331,7 @@ int RunPreferencesCommand(CPrefsApplyTarget& target, QWidget* parent) {
     const bool typeChanged = std::any_of(g_arrMediaTypes.begin(), g_arrMediaTypes.end(),
                                          [](const CMediaType& t) { return t.m_bModified; });
     const bool keepUnread = !ProgramMediaTypesUnread().isEmpty() && !typeChanged;
-    if (!keepUnread && !SaveMediaTypes(orv::QStringToPath(typesFile), g_arrMediaTypes)) {
+    if (!keepUnread && !SaveChangedMediaTypes(orv::QStringToPath(typesFile), g_arrMediaTypes)) {
         const orv::FileErrorNote& note = orv::LastFileError();
         failed << QStringLiteral("The file types could not be saved in %1: %2. They are used until the program ends.")
                       .arg(typesFile, QString::fromStdString(orv::FileErrorWords(note.error ? note.error : EIO)));

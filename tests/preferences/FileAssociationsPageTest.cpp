@@ -12,6 +12,9 @@
 #include "preferences/PrefsSheet.h"
 #include "desktop/ProgramChooser.h"
 #include "notices/Notices.h"
+#include "desktop/MediaTypes.h"
+#include "platform/QtConvert.h"
+#include "common/TestSupport.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -463,6 +466,39 @@ TEST_F(FileAssociationsFromTheMenu, ARepairRefusedAtStartIsWrittenByTheNextOk) {
     });
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
     EXPECT_EQ(xdg.DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
+}
+
+// Another instance changed a file type after this one started: OK here writes the type ticked
+// here over the file as it is now, and the other's change stays.
+TEST_F(FileAssociationsFromTheMenu, OkKeepsATypeAnotherInstanceChanged) {
+    PriorViewer();
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QApplication::setActiveWindow(&box.Frame());
+    WaitForProgramMediaTypes();
+    const fs::path vtd = orv::QStringToPath(g_szDataFolder + kMediaTypesFileName);
+    const auto readBack = [&] {
+        const std::vector<uint8_t> bytes = orvtest::ReadAll(vtd);
+        return ReadMediaTypes(bytes).records;
+    };
+    const auto find = [](std::vector<CMediaType>& types, const std::string& extension) -> CMediaType* {
+        for (CMediaType& t : types)
+            if (!t.m_arrExtensions.empty() && t.m_arrExtensions[0] == extension) return &t;
+        return nullptr;
+    };
+    std::vector<CMediaType> theirs = readBack();
+    CMediaType* png = find(theirs, "png");
+    ASSERT_NE(png, nullptr);
+    png->m_strEditCommand = "other-editor %f";
+    ASSERT_TRUE(SaveMediaTypes(vtd, theirs));
+
+    PreferencesOk(box.Frame(), [](CPropPageMediaFiles& page) { ClickCheckBox(page, "cur"); });
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+    std::vector<CMediaType> now = readBack();
+    ASSERT_NE(find(now, "png"), nullptr);
+    EXPECT_EQ(find(now, "png")->m_strEditCommand, "other-editor %f") << "the other instance's change";
+    ASSERT_NE(find(now, "cur"), nullptr);
+    EXPECT_TRUE(find(now, "cur")->IsAssociatedWithProgram()) << "the type ticked here";
 }
 
 TEST(DesktopEntries, ValuesAndExecLines) {
