@@ -20,6 +20,7 @@
 #include "browse/ui/ExplorerListCtrl.h"
 #include "cursor/ui/CursorContainer.h"
 #include "librarian/core/LibrarianIdle.h"
+#include "library/ModuleCursors.h"
 #include "platform/Document.h"
 
 class CEmbeddedToolBar;
@@ -100,6 +101,9 @@ public:
     // A rename made here: the folder watch does not report it back as a deletion and a new item.
     void NoteRenamedEntry(const std::string& oldName, const std::string& newName);
     bool IsLibraryOpenInWindow(const QString& path) const;
+    // Reads the cursors of a library node that cursors are about to go into; false, said with
+    // why, when it is open in a window or cannot be read whole (writing it would lose the rest).
+    bool ReadLibraryTarget(const QString& library, IconGroupArray& existing) const;
 
     // ----- library mode
     // Asks (1228, 1229) and writes before the shown library is left; false when cancelled or

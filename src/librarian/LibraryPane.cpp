@@ -409,11 +409,7 @@ void CLibraryBar::AddCursorsToLibraryFile(const QString& library, const QStringL
         return;
     }
     IconGroupArray existing;
-    if (IsLibraryOpenInWindow(library) ||
-        !IsReadWhole(LoadModuleCursors(existing, orv::ToStdString(library)))) {
-        QApplication::beep();
-        return;
-    }
+    if (!ReadLibraryTarget(library, existing)) return;
     IconGroupArray all = ReadCursorsOfFiles(files, notRead);
     const int read = static_cast<int>(all.size());
     if (all.empty()) {
@@ -426,6 +422,19 @@ void CLibraryBar::AddCursorsToLibraryFile(const QString& library, const QStringL
         ReportLibraryWriteFailure(library, result);
     else
         SayFilesWithoutCursors(files.size(), notRead, read, 55616, 55617, MB_OK | MB_ICONASTERISK);
+}
+
+bool CLibraryBar::ReadLibraryTarget(const QString& library, IconGroupArray& existing) const {
+    QString why;
+    if (IsLibraryOpenInWindow(library))
+        why = QStringLiteral("it is open in a library window; add them there, or close that window first");
+    else if (!IsReadWhole(LoadModuleCursors(existing, orv::ToStdString(library))))
+        why = FileNotReadWords(library, QStringLiteral("it could not be read whole (it is damaged or cut short), and "
+                                                      "writing it again would lose what was not read"));
+    if (why.isEmpty()) return true;
+    existing.clear();
+    AppMessageBox(QStringLiteral("The cursors were not added to %1: %2.").arg(library, why), MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 // Cursors of a cursor list: into the shown library (toTree false) or onto a library node.
@@ -456,11 +465,11 @@ void CLibraryBar::AddListCursors(bool toTree) {
     if (toTree) {
         const QString target = m_pTree->GetItemPath(m_pTree->ItemOfIndex(r.hDropTreeItem));
         IconGroupArray existing;
-        if (target.isEmpty() || target == m_pTree->GetSelectedPath() || IsLibraryOpenInWindow(target) ||
-            !IsReadWhole(LoadModuleCursors(existing, orv::ToStdString(target)))) {
+        if (target.isEmpty() || target == m_pTree->GetSelectedPath()) {
             QApplication::beep();
             return;
         }
+        if (!ReadLibraryTarget(target, existing)) return;
         // A move takes the cursors out of the shown library: its cursor windows are settled first,
         // so that edits saved from them go along and no window stays on a cursor that left.
         const bool move = !copy && source == m_pCursorList;

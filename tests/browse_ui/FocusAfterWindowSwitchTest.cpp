@@ -93,9 +93,12 @@ TEST(FocusAfterWindowSwitch, ANameLeftBeingTypedGivesTheKeyboardBackToTheList) {
     EXPECT_FALSE(fs::exists(shown / "uno.png"));
     EXPECT_TRUE(fs::exists(shown / "two.png"));
 
-    // The tree's Delete names the folder it would trash.
-    QTest::mouseClick(view->Tree()->viewport(), Qt::LeftButton, {},
-                      view->Tree()->visualRect(view->Tree()->currentIndex()).center());
+    // The tree's Delete names the folder it would trash: Tab takes the keyboard there once the
+    // window is active again after the question.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget() && QApplication::activeWindow() == &box.Frame() &&
+                                             QApplication::focusWidget() == items; },
+                                orvtest::kEventWaitMs));
+    QTest::keyClick(items, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), view->Tree());
     {
         ModalAnswers answers([view] { view->IdleStep(); });

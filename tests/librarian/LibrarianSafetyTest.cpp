@@ -333,7 +333,16 @@ TEST(LibrarianLibrary, AnUnwritableLibraryCanBeLeftWhenTheUserSaysSo) {
         r.nTransferSource = kTransferFilesToLibraryNode;
         r.strDropLibraryPath = broken;
         r.dragFiles = {box.Path("Cursors/a.cur")};
+        QStringList said;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+            said << text;
+            return IDOK;
+        });
         bar.AddToLibrarian();
+        SetMessageBoxHook({});
+        // Not a bare beep: the library and why it was left alone.
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].contains(broken) && said[0].contains("could not be read whole")) << said[0].toStdString();
 
         QFile check(broken);
         ASSERT_TRUE(check.open(QIODevice::ReadOnly));
