@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -62,6 +64,20 @@ public slots:
 };
 
 // The installer state for one test, from package data built here.
+// Each warning box that opens is read into `warning` and closed, while the timer lives.
+std::unique_ptr<QTimer> ReadAndCloseWarnings(QString& warning) {
+    auto answer = std::make_unique<QTimer>();
+    answer->setInterval(10);
+    QObject::connect(answer.get(), &QTimer::timeout, [&warning] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warning = box->text();
+            box->accept();
+        }
+    });
+    answer->start();
+    return answer;
+}
+
 class Wizard : public ::testing::Test {
 protected:
     void Load(int language, std::vector<std::string> texts, const std::vector<TestCursor>& cursors) {
@@ -462,15 +478,7 @@ TEST_F(Wizard, ClosingPageOpensOnlyWebAddresses) {
         catcher.urls.clear();
         Installer().package.webAddress = c.address;
         QString warning;
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&warning] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                warning = box->text();
-                box->accept();
-            }
-        });
-        answer.start();
+        const auto answer = ReadAndCloseWarnings(warning);
         CInstallDoneDialog done;
         EXPECT_FALSE(Item<QWidget>(done, 10026)->isHidden());
         Item<QPushButton>(done, 10020)->click();
@@ -503,15 +511,7 @@ TEST_F(Wizard, ClosingPageSaysWhatTheDesktopDidNotShow) {
         for (const int button : {10020, 2}) {
             // The box comes when the desktop has answered; it is read and closed as it shows.
             QString warning;
-            QTimer answer;
-            answer.setInterval(10);
-            QObject::connect(&answer, &QTimer::timeout, [&warning] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    warning = box->text();
-                    box->accept();
-                }
-            });
-            answer.start();
+            const auto answer = ReadAndCloseWarnings(warning);
             CInstallDoneDialog done;
             done.show();
             Item<QPushButton>(done, button)->click();

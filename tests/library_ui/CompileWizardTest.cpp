@@ -125,6 +125,17 @@ protected:
     QString out;
 };
 
+// The first page: the package's name and its folder typed over what the boxes hold, then Next.
+void TypeNameAndFolderThenNext(CVtDialog& d, const QString& name, const QString& folder) {
+    for (const auto& [id, text] : {std::pair{5328, name}, {5447, folder}}) {
+        QWidget* edit = d.GetDlgItem(id);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
+    QTest::mouseClick(d.GetDlgItem(5494), Qt::LeftButton);
+}
+
 }  // namespace
 
 TEST_F(CompileWizardTest, FirstUseDefaults) {
@@ -257,13 +268,7 @@ TEST_F(CompileWizardTest, RelativeLocationIsRefused) {
                 QTest::mouseClick(d.GetDlgItem(IDCANCEL), Qt::LeftButton);
                 return;
             }
-            for (const auto& [id, text] : {std::pair{5328, QStringLiteral("relname")}, {5447, typed}}) {
-                QWidget* edit = d.GetDlgItem(id);
-                edit->setFocus();
-                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(edit, text);
-            }
-            QTest::mouseClick(d.GetDlgItem(5494), Qt::LeftButton);
+            TypeNameAndFolderThenNext(d, QStringLiteral("relname"), typed);
         });
         // Cursor Library > Compile as EXE Installable Package.
         box.Frame().MdiArea()->setActiveSubWindow(library->GetParentFrame());
@@ -780,13 +785,7 @@ TEST_F(CompileWizardTest, PackageNameThatIsNoFileIsRefusedOnPage1) {
         SetModalDialogHook([&](CVtDialog& d) {
             pages << QString::number(d.GetTemplateId());
             if (d.GetTemplateId() != 1254 || pages.size() > 1) return d.EndDialog(IDCANCEL);
-            for (const auto& [id, text] : {std::pair{5328, QString::fromUtf8(c.typed)}, {5447, out}}) {
-                QWidget* edit = d.GetDlgItem(id);
-                edit->setFocus();
-                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(edit, text);
-            }
-            QTest::mouseClick(d.GetDlgItem(5494), Qt::LeftButton);
+            TypeNameAndFolderThenNext(d, QString::fromUtf8(c.typed), out);
         });
         // Cursor Library > Compile as EXE Installable Package.
         box.Frame().MdiArea()->setActiveSubWindow(library->GetParentFrame());
