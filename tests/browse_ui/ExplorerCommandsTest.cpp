@@ -30,6 +30,7 @@
 #include "browse/ExplorerColumns.h"
 #include "browse/ExplorerFill.h"
 #include "browse/ui/ExplorerTile.h"
+#include "browse/ui/ExplorerTreeCtrl.h"
 #include "browse/ui/ThumbnailPrint.h"
 #include "librarian/dialogs/SelectionDialogs.h"
 #include "platform/ResourceStoreQt.h"
@@ -515,6 +516,46 @@ TEST_F(ExplorerFixture, ClickOnTheSelectedNameRenamesAndFolderChangesKeepTheEdit
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_TRUE(fs::exists(files / "tall.png"));
+}
+
+// A click on the selected name renames only once the double click's delay has passed with the
+// keyboard still in the list: a click into the folder tree or a context menu before then cancels
+// it, and the keyboard stays where the user put it.
+TEST_F(ExplorerFixture, AClickElsewhereBeforeTheRenameDelayEndsCancelsTheRename) {
+    g_settings.ExplorerThumbnailSize = 2;
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    view.List()->SetViewMode(3);
+    QAbstractItemView* list = view.List()->CurrentView();
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(1000);  // long enough for a busy machine's two clicks
+    enum class Then { clickTree, contextMenu };
+    for (Then then : {Then::clickTree, Then::contextMenu}) {
+        SCOPED_TRACE(then == Then::clickTree ? "a click in the tree" : "a context menu");
+        open.Select("wide.png");
+        QTreeView* tree = view.Tree();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex()).center());
+        }, orvtest::kEventWaitMs)) << "the shown folder is in sight in the tree";
+        const QRect item = list->visualRect(view.List()->Model()->index(view.List()->FindRowByName("wide.png"), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        if (then == Then::clickTree) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->currentIndex()).center());
+        } else {
+            QTimer::singleShot(0, [] {
+                if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+            });
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, item.center(), list->viewport()->mapToGlobal(item.center()));
+            QApplication::sendEvent(list->viewport(), &menu);
+            list->setFocus();
+        }
+        QTest::qWait(1500);  // past the delay
+        EXPECT_EQ(list->viewport()->findChild<QLineEdit*>(), nullptr) << "a rename opened";
+        if (then == Then::clickTree) EXPECT_TRUE(tree->hasFocus());
+    }
+    hints->setMouseDoubleClickInterval(interval);
+    EXPECT_TRUE(fs::exists(files / "wide.png"));
 }
 
 // Another program adds a sub-folder to the shown folder while F6 edits a name: the edit stays

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "AppTestSupport.h"
+#include "common/EventWait.h"
 #include "ExplorerViewFixtures.h"
 #include "FoundItemsFixtures.h"
 #include "browse/ui/ExplorerTreeCtrl.h"
@@ -81,15 +82,19 @@ TEST(KeyboardContextMenu, OpensAtTheItemTheKeysWorkOn) {
             return QApplication::activeWindow() == &box.Frame();
         }));
         QAbstractItemView* pane = c.inTree ? static_cast<QAbstractItemView*>(tree) : items;
-        QModelIndex index;
-        if (c.inTree) {
-            index = tree->currentIndex();
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
-        } else {
-            index = list.Model()->index(list.FindRowByName("b.png"), 0);
-            QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(index).center());
-        }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pane; })) << "the click gave it the keyboard";
+        // The user clicks the item once it is in sight: on a busy machine the tree scrolls to the
+        // shown folder some time after the window appears.
+        const auto indexOfCase = [&] {
+            return c.inTree ? tree->currentIndex() : list.Model()->index(list.FindRowByName("b.png"), 0);
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return pane->viewport()->rect().contains(pane->visualRect(indexOfCase()).center());
+        }, orvtest::kEventWaitMs)) << "the item never came in sight";
+        const QModelIndex index = indexOfCase();
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, pane->visualRect(index).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pane; }))
+            << "the click gave it the keyboard; it is with "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         // The pointer rests far from the item, in a corner of the window.
         const QPoint pointer = box.Frame().mapToGlobal(QPoint(box.Frame().width() - 5, box.Frame().height() - 5));
         QCursor::setPos(pointer);

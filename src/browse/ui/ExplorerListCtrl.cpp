@@ -202,6 +202,11 @@ void CExplorerListCtrl::TrackRenameClick(QEvent* event) {
     }
 }
 
+void CExplorerListCtrl::CancelRenameClick() {
+    m_bRenameClick = false;
+    m_pRenameTimer->stop();
+}
+
 CExplorerListCtrl::~CExplorerListCtrl() {
     m_pWorkers.reset();  // the workers end before the model they were fed from
 }
@@ -594,6 +599,8 @@ bool CExplorerListCtrl::eventFilter(QObject* watched, QEvent* event) {
     if (watched == CurrentView()->viewport()) TrackRenameClick(event);
     if ((watched == CurrentView() || watched == CurrentView()->viewport()) && FilterDragEvent(event)) return true;
     if (event->type() == QEvent::FocusIn && m_pOwner) m_pOwner->OnListFocused();
+    // A click on the selected name renames only if the keyboard stays here until its delay ends.
+    if (event->type() == QEvent::FocusOut && watched == CurrentView()) CancelRenameClick();
     // Local files dragged in from other programs; always a copy.
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
         auto* drag = static_cast<QDropEvent*>(event);

@@ -112,6 +112,9 @@ public:
     int FindRowByName(const std::string& name) const;
     // A name is being edited in place.
     bool IsEditingName() const;
+    // A click on the selected name waits for the double click's delay before it renames; a
+    // context menu or the keyboard going elsewhere meanwhile drops it.
+    void CancelRenameClick();
     // A rename refused with a message: the message took the keyboard from the editor, which then
     // closed without handing it back, so the list takes it once the edit is over.
     void TakeFocusAfterRefusedRename();

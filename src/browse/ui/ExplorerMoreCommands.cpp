@@ -559,7 +559,10 @@ bool CExplorerView::eventFilter(QObject* watched, QEvent* event) {
         auto* menu = static_cast<QContextMenuEvent*>(event);
         if (watched == m_wndTree || watched == m_wndTree->viewport())
             ShowTreeMenu(menu->globalPos(), menu->reason() == QContextMenuEvent::Mouse);
-        else ShowListMenu(menu->globalPos());
+        else {
+            m_wndList->CancelRenameClick();
+            ShowListMenu(menu->globalPos());
+        }
         return true;
     }
     return CView::eventFilter(watched, event);
