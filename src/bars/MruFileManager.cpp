@@ -2,10 +2,8 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QTemporaryDir>
 
 #include "platform/ProfileStore.h"
 #include "bars/MenuResource.h"
@@ -55,17 +53,13 @@ QStringList EntriesOf(const CProfileStore& store, const QString& section, const 
     return entries;
 }
 
-// The list as the settings file holds it now, read from a copy (the store keeps what it read at
-// the start); false when the file cannot be read so.
+// The list as the settings file holds it now (the store keeps what it read at the start); false
+// when the file cannot be read.
 bool EntriesOnDisk(const CProfileStore& store, const QString& section, const QString& format, int size,
                    QStringList& entries) {
-    if (!store.ReadRefusal().isEmpty() || !QFileInfo(store.FileName()).isFile()) return false;
-    const QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("settings.ini"));
-    if (!dir.isValid() || !QFile::copy(store.FileName(), copy)) return false;
-    const CProfileStore disk(copy);
-    if (!disk.ReadRefusal().isEmpty()) return false;
-    entries = EntriesOf(disk, section, format, size);
+    const std::unique_ptr<CProfileStore> disk = store.FileAsItIsNow();
+    if (!disk) return false;
+    entries = EntriesOf(*disk, section, format, size);
     return true;
 }
 

@@ -341,11 +341,19 @@ bool CProfileStore::HasEntry(const QString& section, const QString& entry) const
 }
 
 std::unique_ptr<CProfileStore> CProfileStore::FileAsItIsNow() const {
-    if (!m_strRefusal.isEmpty() || !orv::IsRegularFilePath(orv::QStringToPath(m_strPath))) return nullptr;
-    // Read from a copy: a store over the file itself would write it as it goes.
+    if (!m_strRefusal.isEmpty()) return nullptr;
+    // Read from a copy: a store over the file itself would write it as it goes. The copy is read
+    // once and thrown away, so it is written without waiting for the disk (QFile::copy waits).
+    QFile file(m_strPath);
+    if (!orv::OpenRegularFileForRead(file)) return nullptr;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return nullptr;
     auto folder = std::make_unique<QTemporaryDir>();
     const QString copy = folder->filePath(QStringLiteral("now.ini"));
-    if (!folder->isValid() || !QFile::copy(m_strPath, copy)) return nullptr;
+    QFile out(copy);
+    if (!folder->isValid() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return nullptr;
+    out.close();
+    if (out.error() != QFileDevice::NoError) return nullptr;
     auto now = std::make_unique<CProfileStore>(copy);
     if (!now->m_strRefusal.isEmpty()) return nullptr;
     now->m_pPrivate = std::move(folder);
