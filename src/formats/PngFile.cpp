@@ -281,35 +281,42 @@ void ForEachOnThreads(size_t n, size_t threads, const Work& work) {
 }  // namespace
 
 size_t WritePngFiles(std::span<const PngFileJob> jobs) {
-    // Each file is saved as WritePngFile saves it (a temporary file beside it, on the disk before
-    // it is renamed over the target), but a batch of files waits for the disk once: one wait per
-    // file was almost all of a many-file export's time. The encoding runs on a few threads.
+    // Each file is saved as WritePngFile saves it (a temporary file beside it, renamed over the
+    // target), but a batch waits for the disk at most once, and only for files it replaces: one
+    // wait per file was almost all of a many-file export's time. The encoding and the writing of
+    // the temporary files run on a few threads; the renames follow in order.
     constexpr size_t kBatch = 256;
     size_t written = 0;
     while (written < jobs.size()) {
+        if (orv::ReadStopped()) return written;
         const size_t count = std::min(kBatch, jobs.size() - written);
         const std::span<const PngFileJob> batch = jobs.subspan(written, count);
-        std::vector<std::vector<uint8_t>> encoded(count);
-        std::vector<char> good(count, 0);
+        std::vector<std::unique_ptr<orv::AtomicSaveFile>> saves(count);
+        std::vector<orv::FileErrorNote> failures(count);  // the notes are the worker's own
         ForEachOnThreads(count, 4, [&](size_t i) {
-            good[i] = batch[i].dib && EncodePngToBytes(*batch[i].dib, encoded[i]);
-        });
-        std::vector<std::unique_ptr<orv::AtomicSaveFile>> saves;
-        for (size_t i = 0; i < count && good[i]; ++i) {
-            if (orv::ReadStopped()) break;
+            std::vector<uint8_t> encoded;
+            if (!batch[i].dib || !EncodePngToBytes(*batch[i].dib, encoded)) return;
             auto save = std::make_unique<orv::AtomicSaveFile>(batch[i].path);
-            if (!save->IsOpen() || !save->Write(encoded[i].data(), encoded[i].size())) break;
-            saves.push_back(std::move(save));
-        }
-        // The files written wait for the disk together; each Commit then finds its file there.
-        std::vector<orv::AtomicSaveFile*> waiting;
-        for (auto& save : saves) waiting.push_back(save.get());
-        orv::AtomicSaveFile::SyncAll(waiting);
-        for (auto& save : saves) {
-            if (!save->Commit()) return written;
+            if (save->IsOpen() && save->Write(encoded.data(), encoded.size()))
+                saves[i] = std::move(save);
+            else
+                failures[i] = orv::LastFileError();
+        });
+        size_t ready = 0;
+        while (ready < count && saves[ready]) ++ready;
+        // Only the files that replace one wait for the disk, together; the others need no wait.
+        std::vector<orv::AtomicSaveFile*> replacing;
+        for (size_t i = 0; i < ready; ++i)
+            if (saves[i]->ReplacesAFile()) replacing.push_back(saves[i].get());
+        orv::AtomicSaveFile::SyncAll(replacing);
+        for (size_t i = 0; i < ready; ++i) {
+            if (orv::ReadStopped() || !saves[i]->CommitNew()) return written;
             ++written;
         }
-        if (saves.size() < count) return written;
+        if (ready < count) {
+            if (failures[ready].error) orv::SetFileErrorNote(failures[ready]);
+            return written;
+        }
     }
     return written;
 }

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,4 +169,36 @@ TEST(AtomicSave, AWriteInPlaceCutShortLeavesTheFileAsItWas) {
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
         EXPECT_EQ(after.st_ino, before.st_ino);
     }
+}
+
+// A save to a name where no file was puts its file there without the disk wait; a file that
+// appeared at the name meanwhile, or a link made there, is replaced only as a replacing save does
+// it (a link's own file is not written through), and no working file is left in any case.
+TEST(AtomicSave, ANewFileCommitsAndWhatAppearedMeanwhileIsReplacedWhole) {
+    orvtest::TempDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> meanwhile;
+    } const cases[] = {
+        {"nothing there", [](const fs::path&) {}},
+        {"a file made meanwhile", [](const fs::path& target) { orvtest::WriteText(target, "another program's"); }},
+        {"a link made meanwhile", [&](const fs::path& target) { fs::create_symlink(dir / "elsewhere", target); }},
+    };
+    orvtest::WriteText(dir / "elsewhere", "not to be written");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = dir / ("new" + std::to_string(++n) + ".png");
+        orv::AtomicSaveFile save(target);
+        ASSERT_TRUE(save.IsOpen());
+        EXPECT_FALSE(save.ReplacesAFile());
+        ASSERT_TRUE(save.Write("ours", 4));
+        c.meanwhile(target);
+        ASSERT_TRUE(save.CommitNew());
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_EQ(Text(target), "ours");
+    }
+    EXPECT_EQ(Text(dir / "elsewhere"), "not to be written");
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }

@@ -120,7 +120,9 @@ AtomicSaveFile::AtomicSaveFile(const std::filesystem::path& target) : m_target(t
         return;
     }
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(m_fd, st.st_mode & 07777);
+    m_targetExisted = ::lstat(target.c_str(), &st) == 0;
+    if (m_targetExisted && S_ISLNK(st.st_mode) && ::stat(target.c_str(), &st) != 0) return;
+    if (m_targetExisted && S_ISREG(st.st_mode)) ::fchmod(m_fd, st.st_mode & 07777);
 }
 
 bool AtomicSaveFile::OpenElsewhere() {
@@ -288,6 +290,32 @@ bool AtomicSaveFile::Commit() {
     }
     m_committed = true;
     m_tempPath.clear();
+    return true;
+}
+
+bool AtomicSaveFile::CommitNew() {
+    if (m_targetExisted || m_targetFd >= 0 || m_tempPath.empty() || m_fd < 0 || m_committed || m_failed || m_syncError)
+        return Commit();
+    if (::renameat2(AT_FDCWD, m_tempPath.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) != 0) {
+        // EEXIST: a file came meanwhile. EINVAL: a file system that cannot rename so.
+        if (errno == EEXIST || errno == EINVAL) {
+            m_targetExisted = true;
+            return Commit();
+        }
+        Fail(errno);
+        Discard();
+        return false;
+    }
+    m_tempPath.clear();
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0) {
+        // The file put there may not hold what was written: the name goes back to nothing.
+        Fail(errno);
+        ::unlink(m_target.c_str());
+        return false;
+    }
+    m_committed = true;
     return true;
 }
 

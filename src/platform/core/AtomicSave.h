@@ -50,6 +50,13 @@ public:
     // file could not be closed or the rename failed; the target is then as it was (a save in
     // place that could not put the old content back notes that the file was written in part).
     [[nodiscard]] bool Commit();
+    // Commit for a file made where there was none when the save began: it is put at the name
+    // without waiting for the disk, since a machine that stops first loses nothing the user had
+    // (many-file exports spent most of their time in those waits). A file that appeared at the
+    // name meanwhile is replaced only as Commit replaces it, after the wait.
+    [[nodiscard]] bool CommitNew();
+    // The target was there when the save began (Commit then waits for the disk before replacing it).
+    bool ReplacesAFile() const { return m_targetExisted; }
 
 private:
     void Discard();
@@ -66,6 +73,7 @@ private:
     bool m_noted = false;
     bool m_synced = false;
     int m_syncError = 0;
+    bool m_targetExisted = false;
 };
 
 // Writes `bytes` through an AtomicSaveFile; through a symbolic link the file it points to is
