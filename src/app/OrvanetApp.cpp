@@ -462,7 +462,10 @@ int COrvanetApp::ExitInstance() {
         DeleteDrawTools();
         CDocument::SetRecentFileHook({});
         SetChangedFileQuestion({});
-        SaveSettings(env);
+        // The save above wrote the rest: only settings changed since then go out (all of them
+        // again after a write that failed).
+        if (env.app->WriteFailed() || env.maker->WriteFailed()) SaveSettings(env);
+        else SaveSettingsIfChanged(env);
     }
     WaitForProgramMediaTypes();
     g_arrMediaTypes.clear();

@@ -57,7 +57,7 @@ QStringList EntriesOf(const CProfileStore& store, const QString& section, const 
 // when the file cannot be read.
 bool EntriesOnDisk(const CProfileStore& store, const QString& section, const QString& format, int size,
                    QStringList& entries) {
-    const std::unique_ptr<CProfileStore> disk = store.FileAsItIsNow();
+    const std::shared_ptr<const CProfileStore> disk = store.FileAsItIsNow();
     if (!disk) return false;
     entries = EntriesOf(*disk, section, format, size);
     return true;

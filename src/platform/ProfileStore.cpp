@@ -337,15 +337,28 @@ bool CProfileStore::HasSection(const QString& section) const {
 }
 
 bool CProfileStore::HasEntry(const QString& section, const QString& entry) const {
-    return m_settings->contains(Key(section, entry));
+    const QString key = Key(section, entry);
+    // The names as the settings give them, for a key they need not tidy (no empty part).
+    if (!m_bSnapshot || section.isEmpty() || entry.isEmpty()) return m_settings->contains(key);
+    if (!m_snapshotKeys) {
+        const QStringList keys = m_settings->allKeys();
+        m_snapshotKeys.emplace(keys.begin(), keys.end());
+    }
+    return m_snapshotKeys->contains(key);
 }
 
-std::unique_ptr<CProfileStore> CProfileStore::FileAsItIsNow() const {
+std::shared_ptr<const CProfileStore> CProfileStore::FileAsItIsNow() const {
     if (!m_strRefusal.isEmpty()) return nullptr;
+    QFile file(m_strPath);
+    struct stat st {};
+    if (!orv::OpenRegularFileForRead(file) || ::fstat(file.handle(), &st) != 0) return nullptr;
+    const std::array<int64_t, 7> stamp = {int64_t(st.st_dev),         int64_t(st.st_ino),         int64_t(st.st_size),
+                                          int64_t(st.st_mtim.tv_sec),  int64_t(st.st_mtim.tv_nsec), int64_t(st.st_ctim.tv_sec),
+                                          int64_t(st.st_ctim.tv_nsec)};
+    if (m_pNow && stamp == m_nowStamp) return m_pNow;
+    m_pNow.reset();
     // Read from a copy: a store over the file itself would write it as it goes. The copy is read
     // once and thrown away, so it is written without waiting for the disk (QFile::copy waits).
-    QFile file(m_strPath);
-    if (!orv::OpenRegularFileForRead(file)) return nullptr;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return nullptr;
     auto folder = std::make_unique<QTemporaryDir>();
@@ -354,9 +367,12 @@ std::unique_ptr<CProfileStore> CProfileStore::FileAsItIsNow() const {
     if (!folder->isValid() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return nullptr;
     out.close();
     if (out.error() != QFileDevice::NoError) return nullptr;
-    auto now = std::make_unique<CProfileStore>(copy);
+    auto now = std::make_shared<CProfileStore>(copy);
     if (!now->m_strRefusal.isEmpty()) return nullptr;
     now->m_pPrivate = std::move(folder);
+    now->m_bSnapshot = true;
+    m_pNow = now;
+    m_nowStamp = stamp;
     return now;
 }
 

@@ -37,7 +37,7 @@ QString WithSlash(QString folder) {
 
 QString Section(const char* s) { return QString::fromLatin1(s); }
 
-QStringList ReadList(CProfileStore& store, const QString& section, bool startWithAll) {
+QStringList ReadList(const CProfileStore& store, const QString& section, bool startWithAll) {
     QStringList list;
     if (startWithAll) list << QStringLiteral("*.*");
     for (int k = 1; k <= kListEntries; ++k) {
@@ -307,9 +307,9 @@ void LoadSettings(const SettingsEnvironment& env) {
 // Writes what changed since `saved` and what the files lack, in one batch.
 static void WriteChangedSettings(const SettingsEnvironment& env, const SavedState& saved) {
     CProfileStore& app = *env.app;
-    const std::unique_ptr<CProfileStore> appNow = app.FileAsItIsNow();
-    const std::unique_ptr<CProfileStore> makerNow = env.maker->FileAsItIsNow();
-    const auto lacks = [](const std::unique_ptr<CProfileStore>& now, const QString& section, const QString& name) {
+    const std::shared_ptr<const CProfileStore> appNow = app.FileAsItIsNow();
+    const std::shared_ptr<const CProfileStore> makerNow = env.maker->FileAsItIsNow();
+    const auto lacks = [](const std::shared_ptr<const CProfileStore>& now, const QString& section, const QString& name) {
         return !now || !now->HasEntry(section, name);
     };
     CProfileStore::Batch batch(app, *env.maker);

@@ -134,7 +134,7 @@ ProxySecretStatus SaveProxySettings(CProfileStore& maker, CSecretStore* secrets)
     const QString section = QString::fromLatin1(kProxySection);
     const QString use = QStringLiteral("UseProxyAuthentication"), login = QStringLiteral("ProxyAuthenticationLogin");
     // Another instance of the program may have written the file since this one read it.
-    const std::unique_ptr<CProfileStore> now = maker.FileAsItIsNow();
+    const std::shared_ptr<const CProfileStore> now = maker.FileAsItIsNow();
     const auto lacks = [&](const QString& name) { return !now || !now->HasEntry(section, name); };
     if (g_settings.UseProxyAuthentication != g_nReadUseProxy || lacks(use))
         maker.WriteProfileString(section, use, QString::number(g_settings.UseProxyAuthentication));
