@@ -420,7 +420,7 @@ TEST_F(ChangedOnDisk, WhatChangedWhileAQuestionWasOpenIsCheckedAgain) {
         {saveAll, nullptr, removed, "1506", "\" its cursors were read from is no longer there"},
         {compile, nullptr, appears, "1254,1255,1256,1257,1259,1221,1254", nullptr},
         {compile, "OLD", changes, "1254,1221,1255,1256,1257,1259,1221,1254", nullptr},
-        {compile, nullptr, folderAppears, "1254,1255,1256,1257,1259,1254", "/Setup.exe\" is a folder"},
+        {compile, nullptr, folderAppears, "1254,1255,1256,1257,1259,1254", "/Setup.exe\" cannot be replaced by the package: it is a folder"},
         {compile, "OLD", nothing, "1254,1221,1255,1256,1257,1259,1260", nullptr},
     };
     for (const Case& c : cases) {

@@ -754,12 +754,13 @@ TEST_F(CompileWizardTest, ALocationThatCannotBeMadeSaysWhy) {
         << box.prompts.messages.join('|').toStdString();
 }
 
-// Page 1 refuses in words what is no file name for the package: a folder already in the
-// package's place (never offered for overwriting), the names "." and "..", and names that begin
+// Page 1 refuses in words what is no file name for the package: a folder or a pipe already in
+// the package's place (never offered for overwriting, said as what it is), the names "." and "..", and names that begin
 // with a dot, which would make a hidden package ("..." gives "...exe", ".exe" nothing before it).
 TEST_F(CompileWizardTest, PackageNameThatIsNoFileIsRefusedOnPage1) {
     QDir().mkpath(out + "/Install.exe");
     orvtest::WriteText(orv::QStringToPath(out + "/Install.exe/keep.txt"), "kept");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(out + "/Pipe.exe").constData(), 0644), 0);
     const auto hidden = [](const char* typed) {
         return QStringLiteral("The Install Filename \"%1\" begins with a dot: the package would be a hidden file. "
                               "Specify a file name only (Install.exe for example).")
@@ -769,7 +770,8 @@ TEST_F(CompileWizardTest, PackageNameThatIsNoFileIsRefusedOnPage1) {
         const char* typed;
         QString said;
     } const cases[] = {
-        {"Install", "\"" + out + "/Install.exe\" is a folder"},
+        {"Install", "\"" + out + "/Install.exe\" cannot be replaced by the package: it is a folder, not a file."},
+        {"Pipe", "\"" + out + "/Pipe.exe\" cannot be replaced by the package: it is a pipe, not a file."},
         {".", "The Install Filename \".\" names a folder. Specify a file name only (Install.exe for example)."},
         {"..", "The Install Filename \"..\" names a folder. Specify a file name only (Install.exe for example)."},
         {"...", hidden("...")},
@@ -796,7 +798,8 @@ TEST_F(CompileWizardTest, PackageNameThatIsNoFileIsRefusedOnPage1) {
         ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join('|').toStdString();
         EXPECT_TRUE(box.prompts.messages.front().contains(c.said)) << box.prompts.messages.front().toStdString();
     }
-    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Install.exe"});
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"Install.exe", "Pipe.exe"}));
 }
 
 // Save... of the information text over a file that is there asks first (No: the save dialog

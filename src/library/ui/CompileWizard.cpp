@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <span>
 
 #include "app/AppPrompts.h"
@@ -23,6 +24,7 @@
 #include "library/ui/LibraryPrompts.h"
 #include "library/ui/PackageCompilerDialog.h"
 #include "platform/RegularFileQt.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
@@ -582,13 +584,14 @@ bool CheckLocationIsWhole(const QString& location) {
     return false;
 }
 
-// A folder (or anything but a file) where the package goes.
+// A folder (or anything but a file: a pipe, a device) where the package goes, said as what it is.
 bool RefuseNoFileInPackagePlace(const QString& package) {
     const QFileInfo there(package);
     if (!there.exists() || there.isFile()) return false;
-    ErrorMessage(QStringLiteral("\"%1\" is a folder: the package cannot be written in its place. Specify another Install "
-                                "Filename or Location.")
-                     .arg(package));
+    const std::string what = orv::UnreadableFileWords(orv::QStringToPath(package), UINT64_MAX);
+    ErrorMessage(QStringLiteral("\"%1\" cannot be replaced by the package: %2. Specify another Install Filename or "
+                                "Location.")
+                     .arg(package, QString::fromStdString(what)));
     return true;
 }
 
