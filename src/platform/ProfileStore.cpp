@@ -337,30 +337,20 @@ bool CProfileStore::HasSection(const QString& section) const {
 }
 
 bool CProfileStore::HasEntry(const QString& section, const QString& entry) const {
-    const QString key = Key(section, entry);
-    // The names as the settings give them, for a key they need not tidy (no empty part).
-    if (!m_bSnapshot || section.isEmpty() || entry.isEmpty()) return m_settings->contains(key);
-    if (!m_snapshotKeys) {
-        const QStringList keys = m_settings->allKeys();
-        m_snapshotKeys.emplace(keys.begin(), keys.end());
-    }
-    return m_snapshotKeys->contains(key);
+    return m_settings->contains(Key(section, entry));
 }
 
 std::shared_ptr<const CProfileStore> CProfileStore::FileAsItIsNow() const {
     if (!m_strRefusal.isEmpty()) return nullptr;
     QFile file(m_strPath);
-    struct stat st {};
-    if (!orv::OpenRegularFileForRead(file) || ::fstat(file.handle(), &st) != 0) return nullptr;
-    const std::array<int64_t, 7> stamp = {int64_t(st.st_dev),         int64_t(st.st_ino),         int64_t(st.st_size),
-                                          int64_t(st.st_mtim.tv_sec),  int64_t(st.st_mtim.tv_nsec), int64_t(st.st_ctim.tv_sec),
-                                          int64_t(st.st_ctim.tv_nsec)};
-    if (m_pNow && stamp == m_nowStamp) return m_pNow;
+    if (!orv::OpenRegularFileForRead(file)) return nullptr;
+    // No more than a settings file may hold: one grown past it is not read (as at the start).
+    const QByteArray bytes = file.read(static_cast<qint64>(orv::kMaxConfigFileBytes) + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > static_cast<qint64>(orv::kMaxConfigFileBytes)) return nullptr;
+    if (m_pNow && bytes == m_nowBytes) return m_pNow;
     m_pNow.reset();
     // Read from a copy: a store over the file itself would write it as it goes. The copy is read
     // once and thrown away, so it is written without waiting for the disk (QFile::copy waits).
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return nullptr;
     auto folder = std::make_unique<QTemporaryDir>();
     const QString copy = folder->filePath(QStringLiteral("now.ini"));
     QFile out(copy);
@@ -370,9 +360,8 @@ std::shared_ptr<const CProfileStore> CProfileStore::FileAsItIsNow() const {
     auto now = std::make_shared<CProfileStore>(copy);
     if (!now->m_strRefusal.isEmpty()) return nullptr;
     now->m_pPrivate = std::move(folder);
-    now->m_bSnapshot = true;
     m_pNow = now;
-    m_nowStamp = stamp;
+    m_nowBytes = bytes;
     return now;
 }
 

@@ -6,14 +6,10 @@
 // holds already is not written again.
 
 #include <QByteArray>
-#include <QSet>
 #include <QString>
 
-#include <array>
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QSettings;
 class QTemporaryDir;
@@ -50,7 +46,7 @@ public:
     bool HasEntry(const QString& section, const QString& entry) const;
     // The file as it is now, read into a store of its own that never writes it (another instance
     // of the program may have written the file since this store read it); null when there is no
-    // file or it cannot be read. A file not changed since the last call gives the same store.
+    // file or it cannot be read. A file that holds the same bytes as at the last call gives the same store.
     std::shared_ptr<const CProfileStore> FileAsItIsNow() const;
     // The last write of the file failed (it holds what it held before).
     bool WriteFailed() const { return m_bFailed; }
@@ -94,13 +90,9 @@ private:
     QString m_strRefusal;
     std::unique_ptr<QTemporaryDir> m_pPrivate;  // goes after the settings that may write into it
     std::unique_ptr<QSettings> m_settings;
-    // FileAsItIsNow's last store and the file's identity, size and times when it was read.
+    // FileAsItIsNow's last store and the bytes it was read from.
     mutable std::shared_ptr<const CProfileStore> m_pNow;
-    mutable std::array<int64_t, 7> m_nowStamp{};
-    // A store read by FileAsItIsNow: its names, gathered at the first HasEntry (the exit's save
-    // asks for hundreds).
-    bool m_bSnapshot = false;
-    mutable std::optional<QSet<QString>> m_snapshotKeys;
+    mutable QByteArray m_nowBytes;
     int m_batchDepth = 0;
     bool m_bUnwritten = false;    // values set since the last write
     bool m_bFailed = false;       // the last write of the file failed

@@ -416,6 +416,17 @@ protected:
         EXPECT_TRUE(apptest::ClickMenuCommand(frame, 33046));
         SetPrefsSheetRunner({});
     }
+    // The read-only list made writable again: OK alone writes the .cur type the page still shows
+    // ticked, without a word.
+    void OkWritesTheTypeStillTicked(apptest::AppSandbox& box, const fs::path& list) {
+        fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+        box.prompts.messages.clear();
+        PreferencesOk(box.Frame(), [](CPropPageMediaFiles& page) {
+            EXPECT_TRUE(TypeOf(page, "cur").IsAssociatedWithProgram()) << "still ticked";
+        });
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+        EXPECT_EQ(xdg.DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
+    }
 };
 
 TEST_F(FileAssociationsFromTheMenu, ARefusedWriteIsSaidAndTheNextOkWritesIt) {
@@ -433,14 +444,7 @@ TEST_F(FileAssociationsFromTheMenu, ARefusedWriteIsSaidAndTheNextOkWritesIt) {
         << box.prompts.messages[0].toStdString();
     EXPECT_EQ(MimeApps(), before);
 
-    // The file writable again: OK alone writes the type ticked before.
-    fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-    box.prompts.messages.clear();
-    PreferencesOk(box.Frame(), [](CPropPageMediaFiles& page) {
-        EXPECT_TRUE(TypeOf(page, "cur").IsAssociatedWithProgram()) << "still ticked";
-    });
-    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
-    EXPECT_EQ(xdg.DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
+    OkWritesTheTypeStillTicked(box, list);
     EXPECT_EQ(xdg.DesktopDefault("image/png"), "viewer.desktop");
 }
 
@@ -458,14 +462,7 @@ TEST_F(FileAssociationsFromTheMenu, ARepairRefusedAtStartIsWrittenByTheNextOk) {
     g_settings.TypesTypeCUR = 1;
     CheckFileAssociationsAtStartup(&box.Frame());
     EXPECT_NE(xdg.DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
-
-    fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-    box.prompts.messages.clear();
-    PreferencesOk(box.Frame(), [](CPropPageMediaFiles& page) {
-        EXPECT_TRUE(TypeOf(page, "cur").IsAssociatedWithProgram()) << "shown ticked";
-    });
-    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
-    EXPECT_EQ(xdg.DesktopDefault("image/x-win-bitmap"), kOrvanetDesktopId);
+    OkWritesTheTypeStillTicked(box, list);
 }
 
 // Another instance changed a file type after this one started: OK here writes the type ticked
