@@ -67,7 +67,7 @@ void PreviewPaint(benchmark::State& state, int bits, int side, int display) {
     uint32_t previewColor = 0xE1E0E0;
     PreviewTarget target;
     target.kind = PreviewTarget::Kind::cursor;
-    target.frames = {format.get()};
+    target.SetFrames({format.get()});
     CPreviewBar::Environment env;
     env.target = [&] { return target; };
     env.previewColor = &previewColor;

@@ -56,6 +56,7 @@
 #include "ui/ClosingKeyGuard.h"
 #include "ui/DeferredIcon.h"
 #include "ui/DibImage.h"
+#include "ui/DragRecord.h"
 #include "app/DocTemplates.h"
 #include "app/LibrarianBarBase.h"
 #include "app/MainWindowPlacement.h"
@@ -83,6 +84,7 @@
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
+#include "platform/RunningJob.h"
 
 #include <filesystem>
 #include <system_error>
@@ -215,6 +217,7 @@ bool CMainFrame::OnCreate() {
 
     CreateMainToolBar();
     setAcceptDrops(true);
+    LetDropsWaitForJobs(this);
     // The toolbars' right-click pop-ups (Hide).
     SetToolbarPopupHandler([](int popup, const QPoint& global, bool rightAligned, QWidget* bar) {
         // A document window's bar: its window becomes the active one, so Hide reaches its view.
@@ -245,9 +248,7 @@ bool CMainFrame::OnCreate() {
     SetStatusLayout(kStatusNoDocument);
     orv::SetProgressSink(this);
 
-    QByteArray state;
-    if (GetAppProfile().GetProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), state))
-        restoreState(state);
+    ReadBarLayout();
     // The librarian's visibility is a setting of its own.
     ShowLibrarian(g_settings.LibrarianVisible != 0);
     FillRecentlyUsedCombo();
@@ -498,13 +499,13 @@ void CMainFrame::CreatePreviewBar() {
             target.kind = PreviewTarget::Kind::cursor;
             target.animated = doc->IsAnimatedCursor();
             if (!target.animated) {
-                target.frames.push_back(current);
+                target.SetFrames({current});
                 return target;
             }
-            for (int i = 0; i < doc->GetImageCount(); ++i) {
-                target.frames.push_back(doc->GetImage(i));
-                if (doc->GetImage(i) == current) target.current = i;
-            }
+            // Asked at every tick of the bar: the frames are taken from the document one at a time.
+            target.frameCount = doc->GetImageCount();
+            target.frameAt = [doc](int i) -> const CCursorObject* { return doc->GetImage(i); };
+            target.current = current;
         } else if (const CDIB* picture = shell->PreviewDib()) {
             target.kind = PreviewTarget::Kind::image;
             target.picture = picture;
@@ -975,6 +976,53 @@ void CMainFrame::OnNewsDownloaded(const NewsDownloadResult& result) {
     g_nNewsBalloonState = 1;
 }
 
+namespace {
+
+// Each docked bar's visibility is a value of its own beside the layout: the bars one instance
+// hides and the bars another hides are both kept.
+const char* const kDockVisibleNames[] = {"DrawBarVisible", "ColorBarVisible", "PreviewBarVisible"};
+
+// Hidden is what the user or the layout hid; a bar of a frame never shown is not.
+int DockShown(const QDockWidget* dock) {
+    return dock->isHidden() && dock->testAttribute(Qt::WA_WState_ExplicitShowHide) ? 0 : 1;
+}
+
+}  // namespace
+
+QList<QDockWidget*> CMainFrame::LaidOutDocks() const { return {m_pDrawDock, m_pColorDock, m_pPreviewDock}; }
+
+void CMainFrame::ReadBarLayout() {
+    CProfileStore& profile = GetAppProfile();
+    m_barStateRead.clear();
+    if (profile.GetProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), m_barStateRead))
+        restoreState(m_barStateRead);
+    m_barsVisibleRead.clear();
+    const QList<QDockWidget*> docks = LaidOutDocks();
+    for (qsizetype k = 0; k < docks.size(); ++k) {
+        if (!docks[k]) {
+            m_barsVisibleRead << -1;
+            continue;
+        }
+        const int visible = profile.GetProfileInt(QStringLiteral("General"), QString::fromLatin1(kDockVisibleNames[k]), -1);
+        if (visible >= 0) docks[k]->setVisible(visible != 0);
+        // A value the file lacks is as the layout has it: it is written only when changed here.
+        m_barsVisibleRead << (visible >= 0 ? visible : DockShown(docks[k]));
+    }
+}
+
+void CMainFrame::WriteChangedBarLayout() {
+    CProfileStore& profile = GetAppProfile();
+    const QByteArray state = saveState();
+    if (state != m_barStateRead) profile.WriteProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), state);
+    const QList<QDockWidget*> docks = LaidOutDocks();
+    for (qsizetype k = 0; k < docks.size(); ++k) {
+        if (!docks[k]) continue;
+        const int visible = DockShown(docks[k]);
+        if (visible != m_barsVisibleRead.value(k, -1))
+            profile.WriteProfileInt(QStringLiteral("General"), QString::fromLatin1(kDockVisibleNames[k]), visible);
+    }
+}
+
 void CMainFrame::OnDestroy(bool userClosed) {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
@@ -985,7 +1033,7 @@ void CMainFrame::OnDestroy(bool userClosed) {
         // The placement and the bars' state go to the file in one write.
         CProfileStore::Batch batch(GetAppProfile());
         SaveMainWindowPlacement();
-        GetAppProfile().WriteProfileBinary(QStringLiteral("General"), QStringLiteral("BarState"), saveState());
+        WriteChangedBarLayout();
     }
     // What the bars would note as they go, noted now: the exit's write takes it.
     const QString swatchFailure = SaveColorBarModel(m_pColorModel.get());
@@ -1049,30 +1097,19 @@ QStringList DroppedFiles(const QMimeData* data) {
 
 }  // namespace
 
-void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (DroppedFiles(event->mimeData()).isEmpty()) return event->ignore();
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) { AnswerDrop(event, !DroppedFiles(event->mimeData()).isEmpty()); }
 
-void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
-    if (DroppedFiles(event->mimeData()).isEmpty()) return event->ignore();
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) { AnswerDrop(event, !DroppedFiles(event->mimeData()).isEmpty()); }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
     const QStringList files = DroppedFiles(event->mimeData());
-    if (files.isEmpty()) return event->ignore();
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    // Opened once the drag has ended, so that a question while opening does not hold the file
-    // manager's drag.
-    QMetaObject::invokeMethod(this, [this, files] {
-        activateWindow();
-        for (const QString& file : files)
-            if (g_pApp) g_pApp->OpenDocumentFile(file);
-    }, Qt::QueuedConnection);
+    // Opening reads the files and takes nothing from their source.
+    AnswerDrop(event, !files.isEmpty());
+    if (files.isEmpty()) return;
+    activateWindow();
+    // Opened once the drag has ended, and as files a later start hands over: after long work,
+    // a dialog or an open menu, never inside them.
+    m_pHandOvers->AddDropped(files);
 }
 
 // ---------------------------------------------------------------------------------------------

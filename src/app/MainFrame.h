@@ -227,6 +227,10 @@ public:
     // Shut-down of the window (OnDestroy): placement and bar state saved, timer stopped. A swatch
     // file that could not be written is told when the user closed the window (`userClosed`).
     void OnDestroy(bool userClosed = false);
+    // The docked bars' layout read at the start, and written at the end where this run changed it.
+    void ReadBarLayout();
+    void WriteChangedBarLayout();
+    QList<QDockWidget*> LaidOutDocks() const;
 
 signals:
     void closing();
@@ -311,6 +315,10 @@ private:
     bool m_bTemporaryRecentEntry = false;
     bool m_bRecentListChoice = false;  // the Recently Used list is handling a click or Enter
     bool m_bDestroyed = false;
+    // The docked bars' layout and each bar's visibility as the start read them: the end writes
+    // only what changed in this run (another instance may have written its own meanwhile).
+    QByteArray m_barStateRead;
+    QList<int> m_barsVisibleRead;
 
     // The viewer, the list it steps through and its item there.
     void OnViewerClosed(CFullScreenWnd* viewer);  // 0x415

@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QRect>
 #include <QScreen>
+#include <QWidget>
 #include <QtGlobal>
 
 #include "bars/CommandActions.h"
@@ -82,4 +84,9 @@ void TrackPopupMenu(QMenu* menu, const QPoint& global) {
     QPoint at = global;
     if (global.x() >= half) at.rx() -= menu->sizeHint().width();
     menu->exec(at);
+}
+
+QPoint KeyboardMenuPoint(const QWidget* widget, const QRect& target) {
+    const QRect shown = target & widget->rect();
+    return widget->mapToGlobal(shown.isEmpty() ? widget->rect().center() : shown.center());
 }

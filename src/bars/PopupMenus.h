@@ -9,6 +9,7 @@
 
 class QMenu;
 class QPoint;
+class QRect;
 class QWidget;
 
 // The cool bar's resources (pictures and the pop-up menus 1028 and 1030), once.
@@ -24,3 +25,8 @@ QMenu* LoadPopupMenu(int index, QWidget* parent = nullptr);
 // Opens a menu at a global point: by its left edge in the left half of the screen, else by its
 // right edge.
 void TrackPopupMenu(QMenu* menu, const QPoint& global);
+
+// Where a menu asked from the keyboard (Shift+F10, the Menu key) opens over a widget that shows
+// no item list: the middle of what the keys work on (`target`, the widget's coordinates: its
+// selection, its picture) as far as it is in sight, else the widget's middle. Global coordinates.
+QPoint KeyboardMenuPoint(const QWidget* widget, const QRect& target);

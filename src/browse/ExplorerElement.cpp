@@ -304,7 +304,38 @@ bool CExplorerElement::ReadCacheRecord(const std::string& file, bool v03) {
     return ReadCacheRecordBytes(std::move(bytes), v03);
 }
 
+namespace {
+
+// The cache name carries no folder: a record ends with the path of the file it was made from, so
+// that a file of the same name, size and time elsewhere does not take its thumbnail. Records
+// written without it are read as before.
+constexpr uint8_t kCacheOwnerMark[4] = {'O', 'W', 'N', 'R'};
+
+void AppendCacheOwner(std::vector<uint8_t>& bytes, const std::string& path) {
+    bytes.insert(bytes.end(), path.begin(), path.end());
+    const uint32_t n = static_cast<uint32_t>(path.size());
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    bytes.insert(bytes.end(), std::begin(kCacheOwnerMark), std::end(kCacheOwnerMark));
+}
+
+// False when the record names another file; its owner is taken off the bytes.
+bool TakeCacheOwner(std::vector<uint8_t>& bytes, const std::string& path) {
+    if (bytes.size() < 8 || !std::equal(std::begin(kCacheOwnerMark), std::end(kCacheOwnerMark), bytes.end() - 4))
+        return true;
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(bytes[bytes.size() - 8 + static_cast<size_t>(i)]) << (8 * i);
+    if (n > bytes.size() - 8) return false;
+    const size_t start = bytes.size() - 8 - n;
+    if (!std::equal(path.begin(), path.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end() - 8))
+        return false;
+    bytes.resize(start);
+    return true;
+}
+
+}  // namespace
+
 bool CExplorerElement::ReadCacheRecordBytes(std::vector<uint8_t> bytes, bool v03) {
+    if (!TakeCacheOwner(bytes, m_strPath)) return false;
     CArchive ar(CArchive::load, std::move(bytes));
     m_nSerializeMode = 1;
     bool ok = true;
@@ -354,7 +385,9 @@ bool CExplorerElement::WriteThumbnailCache() {
     if (v03) SerializeCacheV03(ar);
     else Serialize(ar);
     m_nSerializeMode = 0;
-    if (!WriteNewFileWhole(name, ar.GetBuffer())) return false;
+    std::vector<uint8_t> bytes = ar.GetBuffer();
+    AppendCacheOwner(bytes, m_strPath);
+    if (!WriteNewFileWhole(name, bytes)) return false;
     if (!m_strCacheFile.empty() && m_strCacheFile != name && FileExists(m_strCacheFile))
         unlink(m_strCacheFile.c_str());
     m_strCacheFile = name;
@@ -413,7 +446,18 @@ static std::vector<uint8_t> InfoFileBytes(CExplorerElement& e) {
 
 bool CExplorerElement::WriteInfoFile() {
     if (!g_browseSettings.LibrarianItemInformation) return true;
-    return orv::WriteFileAtomically(GetItemInfoFileName(m_strPath), InfoFileBytes(*this));
+    const std::string file = GetItemInfoFileName(m_strPath);
+    // The file is replaced by a rename, which its own permission does not stop: a read-only one
+    // (for anyone, whoever runs the program) is refused as the folder's would be.
+    struct stat st {};
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (access(file.c_str(), W_OK) != 0) return false;  // errno tells why
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            errno = EACCES;
+            return false;
+        }
+    }
+    return orv::WriteFileAtomically(file, InfoFileBytes(*this));
 }
 
 bool CExplorerElement::WriteFirstInfoFile() {

@@ -308,6 +308,12 @@ void RunComputerSearch(const ComputerSearchCriteria& criteria, CSearchState& sta
 }
 
 void RunLibrarianSearch(const LibrarianSearchCriteria& criteria, CSearchState& state) {
+    // A folder that cannot be listed (gone, refused) is no empty result.
+    if (const int refused = FolderListingRefused(TrimTrailingSlash(criteria.folder))) {
+        state.SetFolderRefused(refused);
+        state.Finish();
+        return;
+    }
     state.SetTotal(CountLibrarianItems(TrimTrailingSlash(criteria.librarianRoot), state));
     const LowerLibrarianTexts texts{SearchLower(criteria.name), SearchLower(criteria.author),
                                     SearchLower(criteria.keyword), SearchLower(criteria.description)};

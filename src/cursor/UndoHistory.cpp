@@ -31,12 +31,24 @@ size_t CUndoSnapshot::Bytes() const {
            floatMask.ByteCount() + palette.entries.size() * sizeof(PALETTEENTRY);
 }
 
-CUndoHistory::CUndoHistory() { Histories().push_back(this); }
+CUndoHistory::CUndoHistory() = default;
 
-CUndoHistory::~CUndoHistory() {
-    Clear();
+CUndoHistory::~CUndoHistory() { Clear(); }
+
+void CUndoHistory::Enlist() {
+    if (m_nListed != SIZE_MAX) return;
+    m_nListed = Histories().size();
+    Histories().push_back(this);
+}
+
+void CUndoHistory::Delist() {
+    if (m_nListed == SIZE_MAX) return;
     auto& list = Histories();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    // The last history takes this one's place.
+    list[m_nListed] = list.back();
+    list[m_nListed]->m_nListed = m_nListed;
+    list.pop_back();
+    m_nListed = SIZE_MAX;
 }
 
 void CUndoHistory::SetBudgetBytes(size_t bytes) { g_budget = bytes; }
@@ -44,7 +56,8 @@ size_t CUndoHistory::GetBudgetBytes() { return g_budget; }
 size_t CUndoHistory::TotalBytesHeld() { return g_total; }
 
 void CUndoHistory::FreeSlot(int index) {
-    auto& slot = m_slots[static_cast<size_t>(index)];
+    if (!m_slots || index < 0 || index > kLastSlot) return;
+    auto& slot = (*m_slots)[static_cast<size_t>(index)];
     if (!slot) return;
     const size_t bytes = slot->Bytes();
     m_bytes -= bytes;
@@ -54,8 +67,11 @@ void CUndoHistory::FreeSlot(int index) {
 
 void CUndoHistory::DropOldest() {
     FreeSlot(0);
-    for (int i = 0; i < kLastSlot; ++i) m_slots[static_cast<size_t>(i)] = std::move(m_slots[static_cast<size_t>(i) + 1]);
-    m_slots[kLastSlot].reset();
+    if (m_slots) {
+        Slots& slots = *m_slots;
+        for (int i = 0; i < kLastSlot; ++i) slots[static_cast<size_t>(i)] = std::move(slots[static_cast<size_t>(i) + 1]);
+        slots[kLastSlot].reset();
+    }
     m_nUndoTop = std::max(0, m_nUndoTop - 1);
     m_nUndoCurrent = std::max(0, m_nUndoCurrent - 1);
 }
@@ -82,7 +98,9 @@ void CUndoHistory::Push(CUndoSnapshot snapshot, bool keep) {
     snapshot.serial = g_nextSerial++;
     snapshot.group = g_group ? g_group : snapshot.serial;
     const size_t bytes = snapshot.Bytes();
-    m_slots[static_cast<size_t>(m_nUndoTop)] = std::move(snapshot);
+    if (!m_slots) m_slots = std::make_unique<Slots>();
+    Enlist();
+    (*m_slots)[static_cast<size_t>(m_nUndoTop)] = std::move(snapshot);
     m_bytes += bytes;
     g_total += bytes;
     FreeSlot(m_nUndoTop + 1);
@@ -104,9 +122,10 @@ void ApplySharedUndoBudget(CUndoHistory* pusher, CUndoBudgetMember* memberPusher
         uint64_t oldest = UINT64_MAX;
         for (CUndoHistory* h : Histories()) {
             const int minCurrent = h == pusher ? 2 : 1;
-            if (h->m_nUndoCurrent < minCurrent || !h->m_slots[0]) continue;
-            if (h->m_slots[0]->serial < oldest) {
-                oldest = h->m_slots[0]->serial;
+            const CUndoSnapshot* first = h->Slot(0);
+            if (h->m_nUndoCurrent < minCurrent || !first) continue;
+            if (first->serial < oldest) {
+                oldest = first->serial;
                 victim = h;
             }
         }
@@ -148,13 +167,15 @@ void CUndoBudgetMember::ReleaseBytes(size_t bytes) {
 void CUndoBudgetMember::ApplyBudget() { ApplySharedUndoBudget(nullptr, this); }
 
 const CUndoSnapshot* CUndoHistory::Slot(int index) const {
-    if (index < 0 || index > kLastSlot) return nullptr;
-    const auto& slot = m_slots[static_cast<size_t>(index)];
+    if (!m_slots || index < 0 || index > kLastSlot) return nullptr;
+    const auto& slot = (*m_slots)[static_cast<size_t>(index)];
     return slot ? &*slot : nullptr;
 }
 
 void CUndoHistory::Clear() {
     for (int i = 0; i < kSlots; ++i) FreeSlot(i);
+    m_slots.reset();
+    Delist();
     m_nUndoTop = 0;
     m_nUndoCurrent = 0;
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "image/DeviceBitmap.h"
@@ -117,12 +118,18 @@ public:
     int m_nUndoCurrent = 0;
 
 private:
+    using Slots = std::array<std::optional<CUndoSnapshot>, kSlots>;
     void FreeSlot(int index);
+    // A history is in the program's list (for the budget) while it has slots: a format never
+    // edited costs no slots, and leaving the list costs the same whatever its length.
+    void Enlist();
+    void Delist();
     // Frees slot 0 and moves every slot down by one; top and current decrease by 1.
     void DropOldest();
     static void ApplyBudget(CUndoHistory* pusher);
     friend void ApplySharedUndoBudget(CUndoHistory* pusher, CUndoBudgetMember* memberPusher);
 
-    std::array<std::optional<CUndoSnapshot>, kSlots> m_slots;
+    std::unique_ptr<Slots> m_slots;  // made at the first push, freed by Clear
     size_t m_bytes = 0;
+    size_t m_nListed = SIZE_MAX;     // its place in the program's list of histories
 };

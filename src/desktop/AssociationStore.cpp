@@ -230,7 +230,11 @@ bool CAssociationStore::WriteAssociation(const CMediaType& t, AssociationFailure
     const QString defaultId = EntryForCommands(t, mimes, failure);
     const bool own = t.m_strProgId == kOrvanetDesktopId;
     if (own) {
-        WriteOwnEntry(mimes, failure);
+        // Without its entry the list would name a program that is not there: nothing is written.
+        if (!WriteOwnEntry(mimes, failure)) {
+            if (told) *told = failure;
+            return false;
+        }
         if (mimes.contains(QString::fromLatin1(kCursorLibraryMimeType))) WriteCursorLibraryType(failure);
     }
     const QString listPath = MimeAppsPath();

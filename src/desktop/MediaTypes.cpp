@@ -3,6 +3,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/SharedFile.h"
 #include "util/Cp1252.h"
 #include "util/FileTypes.h"
 
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -249,17 +251,75 @@ bool SaveMediaTypes(const std::filesystem::path& file, const std::vector<CMediaT
     return out.IsOpen() && out.Write(bytes.data(), bytes.size()) && out.Commit();
 }
 
-bool SaveChangedMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& records) {
-    std::vector<CMediaType> merged;
-    if (orv::UnreadableFileWords(file, orv::kMaxConfigFileBytes).empty())
-        if (auto bytes = CArchive::LoadFile(file))
-            if (MediaTypesRead now = ReadMediaTypes(*bytes); now.complete) merged = std::move(now.records);
-    if (merged.empty()) return SaveMediaTypes(file, records);
-    for (const CMediaType& t : records) {
-        const auto same = std::find_if(merged.begin(), merged.end(),
-                                       [&](const CMediaType& m) { return m.m_nFileKind == t.m_nFileKind; });
-        if (same == merged.end()) merged.push_back(t);
-        else if (t.m_bModified) *same = t;
+CMediaType MergedMediaType(const CMediaType& read, const CMediaType& mine, const CMediaType& now) {
+    CMediaType merged = mine;
+    const auto take = [&](auto CMediaType::*field) { merged.*field = orv::MergedValue(read.*field, mine.*field, now.*field); };
+    take(&CMediaType::m_arrExtensions);
+    for (auto field : {&CMediaType::m_strProgId, &CMediaType::m_strTypeName, &CMediaType::m_strIconFile,
+                       &CMediaType::m_strEditCommand, &CMediaType::m_strOpenCommand, &CMediaType::m_strAppProgId,
+                       &CMediaType::m_strAppTypeName, &CMediaType::m_strAppIconFile, &CMediaType::m_strAppOpenCommand,
+                       &CMediaType::m_strOldProgId, &CMediaType::m_strOldTypeName, &CMediaType::m_strOldIconFile,
+                       &CMediaType::m_strOldEditCommand, &CMediaType::m_strOldOpenCommand})
+        take(field);
+    for (auto field : {&CMediaType::m_nIconIndex, &CMediaType::m_nAppIconIndex, &CMediaType::m_nOldIconIndex}) take(field);
+    return merged;
+}
+
+namespace {
+
+using MediaTypeList = std::vector<CMediaType>;
+
+const CMediaType* FindKind(const MediaTypeList& list, int fileKind) {
+    const auto found = std::find_if(list.begin(), list.end(), [&](const CMediaType& t) { return t.m_nFileKind == fileKind; });
+    return found == list.end() ? nullptr : &*found;
+}
+
+std::optional<MediaTypeList> WholeMediaTypes(std::span<const uint8_t> bytes) {
+    MediaTypesRead now = ReadMediaTypes(bytes);
+    if (!now.complete) return std::nullopt;
+    RemoveDuplicateMediaTypes(now.records);
+    return std::move(now.records);
+}
+
+}  // namespace
+
+std::vector<CMediaType> RefreshMediaTypesFromFile(const std::filesystem::path& file, std::vector<CMediaType>& records) {
+    std::vector<CMediaType> onFile = records;
+    const orv::SharedFileNow now = orv::ReadSharedFileNow(file);
+    if (!now.there || !now.unread.empty()) return onFile;
+    const std::optional<MediaTypeList> onDisk = WholeMediaTypes(now.bytes);
+    if (!onDisk) return onFile;
+    for (size_t k = 0; k < records.size(); ++k) {
+        const CMediaType* there = FindKind(*onDisk, records[k].m_nFileKind);
+        if (!there) continue;
+        onFile[k] = *there;
+        // A change of this run that did not reach the file yet (a repair the desktop refused) stays.
+        if (!records[k].m_bModified) records[k] = *there;
     }
-    return SaveMediaTypes(file, merged);
+    return onFile;
+}
+
+orv::SharedSaveResult SaveChangedMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& read,
+                                            std::vector<CMediaType>& records) {
+    MediaTypeList written = records;
+    const auto merge = [&](const MediaTypeList& before, const MediaTypeList& mine, const MediaTypeList& now) {
+        MediaTypeList merged = now;
+        for (const CMediaType& t : mine) {
+            const auto same = std::find_if(merged.begin(), merged.end(),
+                                           [&](const CMediaType& m) { return m.m_nFileKind == t.m_nFileKind; });
+            const CMediaType* was = FindKind(before, t.m_nFileKind);
+            if (same == merged.end()) {
+                merged.push_back(t);
+            } else {
+                *same = was ? MergedMediaType(*was, t, *same) : t;
+                same->m_bModified = t.m_bModified;
+            }
+        }
+        written = merged;
+        return merged;
+    };
+    const orv::SharedSaveResult saved =
+        orv::SaveSharedFile<MediaTypeList>(file, read, records, WholeMediaTypes, merge, WriteMediaTypes);
+    if (saved) records = std::move(written);
+    return saved;
 }

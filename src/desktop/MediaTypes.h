@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/SharedFile.h"
+
 class CArchive;
 
 struct CMediaType {
@@ -85,9 +87,18 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
                                        std::string* unread = nullptr);
 // Replaces the file whole (atomically); false when it could not be written.
 [[nodiscard]] bool SaveMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& records);
-// Writes the types changed here (`m_bModified`) over what the file holds now, which another
-// instance may have written since it was read; the others stay as the file has them. A file that
-// cannot be read whole is replaced by `records`. False when it could not be written.
-[[nodiscard]] bool SaveChangedMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& records);
+// One type as this run writes it: each field this run changed since `read`, the others as `now`.
+CMediaType MergedMediaType(const CMediaType& read, const CMediaType& mine, const CMediaType& now);
+// The records as the file holds them now (another instance may have written it since the start):
+// each record the file has takes its values there, but for one this run changed and could not
+// write yet (`m_bModified`); nothing changes when the file does not read whole. Returns the list
+// as the file has it (the records where it has none): what a later save compares with.
+std::vector<CMediaType> RefreshMediaTypesFromFile(const std::filesystem::path& file, std::vector<CMediaType>& records);
+// Writes the fields of `records` changed since `read` over the file as it is now, type by type and
+// field by field, and the records become the list written. A file there that does not read whole
+// is left as it is (refused, with the cause).
+[[nodiscard]] orv::SharedSaveResult SaveChangedMediaTypes(const std::filesystem::path& file,
+                                                          const std::vector<CMediaType>& read,
+                                                          std::vector<CMediaType>& records);
 
 inline constexpr const char* kMediaTypesFileName = "MediaFiles.vtd";

@@ -75,7 +75,7 @@ int DepthOfIndex(int depthIndex);
 
 // Where Add New Frames inserts: after (position 0) or before the anchor; -1 appends.
 int AddFramesInsertIndex(int anchor, int position, int frameCount);
-// A frame's rate one jiffy up, staying at the 16-bit limit.
+// A frame's rate one jiffy up, up to the most the frame dialogs take (9999); above it unchanged.
 int IncreasedRate(int rate);
 
 // Scale: the offset into the scaled picture of the part that keeps the old size around the

@@ -76,7 +76,8 @@ int ChooseExportFile(const CCursorDoc& doc, QString& name, int& row, uint32_t ti
     if (name.isEmpty()) name = DefaultExportName(doc);
     int kind = singleKind;
     QString refused;
-    const bool chosen = AskImageSaveName(name, row, editor::Text(titleId), editor::Text(filterId), [&](int chosenRow) {
+    // `target` keeps what the overwrite question showed, for the check before the write.
+    const bool chosen = AskImageSaveName(name, row, editor::Text(titleId), editor::Text(filterId), target, [&](int chosenRow) {
         if (kinds.empty()) return;
         refused.clear();
         kind = ExportKindOfName(name, chosenRow, kinds);
@@ -87,9 +88,7 @@ int ChooseExportFile(const CCursorDoc& doc, QString& name, int& row, uint32_t ti
         AppMessageBox(editor::Text(62708, {orv::ToStdString(QFileInfo(refused).fileName())}), MB_ICONEXCLAMATION);
         return 0;
     }
-    // What the save dialog's question was about, checked again before the write.
-    target = COverwriteTarget(name);
-    return target.Agreed() == TargetAnswer::write ? kind : 0;
+    return kind;
 }
 
 // The name chosen (`choose`: the kind, 0 ends), the options of the kind (`options`: false ends),
@@ -125,7 +124,10 @@ bool WriteExportFile(int kind, const CDIB& dib, const QString& path, const GifSa
         default: break;
     }
     EndBusyCursor();
-    if (result != 0) AppMessageBoxId(55237, MB_ICONHAND);
+    if (result != 0) {
+        const CFailureContext named(path, {});  // the message names the file with its cause
+        AppMessageBoxId(55237, MB_ICONHAND);
+    }
     return result == 0;
 }
 

@@ -235,7 +235,9 @@ std::string SnapshotBackgroundProblem(const QString& file) {
     return error ? orv::FileErrorWords(error) : orv::LoadString(kMsgBackgroundNoPicture);
 }
 
-void SaySnapshotBackgroundUnread(const QString& file) {
+void SaySnapshotBackgroundUnread(const CDialCursorSnapshotBase& dialog) {
+    if (dialog.m_nBackground != dialog.m_nPictureChoice) return;
+    const QString& file = dialog.m_strBackgroundFile;
     const std::string problem = SnapshotBackgroundProblem(file);
     if (problem.empty()) return;
     AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(kMsgBackgroundUnread), {orv::ToStdString(file), problem})),
@@ -362,7 +364,7 @@ void CCursorView::OnCreateCursorSnapshot() {
         title = m_strSnapshotTitle = dialog.m_strTitle;
         if (SayAnimatedSnapshotTooLarge(doc->m_arrImages, dialog.m_bTitle, dialog.m_bCaptions, dialog.m_nBackground))
             return;
-        if (dialog.m_nBackground == kSnapshotPicture) SaySnapshotBackgroundUnread(dialog.m_strBackgroundFile);
+        SaySnapshotBackgroundUnread(dialog);
         dib = CreateAnimatedCursorSnapshot(doc->m_arrImages, title, dialog.m_bTitle, dialog.m_bCaptions,
                                            dialog.m_nBackground, nullptr, nullptr, 0,
                                            dialog.m_bCustomColor ? dialog.m_crTextColor : kSnapshotDefaultTextColor,
@@ -382,7 +384,7 @@ void CCursorView::OnCreateCursorSnapshot() {
             return;
         }
         if (SayStaticSnapshotTooLarge(doc->m_arrImages, dialog)) return;
-        if (dialog.m_nBackground == kSnapshotPicture) SaySnapshotBackgroundUnread(dialog.m_strBackgroundFile);
+        SaySnapshotBackgroundUnread(dialog);
         dib = CreateStaticCursorSnapshot(doc->m_arrImages, title, dialog.m_nOrder, dialog.m_bInclude32,
                                          dialog.m_bInclude24, dialog.m_bInclude8, dialog.m_bInclude4, dialog.m_bTitle,
                                          dialog.m_bCaptions, dialog.m_nBackground, nullptr, nullptr, 0,

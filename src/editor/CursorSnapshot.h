@@ -17,6 +17,8 @@
 #include "image/DeviceBitmap.h"
 #include "image/PackedDib.h"
 
+class CDialCursorSnapshotBase;
+
 // Text colour meaning "the default colours".
 constexpr COLORREF kSnapshotDefaultTextColor = 0xFFFFFFFF;
 
@@ -93,9 +95,10 @@ void FillSnapshotBackground(DeviceBitmap& bitmap, int background, const QString&
 // Why the picture file of a Custom Image background cannot be drawn (the system's words, or that
 // it holds no picture this program reads); empty when it can.
 std::string SnapshotBackgroundProblem(const QString& file);
-// Tells the user that the Custom Image background cannot be drawn and the snapshot is made on
-// white; nothing when it can.
-void SaySnapshotBackgroundUnread(const QString& file);
+// Tells the user that the Custom Image background chosen in the dialog cannot be drawn and the
+// snapshot is made on white; nothing when it can or another background is chosen. Every snapshot
+// says it here, whichever window made it.
+void SaySnapshotBackgroundUnread(const CDialCursorSnapshotBase& dialog);
 
 // The snapshot background folder the "..." button opens first: the stored one, else the user's
 // pictures folder.

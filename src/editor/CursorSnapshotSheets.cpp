@@ -413,6 +413,7 @@ bool MakeCursorSnapshot(const CursorObjectList& images, const QString& title, bo
         OpenCursorSnapshotDocument(nullptr, dialog.m_strTitle);  // says that it could not be made
         return false;
     }
+    SaySnapshotBackgroundUnread(dialog);
     OpenCursorSnapshotDocument(std::move(dib), dialog.m_strTitle);
     return true;
 }
@@ -453,6 +454,7 @@ bool MakeQuickSheet(const SnapshotCursorList& cursors, QString& title, QWidget* 
     SnapshotTooLarge tooLarge;
     PackedDib dib = RenderQuickCursorSnapshot(cursors, o, title, &tooLarge);
     if (!dib) return SayTooLarge(tooLarge, cursors.size()), false;
+    SaySnapshotBackgroundUnread(dialog);
     OpenCursorSnapshotDocument(std::move(dib), title);
     return true;
 }
@@ -492,6 +494,7 @@ bool MakeDetailedSheet(const SnapshotCursorList& cursors, QString& title, QWidge
     SnapshotTooLarge tooLarge;
     PackedDib dib = RenderDetailedCursorSnapshot(cursors, o, title, &tooLarge);
     if (!dib) return SayTooLarge(tooLarge, cursors.size()), false;
+    SaySnapshotBackgroundUnread(dialog);
     OpenCursorSnapshotDocument(std::move(dib), title);
     return true;
 }

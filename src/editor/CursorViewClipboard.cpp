@@ -219,39 +219,44 @@ void CCursorView::OnEditPaste() {
             g_settings.ShowPaletteOptions = dontPrompt ? 0 : 1;
         }
     }
-    // A large picture is fitted beside the window (see InsertDib); Esc leaves the cursor as it was.
     PackedDib fitted;
     DibInfo size;
+    bool pasted = false;
+    const auto paste = [&] {
+        // The colours of an 8-bit picture, which its fitted copy no longer holds.
+        const Palette own = fitted && size.bitCount == 8 ? MakeDibPalette(dib) : Palette{};
+        if (m_nTool != TOOL_SELECTION) m_nTool = TOOL_SELECTION;
+        MergeFloatingSelection(f);
+        BeginBusyCursor(false);
+        doc->PushUndo(m_nCurrentImage);
+        // A failed paste keeps the selection it found and says so.
+        const Rect oldRect = f->m_rcSelection;
+        const bool oldActive = f->m_bSelectionActive;
+        const PackedDib& picture = fitted ? fitted : dib;
+        pasted = info.dib32 ? f->PasteAlphaDib(mode, picture, paletteChoice, info.hasPalette ? &palette : nullptr)
+                            : f->PasteDib(mode, picture, paletteChoice, nullptr, own.IsNull() ? nullptr : &own);
+        if (!pasted) {
+            f->m_pFloatImage.reset();
+            f->m_pFloatMask.reset();
+            f->m_rcSelection = oldRect;
+            f->m_bSelectionActive = oldActive;
+        }
+        SetModified(true);
+        InvalidateView();
+        RefreshViews();
+        EndBusyCursor();
+    };
+    // A large picture is fitted beside the window (see InsertDib), and pasted with input still
+    // held; Esc leaves the cursor as it was.
     if ((mode == PASTE_EDITOR_FIT || mode == PASTE_SELECTION_FIT) && GetDibInfo(dib, size)) {
         const Rect area = f->PasteArea(mode, size.width, size.height);
-        if (!RunStoppableWork(this, [&] {
-                fitted = FitPictureForPaste(dib, area.right - area.left + 1, area.bottom - area.top + 1);
-            }))
+        if (!RunStoppableWork(
+                this, [&] { fitted = FitPictureForPaste(dib, area.right - area.left + 1, area.bottom - area.top + 1); }, 1,
+                paste))
             return;
+    } else {
+        paste();
     }
-    // The colours of an 8-bit picture, which its fitted copy no longer holds.
-    const Palette own = fitted && size.bitCount == 8 ? MakeDibPalette(dib) : Palette{};
-    if (m_nTool != TOOL_SELECTION) m_nTool = TOOL_SELECTION;
-    MergeFloatingSelection(f);
-    BeginBusyCursor(false);
-    doc->PushUndo(m_nCurrentImage);
-    // A failed paste keeps the selection it found and says so.
-    const Rect oldRect = f->m_rcSelection;
-    const bool oldActive = f->m_bSelectionActive;
-    const PackedDib& picture = fitted ? fitted : dib;
-    const bool pasted = info.dib32
-                            ? f->PasteAlphaDib(mode, picture, paletteChoice, info.hasPalette ? &palette : nullptr)
-                            : f->PasteDib(mode, picture, paletteChoice, nullptr, own.IsNull() ? nullptr : &own);
-    if (!pasted) {
-        f->m_pFloatImage.reset();
-        f->m_pFloatMask.reset();
-        f->m_rcSelection = oldRect;
-        f->m_bSelectionActive = oldActive;
-    }
-    SetModified(true);
-    InvalidateView();
-    RefreshViews();
-    EndBusyCursor();
     if (!pasted) AppMessageBox(editor::Text(55990), MB_ICONEXCLAMATION);
 }
 

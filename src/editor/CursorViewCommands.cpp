@@ -18,6 +18,7 @@
 #include "cursor/CursorModelSettings.h"
 #include "editor/CursorFrames.h"
 #include "editor/CursorView.h"
+#include "imagedoc/DibDoc.h"
 #include "editor/EditorStrings.h"
 #include "editor/FormatListBars.h"
 #include "platform/CmdUI.h"
@@ -377,15 +378,7 @@ void CCursorView::OnRevert() {
     CCursorDoc* doc = GetDoc();
     if (!doc || !doc->IsModified() || doc->GetPathName().isEmpty() || !g_pApp) return;
     const QString path = doc->GetPathName();
-    std::string size, date;
-    GetFileSizeAndDate(orv::QStringToPath(path), size, date);
-    QApplication::beep();
-    CDialRevert dialog(this);
-    dialog.m_strPath = path;
-    dialog.m_strSize = editor::Text(55981) + QLatin1Char(' ') + orv::ToQString(size);
-    dialog.m_strDate = editor::Text(55982) + QLatin1Char(' ') + orv::ToQString(date);
-    const int answer = dialog.DoModal();
-    if (answer == IDCANCEL || answer == IDNO) return;
+    if (AskRevert(path) != IDYES) return;
     // The file opens first; the edited window closes only when that worked, else it stays
     // as it was (modified) and the opening has told why.
     doc->ClearPathName();

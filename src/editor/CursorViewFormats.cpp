@@ -22,6 +22,7 @@
 #include "editor/DialTitleAuthor.h"
 #include "editor/EditorStrings.h"
 #include "editor/FormatListBars.h"
+#include "editor/NewProjectControls.h"
 #include "editor/NewProjectRequests.h"
 #include "platform/CmdUI.h"
 #include "platform/QtConvert.h"
@@ -53,7 +54,11 @@ int AddFramesInsertIndex(int anchor, int position, int frameCount) {
     return at >= frameCount ? -1 : std::max(at, 0);
 }
 
-int IncreasedRate(int rate) { return std::min(rate + 1, 65535); }
+int IncreasedRate(int rate) {
+    // Never past what Set Frame Duration and Add New Frames take; a longer rate read from a file
+    // stays as it is.
+    return rate >= newproject::kMaxJiffies ? rate : rate + 1;
+}
 
 int IndexOfFormat(const CCursorDoc& doc, int width, int height, int bits) {
     for (int i = 0; i < doc.GetImageCount(); ++i) {

@@ -370,9 +370,13 @@ bool CCursorView::InsertDib(const PackedDib& image) {
         insertion.area = format->PasteArea(mode, pictureWidth, pictureHeight, rect);
         insertions.push_back(std::move(insertion));
     }
+    // The colours of an 8-bit picture, which its fitted copy no longer holds.
+    const Palette own = info.bitCount == 8 ? MakeDibPalette(image) : Palette{};
     // The cells cut and a large picture fitted beside the window: Esc stops it, and then the
-    // cursor stays as it was, with no step to undo.
-    if (!RunStoppableWork(this, [&] {
+    // cursor stays as it was, with no step to undo. The pictures go in with input still held.
+    return RunStoppableWork(
+        this,
+        [&] {
             for (Insertion& insertion : insertions) {
                 if (orv::ReadStopped()) return;
                 if (insertion.cell >= 0) insertion.picture = CutFilmstripCell(image, columns, rows, insertion.cell);
@@ -383,26 +387,23 @@ bool CCursorView::InsertDib(const PackedDib& image) {
                 // One that can't be fitted here is pasted as it is, which says so.
                 if (fitted) insertion.picture = std::move(fitted);
             }
-        }))
-        return false;
-    // The colours of an 8-bit picture, which its fitted copy no longer holds.
-    const Palette own = info.bitCount == 8 ? MakeDibPalette(image) : Palette{};
-    if (m_nTool != TOOL_SELECTION) m_nTool = TOOL_SELECTION;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (const Insertion& insertion : insertions) {
-        CCursorObject* format = doc->GetImage(insertion.index);
-        if (!format) continue;
-        if (format->HasFloatingSelection()) format->DropFloatingSelection();
-        doc->PushUndo(insertion.index);
-        const bool fitted = insertion.fit && insertion.picture && insertion.cell < 0;
-        format->PasteDib(insertion.mode, insertion.picture ? insertion.picture : image, palette, rect,
-                         fitted && !own.IsNull() ? &own : nullptr);
-    }
-    SetModified(true);
-    InvalidateView();
-    RefreshViews();
-    QApplication::restoreOverrideCursor();
-    return true;
+        },
+        1,
+        [&] {
+            if (m_nTool != TOOL_SELECTION) m_nTool = TOOL_SELECTION;
+            for (const Insertion& insertion : insertions) {
+                CCursorObject* format = doc->GetImage(insertion.index);
+                if (!format) continue;
+                if (format->HasFloatingSelection()) format->DropFloatingSelection();
+                doc->PushUndo(insertion.index);
+                const bool fitted = insertion.fit && insertion.picture && insertion.cell < 0;
+                format->PasteDib(insertion.mode, insertion.picture ? insertion.picture : image, palette, rect,
+                                 fitted && !own.IsNull() ? &own : nullptr);
+            }
+            SetModified(true);
+            InvalidateView();
+            RefreshViews();
+        });
 }
 
 bool CCursorView::ReceiveDrop() {

@@ -3,6 +3,7 @@
 // shape.
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 
 #include "settings/AppGlobals.h"
 #include "app/MainFrame.h"
+#include "bars/PopupMenus.h"
 #include "bars/StatusLayouts.h"
 #include "editor/CursorView.h"
 #include "editor/EditorGeometry.h"
@@ -150,6 +152,19 @@ void CCursorView::OnRButtonDown(QPoint pos, QPoint global, Qt::KeyboardModifiers
     if (m_bDragging) return;
     ActivateFrameOf(this);
     ShowContextMenu(global);
+}
+
+void CCursorView::contextMenuEvent(QContextMenuEvent* event) {
+    // The right button opens the menu on its press; Shift+F10 and the Menu key open it at the
+    // selection, else over the picture.
+    if (event->reason() != QContextMenuEvent::Keyboard) return CView::contextMenuEvent(event);
+    QRect target = ImageScreenRect();
+    if (const CCursorObject* f = GetCurrentObject(); f && f->HasSelection()) {
+        const Rect& s = f->m_rcSelection;
+        target = QRect(target.x() + s.left * m_nZoom, target.y() + s.top * m_nZoom, (s.right - s.left + 1) * m_nZoom,
+                       (s.bottom - s.top + 1) * m_nZoom);
+    }
+    ShowContextMenu(KeyboardMenuPoint(this, target));
 }
 
 void CCursorView::ShowContextMenu(const QPoint& global) {

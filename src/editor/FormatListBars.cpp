@@ -1,6 +1,7 @@
 #include "editor/FormatListBars.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -147,9 +148,20 @@ void CIconFormatListBox::mousePressEvent(QMouseEvent* event) {
     setFocus();
     const int row = indexAt(event->position().toPoint()).row();
     if (row >= 0 && row != currentRow()) setCurrentRow(row);
+    ShowMenu(event->globalPosition().toPoint());
+}
+
+void CIconFormatListBox::contextMenuEvent(QContextMenuEvent* event) {
+    // The right button opens the menu on its press; Shift+F10 and the Menu key come placed at
+    // the current format.
+    if (event->reason() != QContextMenuEvent::Keyboard) return QListWidget::contextMenuEvent(event);
+    ShowMenu(event->globalPos());
+}
+
+void CIconFormatListBox::ShowMenu(const QPoint& global) {
     QMenu* menu = MakeContextMenu();
     if (!menu) return;
-    TrackPopupMenu(menu, event->globalPosition().toPoint());
+    TrackPopupMenu(menu, global);
     delete menu;
 }
 
@@ -257,6 +269,20 @@ void CAniFrameListBox::CheckSelection() {
 
 int CAniFrameListBox::RowAt(const QPoint& p) const { return indexAt(p).row(); }
 
+void CAniFrameListBox::contextMenuEvent(QContextMenuEvent* event) {
+    // The right button opens the menu on its press; Shift+F10 and the Menu key come placed at
+    // the current frame.
+    if (event->reason() != QContextMenuEvent::Keyboard) return QListWidget::contextMenuEvent(event);
+    ShowMenu(event->globalPos());
+}
+
+void CAniFrameListBox::ShowMenu(const QPoint& global) {
+    if (QMenu* menu = LoadPopupMenu(38, this)) {
+        TrackPopupMenu(menu, global);
+        delete menu;
+    }
+}
+
 bool CAniFrameListBox::event(QEvent* event) {
     // Ctrl+A selects the frames here, not the pixels of the image (the menu's Select All).
     if (event->type() == QEvent::ShortcutOverride) {
@@ -327,10 +353,7 @@ void CAniFrameListBox::mousePressEvent(QMouseEvent* event) {
             SelectOnly(row);
             if (view) view->OnImageListSelChange();
         }
-        if (QMenu* menu = LoadPopupMenu(38, this)) {
-            TrackPopupMenu(menu, event->globalPosition().toPoint());
-            delete menu;
-        }
+        ShowMenu(event->globalPosition().toPoint());
         return;
     }
     if (event->button() != Qt::LeftButton) return QListWidget::mousePressEvent(event);

@@ -26,8 +26,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void ShowMenu(const QPoint& global);
 };
 
 class CAniFrameListBox : public QListWidget {
@@ -54,6 +58,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -61,6 +66,7 @@ protected:
 private:
     friend class FrameRowDelegate;
     int RowAt(const QPoint& p) const;
+    void ShowMenu(const QPoint& global);
     void SetDropIndex(int index);
     void UpdateDragCursor(bool ctrl);
     void EndDrag();

@@ -142,6 +142,12 @@ COpenPreviewPanel::COpenPreviewPanel(QWidget* parent) : QWidget(parent) {
     m_pInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_pName);
     layout->addWidget(m_pInfo);
+    // Turned off, the panel keeps its place: the box stays at the top and the file list its width.
+    for (QWidget* part : {static_cast<QWidget*>(m_pStack), static_cast<QWidget*>(m_pName), static_cast<QWidget*>(m_pInfo)}) {
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        part->setSizePolicy(policy);
+    }
     connect(m_pCheck, &QCheckBox::toggled, this, [this](bool on) { SetShowPreview(on); });
     m_pTimer = new QTimer(this);
     m_pTimer->setInterval(kTimerMs);
@@ -170,6 +176,15 @@ void COpenPreviewPanel::SetShowPreview(bool on) {
         Refresh();
     }
     update();
+}
+
+void COpenPreviewPanel::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (IsShowPreviewOn()) return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Dark), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(m_pStack->geometry().adjusted(-4, -4, 3, 3), 3.5, 3.5);
 }
 
 QString COpenPreviewPanel::NameText() const { return m_pName->text(); }

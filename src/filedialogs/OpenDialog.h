@@ -64,6 +64,10 @@ public:
     // Milliseconds of a steady clock (tests drive it).
     std::function<qint64()> m_clock;
 
+protected:
+    // With the preview off its place keeps a rounded frame.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void PaintArea();
     void ShowList(bool list);

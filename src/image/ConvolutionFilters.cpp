@@ -46,19 +46,22 @@ bool KernelIsValid(const ConvolutionKernel& k)
 // Filters the view in place. Bytes is 3 or 4 bytes per pixel; Channels 3 leaves a fourth byte
 // unfiltered (24-bit pictures have none). With `keepFlatAlpha` a pixel whose neighbours all have
 // its own alpha keeps it: edge kernels sum to 0 or add a bias, and would otherwise turn the flat
-// coverage of a picture into none or half. Every neighbour is read from a copy padded with the
-// edge pixels, so the loops need no clamping; the division, bias, strength mix and clamp of
-// every possible sum come from one table.
+// coverage of a picture into none or half. Every neighbour is read from copies of the rows the
+// kernel covers, padded with the edge pixels, so the loops need no clamping; a row is copied
+// just before it is first needed (still unfiltered: only rows above it have been written), so
+// the work and its progress start at once and a large picture needs no second copy. The
+// division, bias, strength mix and clamp of every possible sum come from one table.
 template <int Bytes, int Channels>
 bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int strength, bool keepFlatAlpha = false,
               RowProgress* progress = nullptr)
 {
     const int hw = kernel.width / 2, hh = kernel.height / 2;
-    const int pw = view.width + 2 * hw, ph = view.height + 2 * hh;
+    const int pw = view.width + 2 * hw, kh = kernel.height;
     const size_t pstride = 4 * static_cast<size_t>(pw);
 
     struct Tap {
-        ptrdiff_t offset;
+        int row;          // kernel row, 0 at the top
+        ptrdiff_t column; // byte offset from the pixel in its padded row
         int32_t coefficient;
     };
     Tap taps[25];
@@ -69,7 +72,7 @@ bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int streng
             const int32_t k = kernel.coefficients[r * kernel.width + c];
             if (k == 0)
                 continue;
-            taps[tapCount++] = Tap{static_cast<ptrdiff_t>(r - hh) * static_cast<ptrdiff_t>(pstride) + 4 * (c - hw), k};
+            taps[tapCount++] = Tap{r, 4 * static_cast<ptrdiff_t>(c - hw), k};
             (k < 0 ? lowest64 : highest64) += int64_t{k} * 255;
         }
     // Every possible sum gets a table entry; absurd kernels are refused.
@@ -77,9 +80,9 @@ bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int streng
         return false;
     const int32_t lowest = static_cast<int32_t>(lowest64), highest = static_cast<int32_t>(highest64);
 
-    std::vector<uint8_t> padded, table;
+    std::vector<uint8_t> window, table;
     try {
-        padded.resize(pstride * static_cast<size_t>(ph));
+        window.resize(pstride * static_cast<size_t>(kh));
         table.resize(static_cast<size_t>(highest - lowest) + 1);
     } catch (const std::bad_alloc&) {
         return false;
@@ -102,9 +105,10 @@ bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int streng
             rawTable[static_cast<size_t>(s - lowest)] = s / kernel.divisor + kernel.bias;
     }
 
-    for (int y = 0; y < ph; ++y) {
-        const uint8_t* src = view.Row(std::clamp(y - hh, 0, view.height - 1));
-        uint8_t* d = padded.data() + pstride * static_cast<size_t>(y);
+    // Padded row p (source row p - hh, clamped) lives in slot p % kh of the window.
+    auto padRow = [&](int p) {
+        const uint8_t* src = view.Row(std::clamp(p - hh, 0, view.height - 1));
+        uint8_t* d = window.data() + pstride * static_cast<size_t>(p % kh);
         for (int x = 0; x < pw; ++x, d += 4) {
             const uint8_t* s = src + Bytes * static_cast<size_t>(std::clamp(x - hw, 0, view.width - 1));
             d[0] = s[0];
@@ -112,7 +116,9 @@ bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int streng
             d[2] = s[2];
             d[3] = Bytes == 4 ? s[3] : 255;
         }
-    }
+    };
+    for (int p = 0; p < kh - 1; ++p)
+        padRow(p);
 
     const uint8_t* lut = table.data() - lowest;
     const int32_t* raw = rawTable.empty() ? nullptr : rawTable.data() - lowest;
@@ -127,12 +133,17 @@ bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int streng
             return false;
         }
         const size_t n = sums.size();
+        const uint8_t* rows[5];
         for (int y = 0; y < view.height; ++y) {
-            const uint8_t* centre = padded.data() + pstride * static_cast<size_t>(y + hh) + 4 * static_cast<size_t>(hw);
+            // The row below the kernel's reach comes in; source row y + hh is not written yet.
+            padRow(y + kh - 1);
+            for (int r = 0; r < kh; ++r)
+                rows[r] = window.data() + pstride * static_cast<size_t>((y + r) % kh) + 4 * static_cast<size_t>(hw);
+            const uint8_t* centre = rows[hh];
             Acc* acc = sums.data();
             std::fill(acc, acc + n, Acc{0});
             for (int t = 0; t < tapCount; ++t) {
-                const uint8_t* p = centre + taps[t].offset;
+                const uint8_t* p = rows[taps[t].row] + taps[t].column;
                 const Acc k = static_cast<Acc>(taps[t].coefficient);
                 for (size_t i = 0; i < n; ++i)
                     acc[i] = static_cast<Acc>(acc[i] + k * p[i]);
@@ -141,7 +152,8 @@ bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int streng
                 return false;
             uint8_t* d = view.Row(y);
             for (int x = 0; x < view.width; ++x, d += Bytes, acc += 4) {
-                const uint8_t* u = centre + 4 * static_cast<size_t>(x);
+                const size_t at = 4 * static_cast<size_t>(x);
+                const uint8_t* u = centre + at;
                 if (!raw) {
                     for (int c = 0; c < Channels; ++c)
                         d[c] = lut[acc[c]];
@@ -154,7 +166,7 @@ bool Convolve(const PixelView& view, const ConvolutionKernel& kernel, int streng
                 if (keepFlatAlpha) {
                     bool flat = true;
                     for (int t = 0; t < tapCount && flat; ++t)
-                        flat = u[taps[t].offset + 3] == u[3];
+                        flat = (rows[taps[t].row] + taps[t].column)[at + 3] == u[3];
                     if (flat)
                         d[3] = u[3];
                 }

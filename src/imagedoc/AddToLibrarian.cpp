@@ -260,10 +260,7 @@ QString AddImageToLibrarian(CDibDoc& doc, CVantrelMDI* frame, bool shift, QWidge
         const int result = doc.WriteImage(destination, format.kind, &reduced, &written);
         const int error = errno;
         QApplication::restoreOverrideCursor();
-        if (result != 0) {
-            if (result != CDibDoc::kWriteStopped) SayImageNotAdded(destination, error);
-            return {};
-        }
+        if (!doc.WrittenOrSaid(destination, result, [&] { SayImageNotAdded(destination, error); })) return {};
         FinishAdd(doc, frame, destination);
         doc.ShowWhatWasWritten(destination, reduced, written);
         return destination;

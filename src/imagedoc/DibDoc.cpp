@@ -145,19 +145,18 @@ uint32_t ImageFileSize(const QString& path) {
     return static_cast<uint32_t>(std::max<int64_t>(0, GetFileSizeOfPath(orv::ToStdString(path))));
 }
 
-bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter,
+bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter, COverwriteTarget& target,
                       const std::function<void(int row)>& rowChosen) {
     const ImageDocHooks& hooks = GetImageDocHooks();
-    for (;;) {
-        const bool ok = hooks.saveAsDialog ? hooks.saveAsDialog(name, row, caption, filter)
-                                           : DefaultSaveAsDialog(name, row, caption, filter);
-        if (!ok) return false;
-        if (rowChosen) rowChosen(row);
-        if (!PathExists(name)) return true;
-        const int answer = AskOverwriteImageFile(name);
-        if (answer == IDYES) return true;
-        if (answer != IDNO) return false;
-    }
+    return ChooseOverwriteTarget(
+        target, name,
+        [&](QString& chosen) {
+            const bool ok = hooks.saveAsDialog ? hooks.saveAsDialog(chosen, row, caption, filter)
+                                               : DefaultSaveAsDialog(chosen, row, caption, filter);
+            if (ok && rowChosen) rowChosen(row);
+            return ok;
+        },
+        AskOverwriteImageFile);
 }
 
 bool AskImageWriteOptions(const CDibDoc& doc, int kind, QWidget* parent) {
@@ -177,7 +176,11 @@ bool AskImageWriteOptions(const CDibDoc& doc, int kind, QWidget* parent) {
 int AskRevert(const QString& path) {
     const ImageDocHooks& hooks = GetImageDocHooks();
     std::string size, date;
-    GetFileSizeAndDate(orv::QStringToPath(path), size, date);
+    if (!GetFileSizeAndDate(orv::QStringToPath(path), size, date)) {
+        // Nothing to go back to: said before any question, and the document stays as it is.
+        AppMessageBox(AppFormat(62614, {path}), MB_ICONEXCLAMATION);
+        return IDCANCEL;
+    }
     const QString sizeLine = AppText(55981) + ' ' + orv::ToQString(size);
     const QString dateLine = AppText(55982) + ' ' + orv::ToQString(date);
     if (hooks.beep) hooks.beep();
@@ -517,36 +520,37 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
     ImageDocGlobals& g = ImageGlobals();
     const ImageDocHooks& hooks = GetImageDocHooks();
     QString newName = pathName;
-    bool chosen = false;
+    const bool chosen = newName.isEmpty();
     SaveFolderScope folders;
-    if (newName.isEmpty()) {
+    int row = 0;
+    if (chosen) {
         newName = ProposedSaveName(replace);
         const int nameKind = KindOf(newName);
         if (g.saveAsActive && nameKind != 0 && imagedoc::SaveFilterKindOfRow(imagedoc::SaveFilterRowOfKind(nameKind)) == nameKind)
             g.saveFilterKind = nameKind;
-        const QString filter = imagedoc::SaveFilterList(m_nBitCount == 32);
-        const QString caption = AppText(g.saveAsActive ? 55778 : 55777);
-        int row = imagedoc::SaveFilterRowOfKind(g.saveFilterKind);
+        row = imagedoc::SaveFilterRowOfKind(g.saveFilterKind);
         // The folder the document now has (after a Save As, the one it was saved in): the save
         // dialog starts there unless "Remember folder during Save As" names another.
         if (!GetPathName().isEmpty() && !newName.isEmpty() && QFileInfo(newName).isRelative())
             newName = QFileInfo(GetPathName()).absoluteDir().filePath(newName);
-        if (!AskImageSaveName(newName, row, caption, filter, [&](int chosenRow) {
-                g.saveFilterKind = g.defaultSaveKind = imagedoc::SaveFilterKindOfRow(chosenRow);
-            }))
-            return false;
-        chosen = true;
     }
-    // The name as it was settled: a file put there while the questions below are open is asked
-    // about again.
-    const DiskFileStamp settled = chosen ? ReadDiskFileStamp(newName) : DiskFileStamp{};
-    const int kind = imagedoc::SaveKindOfPath(newName, g.defaultSaveKind);
-    if ((kind == kKindGif && g.saveAsActive) || kind == kKindJp2)
-        if (!AskImageWriteOptions(*this, kind, QApplication::activeWindow())) return false;
-    if (!AskBeforeDroppingAlpha(kind)) return false;
-    if (chosen ? IsChangedSince(settled, newName) && AskOverwriteImageFile(newName) != IDYES
-               : !ConfirmOverwriteChangedFile(newName))
-        return false;
+    for (;;) {
+        // The name as the question showed it: what another program does there while the questions
+        // below are open is asked about again right before the write.
+        COverwriteTarget target(newName);
+        if (chosen && !AskImageSaveName(newName, row, AppText(g.saveAsActive ? 55778 : 55777),
+                                        imagedoc::SaveFilterList(m_nBitCount == 32), target, [&](int chosenRow) {
+                                            g.saveFilterKind = g.defaultSaveKind = imagedoc::SaveFilterKindOfRow(chosenRow);
+                                        }))
+            return false;
+        const int kind = imagedoc::SaveKindOfPath(newName, g.defaultSaveKind);
+        if ((kind == kKindGif && g.saveAsActive) || kind == kKindJp2)
+            if (!AskImageWriteOptions(*this, kind, QApplication::activeWindow())) return false;
+        if (!AskBeforeDroppingAlpha(kind)) return false;
+        const TargetAnswer answer = ConfirmSaveTarget(chosen, target, newName);
+        if (answer == TargetAnswer::write) break;
+        if (answer == TargetAnswer::stop) return false;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = OnSaveDocument(newName);
     QApplication::restoreOverrideCursor();
@@ -563,6 +567,11 @@ bool CDibDoc::DoSave(const QString& pathName, bool replace) {
         m_nFileChannelBits = 8;
     }
     return true;
+}
+
+TargetAnswer CDibDoc::ConfirmSaveTarget(bool chosen, COverwriteTarget& target, const QString& path) {
+    if (chosen) return target.Confirm(AskOverwriteImageFile);
+    return ConfirmOverwriteChangedFile(path) ? TargetAnswer::write : TargetAnswer::stop;
 }
 
 struct CDibDoc::WriteSettings {
@@ -592,7 +601,10 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* reduced, CDIB* writ
     CDIB ready;
     QWidget* owner = GetViews().isEmpty() ? QApplication::activeWindow() : GetViews().front();
     for (;;) {
-        if (!RunStoppableWork(owner, [&] { result = WritePicture(p, kind, settings, reduced, ready); })) return kWriteStopped;
+        // Stopped only when the writing gave up: a file put in place is saved, an Esc after it
+        // comes too late to undo it.
+        if (!RunStoppableWork(owner, [&] { result = WritePicture(p, kind, settings, reduced, ready); }) && result != 0)
+            return kWriteStopped;
         if (result != kJpegCannotCreate) break;
         // The JPEG writer's question is asked here, on the window's thread, and Retry writes
         // again from the start. Abort and Ignore end the save: the question told the failure.
@@ -606,6 +618,7 @@ int CDibDoc::WriteImage(const QString& path, int kind, bool* reduced, CDIB* writ
 }
 
 int CDibDoc::WritePicture(const std::string& p, int kind, const WriteSettings& settings, bool* reduced, CDIB& ready) {
+    const orv::GuardAgainstChangesMeanwhile guard;
     if (settings.gifAsRead) return WriteGifAsRead(p, reduced);
     // Each writer gets a depth it takes; the document's own picture stays as it is.
     PackedDib converted;
@@ -684,16 +697,25 @@ bool CDibDoc::OnSaveDocument(const QString& path) {
     bool reduced = false;
     CDIB written;
     const int result = WriteImage(path, kind, &reduced, &written);
-    if (result != 0) {
-        // Nothing claims success: the path, the modified flag and the recent lists stay. A save
-        // the user stopped needs no message.
-        if (result != kWriteStopped) AfxMessageBox(AppText(55237), MB_ICONHAND);
-        return false;
-    }
+    // Nothing claims success: the path, the modified flag and the recent lists stay.
+    if (!WrittenOrSaid(path, result)) return false;
     m_nFileSize = ImageFileSize(path);
     if (path == GetPathName()) RememberDiskFile();
     ShowWhatWasWritten(path, reduced, written);
     return true;
+}
+
+bool CDibDoc::WrittenOrSaid(const QString& path, int result, const std::function<void()>& sayFailed) {
+    if (result == 0) return true;
+    // A file another program changed during the write is asked about now; the new picture waits
+    // beside it until then.
+    const ChangedDuringSave changed = SettleChangedDuringSave(path, result != kWriteStopped);
+    if (changed == ChangedDuringSave::written) return true;
+    // A save the user stopped or declined needs no message.
+    if (result == kWriteStopped || changed == ChangedDuringSave::declined) return false;
+    if (sayFailed) sayFailed();
+    else AfxMessageBox(AppText(55237), MB_ICONHAND);
+    return false;
 }
 
 void CDibDoc::ShowWhatWasWritten(const QString& path, bool reduced, const CDIB& written) {

@@ -12,6 +12,7 @@
 #include "formats/PsdLayers.h"
 #include "image/Cdib.h"
 #include "platform/Document.h"
+#include "ui/OverwriteTarget.h"
 
 // What the image document asks of the shell (tests answer them). Without a hook the document
 // uses the plain dialogs.
@@ -44,12 +45,13 @@ ImageDocHooks& GetImageDocHooks();
 bool AskLoadErrorRetry(QString& path);
 
 // The save dialog and, for an existing file, the overwrite question until a name is settled;
+// `target` then keeps what the question showed, to be confirmed right before the write;
 // `rowChosen` hears each filter row chosen. False when the user gives up.
-bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter,
+bool AskImageSaveName(QString& name, int& row, const QString& caption, const QString& filter, COverwriteTarget& target,
                       const std::function<void(int row)>& rowChosen = {});
 // The size of the file of that path (by the bytes of its name), 0 when there is none.
 uint32_t ImageFileSize(const QString& path);
-// The revert question with the file's size and date.
+// The revert question with the file's size and date; a file that is gone is said instead (IDCANCEL).
 int AskRevert(const QString& path);
 // The colour that alpha is composed over when a picture leaves 32 bits (white unless set).
 uint32_t ConvertFrom32Background();
@@ -136,6 +138,10 @@ protected:
     virtual bool CanWritePath(const QString& path) const;
     // The name the save dialog starts from: the file's name, or the title of a new document.
     QString ProposedSaveName(bool replace) const;
+    // Right before a save writes: a name chosen in the save dialog is what its question showed
+    // (`target` asks again about a change), the document's own file is asked about when another
+    // program changed it. write, other (choose another name) or stop.
+    TargetAnswer ConfirmSaveTarget(bool chosen, COverwriteTarget& target, const QString& path);
 
 private:
     bool LoadFile(const QString& path);
@@ -182,6 +188,10 @@ public:
     // not m_dib (a depth it takes).
     static constexpr int kWriteStopped = -2;
     int WriteImage(const QString& path, int kind, bool* reduced, CDIB* written = nullptr);
+    // After WriteImage of `path` gave `result`: true when the file holds the picture, also after a
+    // Yes to a file another program changed during the write (asked here); otherwise the failure
+    // is said (by `sayFailed`, else message 55237), unless the user stopped the save or said No.
+    bool WrittenOrSaid(const QString& path, int result, const std::function<void()>& sayFailed = {});
 
 private:
     // The write itself, with every setting it takes already read: it runs on a worker thread.

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QMimeData>
 #include <QFileInfo>
@@ -627,18 +628,21 @@ void CDibView::EditOnTrueColors(int depth, const std::function<bool(PackedDib&)>
                 deep = copy.GetBitCount() >= depth;
                 if (deep) done = routine(copy.m_hDIB);
             },
-            deepen ? 2 : 1))
+            deepen ? 2 : 1,
+            [&] {
+                if (!deep) return;
+                // A routine that fails keeps its undo step, and the picture its new depth.
+                PushUndo();
+                if (!done && !deepen) return;
+                doc->SetDib(copy);
+                m_fallbackSource = nullptr;
+                // New colours: the picture no longer fits the GIF palette it was read with.
+                DropGifTransparency();
+                doc->m_bGifFile = false;
+                FinishEdit(false);
+            }))
         return;
-    if (!deep) return WarnConversionFailed(depth);
-    // A routine that fails keeps its undo step, and the picture its new depth.
-    PushUndo();
-    if (!done && !deepen) return;
-    doc->SetDib(copy);
-    m_fallbackSource = nullptr;
-    // New colours: the picture no longer fits the GIF palette it was read with.
-    DropGifTransparency();
-    doc->m_bGifFile = false;
-    FinishEdit(false);
+    if (!deep) WarnConversionFailed(depth);
 }
 
 void CDibView::PickTransparentAt(QPoint pixel) {
@@ -649,31 +653,31 @@ void CDibView::PickTransparentAt(QPoint pixel) {
     // A large picture takes long: the status bar shows its passes (to 32 bits; the region
     // softened, its alpha) as one bar, and Esc stops them with the picture left as it was.
     const bool deepen = doc->m_dib.GetBitCount() < 32;
-    if (!RunImageWork(
-            [&] {
-                if (deepen) {
-                    deep = doc->m_dib;
-                    deep.ConvertTo32(false, 0, true);
-                }
-                result = MakeColorTransparentAt(deep.IsEmpty() ? doc->m_dib.m_hDIB : deep.m_hDIB, pixel.x(), pixel.y(),
-                                                true, 30, true);
-            },
-            deepen ? 3 : 2))
-        return;
-    PushUndo();
-    if (doc->m_bGifFile && doc->m_dib.m_nTransparentIndex != -1) {
-        doc->m_dib.m_nTransparentIndex = -1;
-        doc->m_dib.m_nColorBits = 0;
-        doc->m_dib.m_pRgbTable.reset();
-    }
-    doc->m_bGifFile = false;
-    if (!deep.IsEmpty()) doc->SetDib(deep);
-    if (result) {
-        CDIB picked;
-        picked.Attach(std::move(result));
-        doc->SetDib(picked);
-    }
-    FinishEdit(false);
+    RunImageWork(
+        [&] {
+            if (deepen) {
+                deep = doc->m_dib;
+                deep.ConvertTo32(false, 0, true);
+            }
+            result = MakeColorTransparentAt(deep.IsEmpty() ? doc->m_dib.m_hDIB : deep.m_hDIB, pixel.x(), pixel.y(),
+                                            true, 30, true);
+        },
+        deepen ? 3 : 2, [&] {
+            PushUndo();
+            if (doc->m_bGifFile && doc->m_dib.m_nTransparentIndex != -1) {
+                doc->m_dib.m_nTransparentIndex = -1;
+                doc->m_dib.m_nColorBits = 0;
+                doc->m_dib.m_pRgbTable.reset();
+            }
+            doc->m_bGifFile = false;
+            if (!deep.IsEmpty()) doc->SetDib(deep);
+            if (result) {
+                CDIB picked;
+                picked.Attach(std::move(result));
+                doc->SetDib(picked);
+            }
+            FinishEdit(false);
+        });
 }
 
 const CDIB* CDibView::PreviewDib() const {
@@ -790,13 +794,12 @@ void CDibView::OnSaveAsFilmstrip() {
     int kind = 0;
     Jp2SaveOptions jp2;
     for (;;) {
+        // What the save dialog's question was about, checked again after the options.
+        COverwriteTarget target;
         if (!AskImageSaveName(name, g.filmstripRow, orv::ToQString(orv::LoadString(55799)),
-                              orv::ToQString(orv::LoadString(55248)),
+                              orv::ToQString(orv::LoadString(55248)), target,
                               [&g](int row) { g.filmstripKind = row >= 1 && row <= 4 ? rowKinds[row - 1] : 0; }))
             return;
-        // What the save dialog's question was about, checked again after the options.
-        COverwriteTarget target(name);
-        if (target.Agreed() != TargetAnswer::write) return;
         kind = imagedoc::SaveKindOfPath(name, g.filmstripKind);
         if (kind == 36 && !AskJp2SaveOptions(strip, jp2, this)) return;
         if (kind != 3 && kind != 15 && kind != 19 && kind != 36) return;
@@ -1021,6 +1024,14 @@ void CDibView::ShowContextMenu(QPoint global) {
     menu.exec(global);
 }
 
+void CDibView::contextMenuEvent(QContextMenuEvent* event) {
+    // The right button opens the menu on its press; Shift+F10 and the Menu key open it at the
+    // selection, else over the picture.
+    if (event->reason() != QContextMenuEvent::Keyboard) return CView::contextMenuEvent(event);
+    const ViewGeometry g = Geometry();
+    ShowContextMenu(KeyboardMenuPoint(this, HasSelection() ? g.ImageToClient(m_rcSelection) : g.ImageRect()));
+}
+
 void CDibView::mousePressEvent(QMouseEvent* event) {
     // The mouse's side buttons step back and forward through the history.
     if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
@@ -1081,7 +1092,7 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
         if (pixel != m_ptAnchor) m_bDragging = true;
         if (m_bDragging) {
             m_ptEnd = pixel;
-            m_rcSelection = QRect(m_ptAnchor, m_ptEnd).normalized();
+            m_rcSelection = imagedoc::PixelSpan(m_ptAnchor, m_ptEnd);
             update();
         }
     } else if (m_nMouseMode == 1 && m_bDragging) {
@@ -1120,7 +1131,7 @@ void CDibView::mouseReleaseEvent(QMouseEvent* event) {
     if (m_bDragging) {
         m_bDragging = false;
         m_ptEnd = Geometry().ClientToImage(event->position().toPoint());
-        SetSelection(QRect(m_ptAnchor, m_ptEnd).normalized());
+        SetSelection(imagedoc::PixelSpan(m_ptAnchor, m_ptEnd));
     } else {
         SetSelection(QRect());
     }

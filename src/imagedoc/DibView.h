@@ -119,6 +119,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -183,8 +184,8 @@ private:
     // A large picture shows the status-bar progress of its rows.
     bool ApplyAdjustment(int kind, const int* values);
     bool ApplyAdjustment(int kind, const int* values, PackedDib& dib);
-    // The document takes a preview copy back (the copy is emptied with `free`).
-    void RestorePreviewCopy(CDIB& copy, bool free);
+    // The document (and its layer) take back the pictures kept aside while the dialog ran.
+    void TakeBackPreviewCopies();
     // The document takes the adjusted pixels of the base and the window shows them.
     void ShowPreview(PackedDib&& adjusted);
 
@@ -210,11 +211,15 @@ private:
     // To 24 bits over a background, then to 8 bits with `indexed`: the GIF rule, the background
     // of 32-bit images, one undo step.
     void ConvertOpaque(bool indexed);
+    // A picture a command made of `depth` bits takes the place of the document's, as one undo
+    // step; one of another depth (the conversion failed) changes nothing.
+    void ApplyPictureMade(const CDIB& made, int depth);
     // A depth conversion that could not be made, told with the picture's size.
     void WarnConversionFailed(int bits);
     // The work of a command, on a copy of the picture (never on the document's own), run as
-    // RunStoppableWork runs it; false when it was stopped: the command then changes nothing.
-    bool RunImageWork(const std::function<void()>& work, int passes = 1);
+    // RunStoppableWork runs it, and `apply` putting its result in place with input still held;
+    // false when it was stopped: the command then changes nothing.
+    bool RunImageWork(const std::function<void()>& work, int passes = 1, const std::function<void()>& apply = {});
     // Filters, adjustments and Invert: `routine` on a copy brought to `depth` bits when it has
     // fewer, as one piece of work; then one undo step, and the picture takes the result (only its
     // new depth when the routine failed). Stopped, nothing changes.
@@ -244,7 +249,9 @@ private:
     int m_bPosterConstrain = 1;
     int m_nCurrentLayer = -1;
     imagedoc::DibUndoRing m_undo;
-    CDIB m_dibPreviewBase, m_dibPreviewSource;
+    // Kept aside while an adjustment dialog runs: the base once a preview replaced it, the
+    // picture from before a depth change, and the layer's own picture.
+    CDIB m_dibPreviewBase, m_dibPreviewSource, m_dibPreviewLayer;
     QWidget* m_pAdjustDialog = nullptr;         // the adjustment dialog open, whose input goes on
     std::atomic<bool>* m_pPreviewStop = nullptr;  // the preview being made, while it is
     bool m_bPreviewAgain = false;               // newer values came while it was made

@@ -40,6 +40,18 @@ RotateSettings& Rotation() {
     return settings;
 }
 
+// `to` takes the picture of `from` with its palette and GIF values; no pixel is copied, and
+// `from` is left empty.
+void MovePicture(CDIB& to, CDIB& from) {
+    to.Attach(std::move(from.m_hDIB));
+    to.m_palDIB = from.m_palDIB;
+    to.m_nFrameDelay = from.m_nFrameDelay;
+    to.m_nTransparentIndex = from.m_nTransparentIndex;
+    to.m_nColorBits = from.m_nColorBits;
+    to.m_pRgbTable = std::move(from.m_pRgbTable);
+    from.Clear();
+}
+
 }  // namespace
 
 void CDibView::AddAdjustCommands() {
@@ -129,7 +141,8 @@ bool CDibView::ApplyAdjustment(int kind, const int* values, PackedDib& dib) {
 }
 
 void CDibView::OnLivePreview(int kind, const int* values) {
-    if (!values || kind < kHueSaturation || kind > kOpacity || m_dibPreviewBase.IsEmpty()) return;
+    CDibDoc* doc = GetDoc();
+    if (!doc || !values || kind < kHueSaturation || kind > kOpacity || !m_pAdjustDialog) return;
     // New values from the dialog while a preview is made: it stops, and the loop below previews
     // the newest values once it has.
     if (m_pPreviewStop) {
@@ -161,7 +174,8 @@ void CDibView::OnLivePreview(int kind, const int* values) {
         job.reachable = [dialog](const QWidget* widget) { return dialog && widget->window() == dialog; };
         m_pPreviewStop = &stop;
         PackedDib adjusted;
-        const PackedDib& base = m_dibPreviewBase.m_hDIB;
+        // Until a preview is shown the document's own picture is the base.
+        const PackedDib& base = m_dibPreviewBase.IsEmpty() ? doc->m_dib.m_hDIB : m_dibPreviewBase.m_hDIB;
         RunWhileTheLoopRuns(job, [&] {
             CDIB copy;
             copy.CopyFromHandle(base);
@@ -178,9 +192,15 @@ void CDibView::ShowPreview(PackedDib&& adjusted) {
     CDibDoc* doc = GetDoc();
     if (!doc) return;
     // The pixels only: the rest of the picture is the base's, which the document holds already.
+    // The first preview keeps the base itself aside (and the layer's own picture): the dialog's
+    // end gives them back as they are, without a copy.
+    PackedDib shown = std::move(doc->m_dib.m_hDIB);
     doc->m_dib.Attach(std::move(adjusted));
-    doc->m_bGifFile = m_dibPreviewBase.m_nColorBits != 0;
-    if (CPsdLayer* layer = doc->GetLayer(m_nCurrentLayer)) layer->m_dibImage = doc->m_dib;
+    if (m_dibPreviewBase.IsEmpty()) m_dibPreviewBase.m_hDIB = std::move(shown);
+    if (CPsdLayer* layer = doc->GetLayer(m_nCurrentLayer)) {
+        if (m_dibPreviewLayer.IsEmpty()) MovePicture(m_dibPreviewLayer, layer->m_dibImage);
+        layer->m_dibImage = doc->m_dib;
+    }
     doc->RefreshImageInfo();
     m_fallbackSource = nullptr;
     update();
@@ -188,15 +208,17 @@ void CDibView::ShowPreview(PackedDib&& adjusted) {
     UpdatePreviewBar();
 }
 
-void CDibView::RestorePreviewCopy(CDIB& copy, bool free) {
+void CDibView::TakeBackPreviewCopies() {
     CDibDoc* doc = GetDoc();
-    if (!doc || copy.IsEmpty()) return;
-    doc->SetDib(copy);
-    doc->m_bGifFile = copy.m_nColorBits != 0;
-    if (CPsdLayer* layer = doc->GetLayer(m_nCurrentLayer)) layer->m_dibImage = doc->m_dib;
+    if (!doc) return;
+    if (!m_dibPreviewBase.IsEmpty()) doc->m_dib.Attach(std::move(m_dibPreviewBase.m_hDIB));
+    if (!m_dibPreviewSource.IsEmpty()) MovePicture(doc->m_dib, m_dibPreviewSource);
+    CPsdLayer* layer = doc->GetLayer(m_nCurrentLayer);
+    if (layer && !m_dibPreviewLayer.IsEmpty()) MovePicture(layer->m_dibImage, m_dibPreviewLayer);
+    m_dibPreviewBase.Clear();
+    m_dibPreviewLayer.Clear();
     doc->RefreshImageInfo();
     m_fallbackSource = nullptr;
-    if (free) copy = CDIB();
 }
 
 void CDibView::OnAdjust(int kind) {
@@ -204,14 +226,26 @@ void CDibView::OnAdjust(int kind) {
     if (!doc || !doc->HasImage()) return;
     CProfileStore& profile = GetAppProfile();
     const int need = kind == kOpacity ? 32 : 24;
-    // Bringing the image to the depth the routine needs is part of the preview until OK.
-    const bool wasModified = doc->IsModified();
-    m_dibPreviewSource = doc->m_dib;
-    if (doc->m_nBitCount < need && !MakeDepth(need)) {
-        m_dibPreviewSource = CDIB();
-        return;
+    // Bringing the image to the depth the routine needs is part of the preview until OK. The
+    // picture is never copied on this thread: the conversion runs as long work does, and the
+    // document's own picture is kept aside while the dialog shows the converted one.
+    const bool wasModified = doc->IsModified(), wasGif = doc->m_bGifFile;
+    if (doc->m_nBitCount < need) {
+        CDIB deep;
+        if (!RunImageWork([&] {
+                deep = doc->m_dib;
+                if (need == 24) deep.ConvertTo24(0xFFFFFF, true);
+                else deep.ConvertTo32(false, 0, true);
+            }))
+            return;
+        if (deep.GetBitCount() != need) return WarnConversionFailed(need);
+        MovePicture(m_dibPreviewSource, doc->m_dib);
+        MovePicture(doc->m_dib, deep);
+        DropGifTransparency();
+        doc->m_bGifFile = false;
+        doc->RefreshImageInfo();
+        SetModified(true);
     }
-    m_dibPreviewBase = doc->m_dib;
 
     std::array<int, 4> record{};
     std::unique_ptr<CLivePreviewDialog> dialog;
@@ -225,8 +259,8 @@ void CDibView::OnAdjust(int kind) {
     const int result = dialog->DoModal();
     m_pAdjustDialog = nullptr;
 
-    RestorePreviewCopy(m_dibPreviewBase, true);
-    RestorePreviewCopy(m_dibPreviewSource, true);
+    TakeBackPreviewCopies();
+    doc->m_bGifFile = wasGif;
     doc->SetModifiedFlag(wasModified);
     std::array<int, 4> values{};
     if (auto* hs = dynamic_cast<CDialHueSaturation*>(dialog.get()))

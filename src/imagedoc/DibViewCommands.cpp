@@ -139,28 +139,34 @@ void CDibView::DropGifTransparency() {
     doc->m_dib.m_pRgbTable.reset();
 }
 
-bool CDibView::RunImageWork(const std::function<void()>& work, int passes) { return RunStoppableWork(this, work, passes); }
+bool CDibView::RunImageWork(const std::function<void()>& work, int passes, const std::function<void()>& apply) {
+    return RunStoppableWork(this, work, passes, apply);
+}
 
 bool CDibView::MakeDepth(int depth) {
     CDibDoc* doc = GetDoc();
     if (!doc->m_bGifFile && doc->m_nBitCount == depth) return true;
     CDIB copy;
-    if (!RunImageWork([&] {
-            copy = doc->m_dib;
-            if (depth == 24) copy.ConvertTo24(0xFFFFFF, true);
-            else copy.ConvertTo32(false, 0, true);
-        }))
+    bool made = false;
+    if (!RunImageWork(
+            [&] {
+                copy = doc->m_dib;
+                if (depth == 24) copy.ConvertTo24(0xFFFFFF, true);
+                else copy.ConvertTo32(false, 0, true);
+            },
+            1,
+            [&] {
+                made = copy.GetBitCount() == depth;
+                if (!made) return;
+                doc->SetDib(copy);
+                DropGifTransparency();
+                doc->m_bGifFile = false;
+                if (CPsdLayer* layer = doc->GetLayer(m_nCurrentLayer)) layer->m_dibImage = doc->m_dib;
+                SetModified(true);
+            }))
         return false;
-    if (copy.GetBitCount() != depth) {
-        WarnConversionFailed(depth);
-        return false;
-    }
-    doc->SetDib(copy);
-    DropGifTransparency();
-    doc->m_bGifFile = false;
-    if (CPsdLayer* layer = doc->GetLayer(m_nCurrentLayer)) layer->m_dibImage = doc->m_dib;
-    SetModified(true);
-    return true;
+    if (!made) WarnConversionFailed(depth);
+    return made;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -189,20 +195,26 @@ void CDibView::OnResize() {
     const QSize size(m_nResizeWidth, m_nResizeHeight);
     if (!orv::ui::PictureFits(size, doc->m_nBitCount)) return orv::ui::WarnPictureTooLarge(size);
     CDIB copy;
+    bool made = false;
     // A large picture takes seconds: the status bar shows how far it is.
-    if (!RunImageWork([&] {
-            copy = doc->m_dib;
-            copy.Resize(m_nResizeWidth, m_nResizeHeight, true);
-        }))
+    if (!RunImageWork(
+            [&] {
+                copy = doc->m_dib;
+                copy.Resize(m_nResizeWidth, m_nResizeHeight, true);
+            },
+            1,
+            [&] {
+                // A resize that fails leaves no undo step and no change behind.
+                made = !copy.IsEmpty() && copy.GetWidth() == m_nResizeWidth && copy.GetHeight() == m_nResizeHeight;
+                if (!made) return;
+                PushUndo();
+                doc->SetDib(copy);
+                DropGifTransparency();
+                doc->m_bGifFile = false;
+                FinishEdit(true);
+            }))
         return;
-    // A resize that fails leaves no undo step and no change behind.
-    if (copy.IsEmpty() || copy.GetWidth() != m_nResizeWidth || copy.GetHeight() != m_nResizeHeight)
-        return orv::ui::WarnPictureTooLarge(size);
-    PushUndo();
-    doc->SetDib(copy);
-    DropGifTransparency();
-    doc->m_bGifFile = false;
-    FinishEdit(true);
+    if (!made) orv::ui::WarnPictureTooLarge(size);
 }
 
 void CDibView::OnRotatingFilmstrip() {
@@ -262,15 +274,25 @@ void CDibView::OnConvertTo32() {
         WriteProfileColor("ConvertTo32BppTransparent", dialog.m_clrTransparent);
         profile.WriteProfileInt(QStringLiteral("colors"), QStringLiteral("ConvertTo32BppUseTransparentColor"), dialog.m_bUseTransparentColor);
         CDIB copy;
+        bool made = false;
         // A large picture takes long: the status bar shows how far it is.
-        if (!RunImageWork([&] {
-                copy = doc->m_dib;
-                copy.ConvertTo32(dialog.m_bUseTransparentColor != 0, dialog.m_clrTransparent, true);
-            }))
+        if (!RunImageWork(
+                [&] {
+                    copy = doc->m_dib;
+                    copy.ConvertTo32(dialog.m_bUseTransparentColor != 0, dialog.m_clrTransparent, true);
+                },
+                1,
+                [&] {
+                    made = copy.GetBitCount() == 32;
+                    if (!made) return;
+                    PushUndo();
+                    doc->SetDib(copy);
+                    doc->m_bGifFile = false;
+                    FinishEdit(false);
+                }))
             return;
-        if (copy.GetBitCount() != 32) return WarnConversionFailed(32);
-        PushUndo();
-        doc->SetDib(copy);
+        if (!made) WarnConversionFailed(32);
+        return;
     }
     doc->m_bGifFile = false;
     FinishEdit(false);
@@ -303,20 +325,25 @@ void CDibView::ConvertOpaque(bool indexed) {
     CDIB copy;
     // One bar over the passes: to 24 bits, then the palette and its diffusion.
     const int passes = (doc->m_nBitCount != 24 ? 1 : 0) + (indexed ? 2 : 0);
+    const int depth = indexed ? 8 : 24;
     if (!RunImageWork(
             [&] {
                 copy = doc->m_dib;
                 if (copy.GetBitCount() != 24) copy.ConvertTo24(background, true);
                 if (indexed && copy.GetBitCount() == 24) copy.ConvertToIndexed8(true);
             },
-            passes))
+            passes, [&] { ApplyPictureMade(copy, depth); }))
         return;
     // A conversion that fails leaves no undo step and no change behind, and says so.
-    if (copy.GetBitCount() != (indexed ? 8 : 24)) return WarnConversionFailed(indexed ? 8 : 24);
+    if (copy.GetBitCount() != depth) WarnConversionFailed(depth);
+}
+
+void CDibView::ApplyPictureMade(const CDIB& made, int depth) {
+    if (made.GetBitCount() != depth) return;
     PushUndo();
-    doc->SetDib(copy);
+    GetDoc()->SetDib(made);
     DropGifTransparency();
-    doc->m_bGifFile = false;
+    GetDoc()->m_bGifFile = false;
     FinishEdit(false);
 }
 
@@ -355,14 +382,9 @@ void CDibView::OnLoadPalette() {
                 if (copy.GetBitCount() != 24) copy.ConvertTo24(background, true);
                 if (copy.GetBitCount() == 24) copy.ApplyPalette8(swatches.ToRgbQuads(), true);
             },
-            (doc->m_nBitCount != 24 ? 1 : 0) + 1))
+            (doc->m_nBitCount != 24 ? 1 : 0) + 1, [&] { ApplyPictureMade(copy, 8); }))
         return;
-    if (copy.GetBitCount() != 8) return WarnConversionFailed(8);
-    PushUndo();
-    doc->SetDib(copy);
-    DropGifTransparency();
-    doc->m_bGifFile = false;
-    FinishEdit(false);
+    if (copy.GetBitCount() != 8) WarnConversionFailed(8);
 }
 
 void CDibView::OnProperties() {

@@ -193,35 +193,38 @@ bool CImageObjectDoc::DoSave(const QString& pathName, bool replace) {
     ImageObjectGlobals& g = ObjectGlobals();
     const ImageDocHooks& hooks = GetImageDocHooks();
     QString newName = pathName;
-    bool chosen = false;
+    const bool chosen = newName.isEmpty();
     SaveFolderScope folders;
-    if (newName.isEmpty()) {
+    int row = 0;
+    if (chosen) {
         newName = ProposedSaveName(replace);
         if (!GetPathName().isEmpty() && !newName.isEmpty())
             newName = QFileInfo(GetPathName()).absoluteDir().filePath(newName);
         // A plain save always offers the project; only Save As starts on the last export row.
-        int row = ProjectRowOfKind(g.saveAsActive && !g.plainSave ? g.saveFilterKind : FILEKIND_VIO);
+        row = ProjectRowOfKind(g.saveAsActive && !g.plainSave ? g.saveFilterKind : FILEKIND_VIO);
+    }
+    int kind = 0;
+    for (;;) {
+        // The name as the question showed it, checked again right before the write.
+        COverwriteTarget target(newName);
         const QString filter = AppText(62720) + imagedoc::SaveFilterList(true);
-        if (!AskImageSaveName(newName, row, AppText(g.saveAsActive ? 55778 : 55777), filter, [&](int chosenRow) {
+        if (chosen && !AskImageSaveName(newName, row, AppText(g.saveAsActive ? 55778 : 55777), filter, target, [&](int chosenRow) {
                 g.saveFilterKind = ProjectKindOfRow(chosenRow);
                 if (g.saveFilterKind != FILEKIND_VIO) g.defaultSaveKind = g.saveFilterKind;
+                // The name asked about is the one written.
+                if (QFileInfo(newName).suffix().isEmpty()) newName += QStringLiteral(".vio");
             }))
             return false;
-        if (QFileInfo(newName).suffix().isEmpty()) newName += QStringLiteral(".vio");
-        chosen = true;
+        const bool project = ObjectKindOf(newName) == FILEKIND_VIO;
+        kind = project ? FILEKIND_VIO : imagedoc::SaveKindOfPath(newName, g.defaultSaveKind);
+        if ((kind == kObjKindGif && g.saveAsActive) || kind == kObjKindJp2) {
+            SyncComposite();
+            if (!AskImageWriteOptions(*this, kind, QApplication::activeWindow())) return false;
+        }
+        const TargetAnswer answer = ConfirmSaveTarget(chosen, target, newName);
+        if (answer == TargetAnswer::write) break;
+        if (answer == TargetAnswer::stop) return false;
     }
-    // A file put at the chosen name while the options are open is asked about again.
-    const DiskFileStamp settled = chosen ? ReadDiskFileStamp(newName) : DiskFileStamp{};
-    const bool project = ObjectKindOf(newName) == FILEKIND_VIO;
-    const int kind = project ? FILEKIND_VIO : imagedoc::SaveKindOfPath(newName, g.defaultSaveKind);
-    if ((kind == kObjKindGif && g.saveAsActive) || kind == kObjKindJp2) {
-        SyncComposite();
-        if (!AskImageWriteOptions(*this, kind, QApplication::activeWindow())) return false;
-    }
-    // Its own file, changed by another program since it was read or saved here: only on Yes.
-    if (chosen ? IsChangedSince(settled, newName) && AskOverwriteImageFile(newName) != IDYES
-               : !ConfirmOverwriteChangedFile(newName))
-        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = OnSaveDocument(newName);
     QApplication::restoreOverrideCursor();
@@ -229,7 +232,7 @@ bool CImageObjectDoc::DoSave(const QString& pathName, bool replace) {
     folders.Written();
     if (hooks.imageFileSaved) hooks.imageFileSaved(newName);
     // An export leaves the project's name and modified state as they were.
-    if (!project) return true;
+    if (kind != FILEKIND_VIO) return true;
     if (chosen) {
         if (hooks.addRecentFile) hooks.addRecentFile(newName);
         m_bInLibrarian = false;
@@ -265,9 +268,5 @@ bool CImageObjectDoc::OnSaveDocument(const QString& path) {
     }
     bool gifWithOptions = false;
     const int result = WriteImage(path, imagedoc::SaveKindOfPath(path, ObjectGlobals().defaultSaveKind), &gifWithOptions);
-    if (result != 0) {
-        if (result != kWriteStopped) AfxMessageBox(AppText(55237), MB_ICONHAND);
-        return false;
-    }
-    return true;
+    return WrittenOrSaid(path, result);
 }

@@ -111,15 +111,15 @@ int CImageObjectLayersList::InsertRowAt(QPoint point) const {
 }
 
 void CImageObjectLayersList::dragEnterEvent(QDragEnterEvent* event) {
-    if (m_pBar->View() && CImageObjectView::AcceptsPictureFiles(event->mimeData())) event->acceptProposedAction();
+    AnswerDrop(event, m_pBar->View() && CImageObjectView::AcceptsPictureFiles(event->mimeData()));
 }
 
 void CImageObjectLayersList::dragMoveEvent(QDragMoveEvent* event) {
-    if (m_pBar->View() && CImageObjectView::AcceptsPictureFiles(event->mimeData())) event->acceptProposedAction();
+    AnswerDrop(event, m_pBar->View() && CImageObjectView::AcceptsPictureFiles(event->mimeData()));
 }
 
 void CImageObjectLayersList::dropEvent(QDropEvent* event) {
-    if (m_pBar->View() && m_pBar->View()->AddPictureFiles(event->mimeData())) event->acceptProposedAction();
+    AnswerDrop(event, m_pBar->View() && m_pBar->View()->AddPictureFiles(event->mimeData()));
 }
 
 CImageObjectLayersBar::CImageObjectLayersBar(QWidget* parent)

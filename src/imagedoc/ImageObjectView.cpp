@@ -22,7 +22,9 @@
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
+#include "cursor/FilePreview.h"
 #include "ui/DibImage.h"
+#include "ui/DragRecord.h"
 #include "ui/ClipboardFormats.h"
 #include "ui/MessageBox.h"
 #include "ui/PictureImport.h"
@@ -81,24 +83,29 @@ bool CImageObjectView::AddPictureFiles(const QMimeData* data) {
     for (const QUrl& url : data ? data->urls() : QList<QUrl>())
         if (url.isLocalFile()) files << url.toLocalFile();
     if (files.isEmpty()) return false;
-    // Read once the drop has ended: a question about a file that does not read must not hold
+    // The pictures that read become layers now, so that the drop can answer what it took.
+    bool added = false;
+    QStringList unread;
+    for (const QString& path : files) {
+        CDIB dib;
+        if (LoadFilePreviewDib(orv::ToStdString(path), dib) && !dib.IsEmpty()) added = AddDibAsLayer(dib) || added;
+        else unread << path;
+    }
+    // The load-error question about the others comes once the drop has ended: it must not hold
     // the other program's drag.
-    QMetaObject::invokeMethod(this, [this, files] {
-        for (QString path : files) {
-            CDIB dib;
-            if (LoadDroppedPicture(path, dib)) AddDibAsLayer(dib);
-        }
-    }, Qt::QueuedConnection);
-    return true;
+    if (!unread.isEmpty())
+        QMetaObject::invokeMethod(this, [this, unread] {
+            for (QString path : unread) {
+                CDIB dib;
+                if (LoadDroppedPicture(path, dib)) AddDibAsLayer(dib);
+            }
+        }, Qt::QueuedConnection);
+    return added;
 }
 
-void CImageObjectView::dragEnterEvent(QDragEnterEvent* event) {
-    if (AcceptsPictureFiles(event->mimeData())) event->acceptProposedAction();
-}
+void CImageObjectView::dragEnterEvent(QDragEnterEvent* event) { AnswerDrop(event, AcceptsPictureFiles(event->mimeData())); }
 
-void CImageObjectView::dropEvent(QDropEvent* event) {
-    if (AddPictureFiles(event->mimeData())) event->acceptProposedAction();
-}
+void CImageObjectView::dropEvent(QDropEvent* event) { AnswerDrop(event, AddPictureFiles(event->mimeData())); }
 
 uint32_t CImageObjectView::identify(int message) const {
     return message == VTM_IDENTIFYIMAGEVIEW ? DropAnswer::kImageView : 0;

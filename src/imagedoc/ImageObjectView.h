@@ -57,6 +57,7 @@ public:
     // layer once the drop has ended, a file that does not read is reported; true when the drop
     // held local files.
     static bool AcceptsPictureFiles(const QMimeData* data);
+    // Files of another program's drop become layers; true when any did.
     bool AddPictureFiles(const QMimeData* data);
 
 protected:

@@ -61,6 +61,11 @@ int StepZoom(int zoom, bool in) {
     return kZoomTable[static_cast<size_t>(in ? i + 1 : i - 1)];
 }
 
+QRect PixelSpan(QPoint a, QPoint b) {
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
 QRect BestFitRect(QSize image, QSize client) {
     const int64_t w = image.width(), h = image.height(), cw = client.width(), ch = client.height();
     if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0) return {};

@@ -30,6 +30,9 @@ bool CanStepZoom(int zoom, bool in);
 // The image kept in its aspect inside the client, centred.
 QRect BestFitRect(QSize image, QSize client);
 
+// The pixels from one corner pixel to the other, both kept, whichever way the mouse went.
+QRect PixelSpan(QPoint a, QPoint b);
+
 enum DisplayMode { kNormalDisplay = 0, kBestFitDisplay = 1, kMaximizedDisplay = 2 };
 
 // Where the image lies in the client for a mode, zoom and scroll position.

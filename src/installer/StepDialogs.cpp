@@ -95,6 +95,17 @@ QString InstallerText(int englishId) {
     return text.isEmpty() ? LoadInstallerString(englishId) : text;
 }
 
+// The files a stopped or failed copy could not take back, as the user is told them: each with its
+// reason, the first ones only when there are many.
+QString KeptFilesText(const QString& folder, const std::vector<KeptFile>& kept) {
+    constexpr size_t kListed = 10;
+    QStringList lines;
+    for (size_t i = 0; i < kept.size() && i < kListed; ++i)
+        lines << QStringLiteral("%1: %2").arg(Utf8(kept[i].name), QString::fromLocal8Bit(std::strerror(kept[i].error)));
+    if (kept.size() > kListed) lines << InstallerText(523).arg(kept.size() - kListed);
+    return InstallerText(522).arg(QDir::toNativeSeparators(folder), lines.join(QLatin1Char('\n')));
+}
+
 }  // namespace
 
 void SetCopyPauses(bool on) { g_copyPauses = on; }
@@ -389,13 +400,19 @@ void CCopyProgressDialog::Fail(const std::string& path, int error) {
 }
 
 void CCopyProgressDialog::Finish(int result) {
-    // Stopped or failed: nothing of this run stays behind.
-    if (result != kResultNext) RemoveInstalled(m_folderFd, m_written, m_made);
+    // Stopped or failed: nothing of this run stays behind, or the user hears what does.
+    std::vector<KeptFile> kept;
+    if (result != kResultNext) kept = RemoveInstalled(m_folderFd, m_written, m_made);
     m_written.clear();
     m_made.clear();
     if (m_waitCursor) {
         QApplication::restoreOverrideCursor();
         m_waitCursor = false;
+    }
+    if (!kept.empty()) {
+        const QString said = KeptFilesText(Installer().destination, kept);
+        if (result == kResultBack) Installer().errorDetail += QStringLiteral("\n\n") + said;
+        else QMessageBox::warning(this, windowTitle(), said);
     }
     if (m_folderFd >= 0) {
         ::close(m_folderFd);
@@ -431,10 +448,12 @@ void CInstallDoneDialog::OnButton(int id) {
         return;
     }
     if (id == 2) {
-        // The wizard goes at once; it ends when the desktop has answered, saying a folder it
-        // did not show.
+        // The page stays until the desktop has answered: the wizard's end would end the opener
+        // too. A folder it did not show is said.
+        if (m_opening) return;
+        m_opening = true;
+        for (QPushButton* button : findChildren<QPushButton*>()) button->setEnabled(false);
         const QString folder = Installer().destination;
-        hide();
         OpenOnDesktop(
             QUrl::fromLocalFile(folder), this,
             [this, folder](const QString& cause) {

@@ -61,7 +61,8 @@ private:
 // COPYPROGRESS: once shown, creates the destination and writes the cursors one per timer step, so
 // the page paints and updates while it copies; ends with 1, with 3 on a failure (its path and
 // reason in the state's errorDetail), or with 0 when Cancel stops the copy. A stopped or failed
-// copy takes back the files and folders it made.
+// copy takes back the files and folders it made; the files it could not are said (on the error
+// page, or in a box when stopped).
 class CCopyProgressDialog : public CWizardDialog {
     Q_OBJECT
 public:
@@ -92,7 +93,8 @@ private:
 // The pauses of the copy (on by default; tests turn them off).
 void SetCopyPauses(bool on);
 
-// INSTALLDONE: Finish opens the destination folder; the website button its address.
+// INSTALLDONE: Finish opens the destination folder and ends when the desktop has answered; the
+// website button opens its address.
 class CInstallDoneDialog : public CWizardDialog {
     Q_OBJECT
 public:
@@ -101,6 +103,9 @@ public:
 
 protected:
     void OnButton(int id) override;
+
+private:
+    bool m_opening = false;  // Finish handed the folder to the desktop; its answer ends the page
 };
 
 // INSTALLERROR: the state's errorDetail (what failed, where, why) above the general list.

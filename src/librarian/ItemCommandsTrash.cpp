@@ -358,6 +358,7 @@ bool EmptyTrashAsked(const std::string& trashFolder) {
         }
         AppMessageBox(LibrarianEmptyTrashRefusedText(result.deleted > 0, lines), MB_ICONHAND);
     }
+    if (result.changed > 0) AppMessageBox(LibrarianTrashChangedText(result.changed), MB_ICONASTERISK);
     if (result.arrived > 0) AppMessageBox(LibrarianTrashArrivedText(result.arrived), MB_ICONASTERISK);
     return true;
 }

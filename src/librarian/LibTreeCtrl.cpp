@@ -38,7 +38,9 @@
 #include "platform/core/AtomicSave.h"
 #include "platform/core/PathMoves.h"
 #include "ui/DibImage.h"
+#include "ui/DragRecord.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "util/PayloadResources.h"
@@ -524,9 +526,9 @@ void CLibTreeCtrl::EndRename(QTreeWidgetItem* item, const QString& text) {
         const std::string from = orv::ToStdString(oldPath), to = orv::ToStdString(newPath);
         bool replace = false;
         if (QFileInfo::exists(newPath) && !lib::IsSameExistingFile(from, to)) {
-            QString size, date;
-            FileSizeAndDateLines(newPath, size, date);
-            if (LibraryPrompts().OverwriteLibrary(newPath, size, date) != 6) {
+            // Asked about what is there, and looked at again after the answer.
+            COverwriteTarget target(newPath);
+            if (target.Settle(AskOverwriteLibraryFile) != TargetAnswer::write) {
                 item->setText(0, m_strPrevLabel);
                 setFocus();
                 return;
@@ -670,14 +672,14 @@ void CLibTreeCtrl::focusInEvent(QFocusEvent* event) {
 // Files from other programs: into the node under the pointer (a folder's copy, a library's
 // cursors), as the program's own drags go.
 void CLibTreeCtrl::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (event->mimeData()->hasUrls()) AnswerDrop(event, true);
 }
 
 void CLibTreeCtrl::dragMoveEvent(QDragMoveEvent* event) {
     const QTreeWidgetItem* node = itemAt(event->position().toPoint());
     const int kind = node ? GetItemKind(node) : lib::kKindNone;
-    if (event->mimeData()->hasUrls() && node && kind != lib::kKindTop && kind != lib::kKindTrash) event->acceptProposedAction();
-    else event->ignore();
+    // A copy is what the drop would do.
+    AnswerDrop(event, event->mimeData()->hasUrls() && node && kind != lib::kKindTop && kind != lib::kKindTrash);
 }
 
 void CLibTreeCtrl::dropEvent(QDropEvent* event) {
@@ -685,11 +687,10 @@ void CLibTreeCtrl::dropEvent(QDropEvent* event) {
     const int kind = node ? GetItemKind(node) : lib::kKindNone;
     if (!node || kind == lib::kKindTop || kind == lib::kKindTrash || kind == lib::kKindNone || !m_pBar) {
         QApplication::beep();
-        return;
+        return AnswerDrop(event, false);
     }
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << orv::ToQString(orv::LocalFilePath(url));
-    event->acceptProposedAction();
-    m_pBar->DropFilesOnNode(GetItemPath(node), kind, paths);
+    AnswerDrop(event, m_pBar->DropFilesOnNode(GetItemPath(node), kind, paths));
 }

@@ -73,6 +73,14 @@ inline QString LibrarianTrashArrivedText(size_t count) {
                             .arg(count);
 }
 
+// Items of Deleted Items that Empty Trash asked about and that changed while it asked (another
+// program changed their content or state): kept, with their names and origins.
+inline QString LibrarianTrashChangedText(size_t count) {
+    return count == 1 ? QStringLiteral("An item in \"Deleted Items\" changed while you were asked; it was not deleted.")
+                      : QStringLiteral("%1 items in \"Deleted Items\" changed while you were asked; they were not deleted.")
+                            .arg(count);
+}
+
 // Properties of items whose text files cannot be read: why their fields are empty.
 inline QString LibrarianTextsUnreadableText(const QStringList& itemsAndCauses) {
     return QStringLiteral("The texts of these items could not be read, so their fields are empty; their text files "

@@ -374,30 +374,27 @@ bool CLibraryBar::FilterDroppedFiles(std::vector<std::string>& paths) {
     return true;
 }
 
-void CLibraryBar::DropFilesOnNode(const QString& nodePath, int kind, const QStringList& paths) {
-    if (kind == lib::kKindLibrary && !QFileInfo(nodePath).isDir()) {
-        AddCursorsToLibraryFile(nodePath, paths);
-        return;
-    }
+bool CLibraryBar::DropFilesOnNode(const QString& nodePath, int kind, const QStringList& paths) {
+    if (kind == lib::kKindLibrary && !QFileInfo(nodePath).isDir()) return AddCursorsToLibraryFile(nodePath, paths);
     std::vector<std::string> files;
     for (const QString& path : paths) files.push_back(orv::ToStdString(path));
     std::string why;
     const std::string folder = TreeDropDestination(orv::ToStdString(nodePath), std::string(), &why);
     if (folder.empty()) {
         AppMessageBox(orv::ToQString(why), MB_ICONHAND);
-        return;
+        return false;
     }
     // The folder the list shows: the list's own drop, which shows what came in.
-    if (m_nLibraryShown == 0 && QDir::cleanPath(orv::ToQString(folder)) == QDir::cleanPath(orv::ToQString(m_pFileList->m_strCurrentFolder))) {
-        m_pFileList->DropFiles(files);
-        return;
-    }
+    if (m_nLibraryShown == 0 && QDir::cleanPath(orv::ToQString(folder)) == QDir::cleanPath(orv::ToQString(m_pFileList->m_strCurrentFolder)))
+        return m_pFileList->DropFiles(files);
     KeepDroppableFiles(files);
     if (files.empty()) {
         AppMessageBoxId(55607, MB_ICONHAND);
-        return;
+        return false;
     }
-    RunExplorerFileOperation(this, files, folder, false, true);
+    std::vector<std::pair<std::string, std::string>> placed;
+    RunExplorerFileOperation(this, files, folder, false, true, &placed);
+    return !placed.empty();
 }
 
 void CLibraryBar::OnListItemOpened(const CExplorerElement& element) {
@@ -683,6 +680,12 @@ bool CLibraryBar::IsPane(const QObject* watched) const {
            watched == m_pFileList->DetailsView();
 }
 
+bool CLibraryBar::IsItemListPart(const QObject* watched) const {
+    const QAbstractItemView* list = m_pFileList->ListView();
+    const QAbstractItemView* details = m_pFileList->DetailsView();
+    return watched == list || watched == list->viewport() || watched == details || watched == details->viewport();
+}
+
 bool CLibraryBar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         // Every key of the bar's table comes before the frame's menu keys, whatever window is
@@ -706,8 +709,9 @@ bool CLibraryBar::eventFilter(QObject* watched, QEvent* event) {
         if (editorKey && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) return true;
     } else if (event->type() == QEvent::FocusIn) {
         if (watched != m_pTree) m_nActivePane = 1;
-    } else if (event->type() == QEvent::ContextMenu &&
-               (watched == m_pFileList->ListView()->viewport() || watched == m_pFileList->DetailsView()->viewport())) {
+    } else if (event->type() == QEvent::ContextMenu && IsItemListPart(watched)) {
+        // The mouse's menu comes from a viewport, the keyboard's (Shift+F10, the Menu key) to the
+        // view with the focus, placed at its current item.
         ShowListMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }

@@ -157,7 +157,8 @@ public:
     CExplorerListCtrl* FileList() const { return m_pFileList; }
     // Files of another program dropped on a tree node: copied into its folder, or their cursors
     // put in front of its library's.
-    void DropFilesOnNode(const QString& nodePath, int kind, const QStringList& paths);
+    // Files of another program's drop onto a tree node: true when anything was copied or read in.
+    bool DropFilesOnNode(const QString& nodePath, int kind, const QStringList& paths);
     CIconListBox* Cursors() const { return m_pCursorList; }
     CEmbeddedToolBar* ItemToolBar() const { return m_pToolBar2; }
     const orv::librarian::CLibrarianHistory& History() const { return m_history; }
@@ -222,9 +223,12 @@ private:
     bool AskOverwriteWindowSave();
     void FocusItemList();
     bool IsPane(const QObject* watched) const;
+    // A view of the item list or its viewport.
+    bool IsItemListPart(const QObject* watched) const;
     void SendFrameCommand(int id);
-    void InsertCursorsFromFiles(const QStringList& files, int index);
-    void AddCursorsToLibraryFile(const QString& library, const QStringList& files);
+    // The number of cursors inserted.
+    int InsertCursorsFromFiles(const QStringList& files, int index);
+    bool AddCursorsToLibraryFile(const QString& library, const QStringList& files);
     void AddListCursors(bool toTree);
     void OnNewItem(bool library);
     void OnDeleteFolder();

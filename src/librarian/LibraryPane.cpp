@@ -362,15 +362,15 @@ void CLibraryBar::AddToLibrarian() {
     }
 }
 
-void CLibraryBar::InsertCursorsFromFiles(const QStringList& paths, int index) {
+int CLibraryBar::InsertCursorsFromFiles(const QStringList& paths, int index) {
     // The cursor windows of this library are settled first: the list is about to change under them.
-    if (!SaveLibraryDocsPrompt()) return;
+    if (!SaveLibraryDocsPrompt()) return 0;
     // Files of the kinds that hold cursors: what bears such a name but cannot be read is named
     // with the others that gave none.
     QStringList files, notRead;
     for (const QString& path : paths)
         if (IsResourceContainerFile(orv::ToStdString(path))) (QFileInfo(path).isFile() ? files : notRead) << path;
-    if (files.isEmpty() && notRead.isEmpty()) return;
+    if (files.isEmpty() && notRead.isEmpty()) return 0;
     int total = 0;
     {
         CLibrarianBusy busy;
@@ -393,35 +393,37 @@ void CLibraryBar::InsertCursorsFromFiles(const QStringList& paths, int index) {
     SayFilesWithoutCursors(files.size() + notRead.size(), notRead, total, 55656, 55663, MB_OK | MB_ICONASTERISK);
     if (total > 0) m_bLibraryModified = true;
     m_pCursorList->setFocus();
+    return total;
 }
 
 // Files dropped on a library node: their cursors go in front of the library's own.
-void CLibraryBar::AddCursorsToLibraryFile(const QString& library, const QStringList& paths) {
+bool CLibraryBar::AddCursorsToLibraryFile(const QString& library, const QStringList& paths) {
     QStringList files, notRead;
     for (const QString& path : paths)
         if (path != library && IsResourceContainerFile(orv::ToStdString(path))) (QFileInfo(path).isFile() ? files : notRead) << path;
     if (library.isEmpty() || (files.isEmpty() && notRead.isEmpty())) {
         QApplication::beep();
-        return;
+        return false;
     }
     if (library == m_strLibraryPath && m_nLibraryShown == 1) {
-        InsertCursorsFromFiles(files, 0);
-        return;
+        return InsertCursorsFromFiles(files, 0) > 0;
     }
     IconGroupArray existing;
-    if (!ReadLibraryTarget(library, existing)) return;
+    if (!ReadLibraryTarget(library, existing)) return false;
     IconGroupArray all = ReadCursorsOfFiles(files, notRead);
     const int read = static_cast<int>(all.size());
     if (all.empty()) {
         SayFilesWithoutCursors(notRead.size(), notRead, 0, 55616, 55617, MB_OK | MB_ICONHAND);
-        return;
+        return false;
     }
     for (auto& group : existing) all.push_back(std::move(group));
     const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::ToStdString(library), orv::GroupPointers(all));
-    if (!result.ok())
+    if (!result.ok()) {
         ReportLibraryWriteFailure(library, result);
-    else
-        SayFilesWithoutCursors(files.size(), notRead, read, 55616, 55617, MB_OK | MB_ICONASTERISK);
+        return false;
+    }
+    SayFilesWithoutCursors(files.size(), notRead, read, 55616, 55617, MB_OK | MB_ICONASTERISK);
+    return true;
 }
 
 bool CLibraryBar::ReadLibraryTarget(const QString& library, IconGroupArray& existing) const {

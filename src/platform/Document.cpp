@@ -20,6 +20,7 @@
 #include "platform/QtConvert.h"
 #include "platform/View.h"
 #include "platform/core/Archive.h"
+#include "platform/core/AtomicSave.h"
 
 namespace {
 std::function<void(const QString&)> g_recentFileHook;
@@ -96,6 +97,21 @@ QString ChangedFileQuestionText(const QString& path) {
     return QStringLiteral("The file \"%1\" was changed by another program since it was opened or last saved.\n"
                           "Do you want to write your changes over it?")
         .arg(path);
+}
+
+ChangedDuringSave SettleChangedDuringSave(const QString& path, bool ask) {
+    const orv::FileErrorNote note = orv::LastFileError();
+    std::error_code ec;
+    const std::filesystem::path target = orv::QStringToPath(path);
+    // Through a link the save went to the file it points to.
+    if (!note.changedMeanwhile || note.keptPath.empty() ||
+        (note.path != target.string() && note.path != std::filesystem::weakly_canonical(target, ec).string()))
+        return ChangedDuringSave::notChanged;
+    orv::ClearFileError();
+    if (ask && AskOverwriteChangedFile(path))
+        return orv::PutKeptSaveInPlace(note.keptPath, note.path) ? ChangedDuringSave::written : ChangedDuringSave::notChanged;
+    ::unlink(note.keptPath.c_str());
+    return ChangedDuringSave::declined;
 }
 
 bool AskOverwriteChangedFile(const QString& path) {

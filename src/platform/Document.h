@@ -42,6 +42,13 @@ bool IsChangedSince(const DiskFileStamp& stamp, const QString& path, DiskFileSta
 // application installs the program's own question box; without it a plain one asks.
 bool AskOverwriteChangedFile(const QString& path);
 QString ChangedFileQuestionText(const QString& path);
+// After a save of `path` that failed: when another program changed the file while it was being
+// written (the new content then waits beside it), that question is asked now. Yes puts the new
+// file in place (written); No, or `ask` false for a save the user stopped, removes it (declined).
+// notChanged for any other failure, or when the new file cannot be put in place (the cause is
+// then noted for the failure message).
+enum class ChangedDuringSave { notChanged, written, declined };
+ChangedDuringSave SettleChangedDuringSave(const QString& path, bool ask = true);
 void SetChangedFileQuestion(std::function<bool(const QString& path)> ask);
 class CMDIChildWnd;
 class CObject;

@@ -1,6 +1,7 @@
 #include "platform/ProfileStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -139,6 +140,14 @@ bool IsMisreadLine(const QByteArray& line) {
 
 std::function<void(const QString&, const QString&)> g_failureHandler;
 
+// A text holding bytes that were no UTF-8 (a file name's, kept as lone surrogates): the INI writer
+// would put U+FFFD in their place, so such a text is stored as its bytes.
+bool HoldsRawBytes(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate())) return true;
+    return false;
+}
+
 }  // namespace
 
 void SetProfileWriteFailureHandler(std::function<void(const QString& file, const QString& cause)> handler) {
@@ -178,8 +187,22 @@ void CProfileStore::OpenSettings() {
         if (!IsMisreadLine(line)) kept += line + '\n';
     const QString copy = folder.filePath(QStringLiteral("read.ini"));
     QFile out(copy);
-    if (!folder.isValid() || !out.open(QIODevice::WriteOnly) || out.write(kept) != kept.size()) return;
+    // The last part reaches the copy only as it closes (a file size limit, a full disk there): a
+    // copy cut short would drop the values after the cut, and the next save with them. Read as it
+    // stands, the file's values after those lines would go: such a file is left as it is, as one
+    // that cannot be read is.
+    bool whole = folder.isValid() && out.open(QIODevice::WriteOnly) && out.write(kept) == kept.size();
     out.close();
+    whole = whole && out.error() == QFileDevice::NoError && QFileInfo(copy).size() == kept.size();
+    if (!whole) {
+        m_strRefusal = QStringLiteral("it holds lines the reader does not understand, and the copy without them "
+                                      "could not be written (%1)")
+                           .arg(out.error() != QFileDevice::NoError ? out.errorString() : SystemText(EIO));
+        m_settings.reset();
+        m_pPrivate = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<QSettings>(m_pPrivate->filePath(QStringLiteral("unread.ini")), QSettings::IniFormat);
+        return;
+    }
     const QSettings understood(copy, QSettings::IniFormat);
     for (const QString& key : m_settings->allKeys())
         if (!understood.contains(key)) m_settings->remove(key);
@@ -302,13 +325,19 @@ bool CProfileStore::WriteProfileInt(const QString& section, const QString& entry
 
 QString CProfileStore::GetProfileString(const QString& section, const QString& entry, const QString& defaultValue) const {
     const QVariant v = m_settings->value(Key(section, entry));
-    if (!v.isValid() || v.typeId() == QMetaType::QByteArray) return defaultValue;
+    if (v.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = v.toByteArray();
+        const QString text = orv::ToQString(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        return HoldsRawBytes(text) ? text : defaultValue;
+    }
+    if (!v.isValid()) return defaultValue;
     // A value holding commas reads back from INI as a list; it was one string when written.
     if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(QLatin1String(", "));
     return v.toString();
 }
 
 bool CProfileStore::WriteProfileString(const QString& section, const QString& entry, const QString& value) {
+    if (HoldsRawBytes(value)) return Write(Key(section, entry), QByteArray::fromStdString(orv::ToStdString(value)));
     return Write(Key(section, entry), value);
 }
 

@@ -30,7 +30,8 @@ public:
     int GetProfileInt(const QString& section, const QString& entry, int defaultValue) const;
     bool WriteProfileInt(const QString& section, const QString& entry, int value);
 
-    // The default when the value is missing or holds binary data.
+    // The default when the value is missing or holds binary data. A text with bytes that are no
+    // UTF-8 (a file name's) is stored as its bytes and reads back as it was written.
     QString GetProfileString(const QString& section, const QString& entry, const QString& defaultValue = {}) const;
     bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
 

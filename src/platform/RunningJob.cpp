@@ -36,6 +36,11 @@ void CloseWhenBackAt(const QPointer<QWidget>& window, int loopLevel) {
 // The guards standing: one per job loop, nested loops counted each.
 int g_nJobLoops = 0;
 
+// Marks a drop target that lets its drops wait (LetDropsWaitForJobs).
+constexpr const char* kDropsWait = "orvDropsWaitForJobs";
+
+std::function<void()> g_workEndedHook;
+
 }  // namespace
 
 bool JobLoopRuns() { return g_nJobLoops > 0; }
@@ -79,6 +84,16 @@ CJobInputGuard::~CJobInputGuard() {
     qApp->removeEventFilter(this);
 }
 
+bool CJobInputGuard::Reachable(const QWidget* widget) const {
+    if (!m_fnReachable) return false;
+    // A pop-up (a drop-down list, an edit's menu) opened from a reachable widget is its part.
+    for (const QWidget* w = widget; w; w = w->window()->parentWidget()) {
+        if (m_fnReachable(w)) return true;
+        if (w->window()->windowType() != Qt::Popup) return false;
+    }
+    return false;
+}
+
 bool CJobInputGuard::eventFilter(QObject* watched, QEvent* event) {
     bool escape = false;
     switch (event->type()) {
@@ -95,11 +110,25 @@ bool CJobInputGuard::eventFilter(QObject* watched, QEvent* event) {
         // ends that gesture, or the widget would stay held.
         if (!(m_droppedPresses & static_cast<QMouseEvent*>(event)->button())) return false;
         break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (const auto* widget = qobject_cast<const QWidget*>(watched); widget && widget->property(kDropsWait).toBool())
+            return false;
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::Wheel:
+    // Sent after a right press (or by the menu key) even when the press was dropped.
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
         break;
     default:
         return false;
@@ -107,7 +136,7 @@ bool CJobInputGuard::eventFilter(QObject* watched, QEvent* event) {
     // A window's or menu's shortcut goes to its action, never reachable; input to a system
     // window is judged once it reaches the widget.
     if (const auto* widget = qobject_cast<const QWidget*>(watched)) {
-        if (m_fnReachable && m_fnReachable(widget)) return false;
+        if (Reachable(widget)) return false;
     } else if (event->type() != QEvent::Shortcut) {
         return false;
     }
@@ -119,6 +148,10 @@ bool CJobInputGuard::eventFilter(QObject* watched, QEvent* event) {
         m_droppedPresses &= ~static_cast<QMouseEvent*>(event)->button();
     return true;
 }
+
+void LetDropsWaitForJobs(QWidget* target) { target->setProperty(kDropsWait, true); }
+
+void SetWorkEndedHook(std::function<void()> hook) { g_workEndedHook = std::move(hook); }
 
 namespace {
 
@@ -187,7 +220,7 @@ private:
 
 }  // namespace
 
-bool RunStoppableWork(QWidget* owner, const std::function<void()>& work, int passes) {
+bool RunStoppableWork(QWidget* owner, const std::function<void()>& work, int passes, const std::function<void()>& apply) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::atomic<bool> stop{false};
     CLoopJob job;
@@ -195,18 +228,25 @@ bool RunStoppableWork(QWidget* owner, const std::function<void()>& work, int pas
     job.stop = &stop;
     job.statusProgress = true;
     job.passes = passes;
-    RunWhileTheLoopRuns(job, work);
+    job.apply = apply;
+    const bool completed = RunWhileTheLoopRuns(job, work);
     QApplication::restoreOverrideCursor();
-    return !stop;
+    return completed;
 }
 
-void RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work) {
+bool RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work) {
     std::atomic<bool> ownStop{false};
     std::atomic<bool>& stop = task.stop ? *task.stop : ownStop;
+    // Set by the work's own look at the stop: the answer comes from the work, not from the flag,
+    // which a late Esc sets after the work is whole.
+    bool gaveUp = false;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        const orv::ReadStopGuard stopGuard(&stop);
-        work();
-        return;
+        {
+            const orv::ReadStopGuard stopGuard(&stop, &gaveUp);
+            work();
+        }
+        if (!gaveUp && task.apply) task.apply();
+        return !gaveUp;
     }
     const CRunningJob job(task.owner, [&stop] { stop = true; });
     const CJobInputGuard guard(stop, task.reachable);
@@ -233,7 +273,7 @@ void RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work
         orv::SetFileErrorNote(fileError);
         errno = error;
         {
-            const orv::ReadStopGuard stopGuard(&stop);
+            const orv::ReadStopGuard stopGuard(&stop, &gaveUp);
             const orv::ProgressRelayGuard relayGuard(task.statusProgress ? &relay : nullptr);
             work();
         }
@@ -246,7 +286,16 @@ void RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work
     // end of the program ends every loop: this one runs again until the work is done.
     while (!finished) loop.exec();
     worker.join();
+    poll.stop();
     orv::SetFileErrorNote(fileError);
     errno = error;
     if (task.statusProgress) drawn.Draw();
+    if (g_workEndedHook) g_workEndedHook();
+    if (!gaveUp && task.apply) {
+        task.apply();
+        // What was given while the window's thread applied it waits in the queue: it meets the
+        // guard still standing, never the changed window.
+        QCoreApplication::processEvents();
+    }
+    return !gaveUp;
 }

@@ -41,8 +41,11 @@ private:
 };
 
 // While a job's own loop runs: Esc anywhere asks it to stop (sets `stop`), and other input is
-// dropped, since a command it started would run in the middle of the job. Input to a widget
-// `reachable` accepts (the job's own progress window, a question it asks) goes through.
+// dropped, since a command it started would run in the middle of the job: keys, clicks, the
+// wheel, shortcuts, the context-menu event (a menu's own loop could never end, its input dropped
+// too), touches, drags and drops. Input to a widget `reachable` accepts (the job's own progress
+// window, a question it asks), or to a pop-up opened from one, goes through; so do the drags of a
+// target that lets its drops wait (LetDropsWaitForJobs).
 class CJobInputGuard : public QObject {
 public:
     explicit CJobInputGuard(std::atomic<bool>& stop, std::function<bool(const QWidget*)> reachable = {});
@@ -54,6 +57,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool Reachable(const QWidget* widget) const;
+
     std::atomic<bool>& m_stop;
     std::function<bool(const QWidget*)> m_fnReachable;
     Qt::MouseButtons m_droppedPresses;  // whose releases are dropped too
@@ -63,6 +68,11 @@ private:
 // later start hands over) waits for its end: a question opened inside that loop could not be
 // answered, and the job's command could not go on until it was.
 bool JobLoopRuns();
+
+// Drags over `target` and drops on it pass the guard: it takes what is dropped and opens it only
+// once no job runs (as files a later start hands over). Drags over other widgets reach it as
+// they would when those refuse them.
+void LetDropsWaitForJobs(QWidget* target);
 
 // What a long piece of work run by RunWhileTheLoopRuns is for, and how it is stopped.
 struct CLoopJob {
@@ -76,16 +86,27 @@ struct CLoopJob {
     // The passes of progress the work reports (a conversion, then a reduction): drawn as one
     // bar from 0 to 100 % when more than 1, each pass its share.
     int passes = 1;
+    // Puts what the work made in place, on this thread, once it has completed: input is still
+    // held, and what was given while it ran is dropped after it, so no key pressed meanwhile acts
+    // on the window before or after the change. It shows no question (its input would be held).
+    std::function<void()> apply;
 };
 
 // The one runner of long work: `work` runs on a worker thread while an event loop of its own
 // runs here, so the windows keep painting, Esc stops it, other input is dropped (never replayed
 // as a command afterwards), and a close of the windows (a signal's too) stops it and is made
 // again once it has ended. The work touches no widget. Without an application of widgets (core
-// tests) it runs on this thread.
-void RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work);
+// tests) it runs on this thread. True when the work completed: it never found the stop asked
+// (orv::ReadStopped) and gave up there. A stop asked after its last look (Esc once a file it
+// wrote is in place) changes nothing: the work is done.
+bool RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work);
 
 // The long work of a command for the window `owner`: run as above with the busy cursor and the
-// status-bar progress (`passes` as CLoopJob's). The work sees a stop as orv::ReadStopped. False
-// when it was stopped.
-bool RunStoppableWork(QWidget* owner, const std::function<void()>& work, int passes = 1);
+// status-bar progress (`passes` and `apply` as CLoopJob's). The work sees a stop as
+// orv::ReadStopped. False when it gave up for a stop; `apply` then does not run.
+bool RunStoppableWork(QWidget* owner, const std::function<void()>& work, int passes = 1,
+                      const std::function<void()>& apply = {});
+
+// Tests: called on this thread each time a job's work has ended, before its result is applied
+// and while input is still held: the moment of a key pressed as the bar shows 100 %.
+void SetWorkEndedHook(std::function<void()> hook);

@@ -312,6 +312,10 @@ int RunPreferencesCommand(CPrefsApplyTarget& target, QWidget* parent) {
     CPrefsPropertySheet sheet(parent);
     LoadPrefsSheet(sheet, g_settings);
     WaitForProgramMediaTypes();
+    // The sheet shows the types as their file holds them now (another instance may have changed
+    // them), and OK writes only what was changed in it.
+    const QString typesFile = g_szDataFolder + QString::fromLatin1(kMediaTypesFileName);
+    const std::vector<CMediaType> opened = RefreshMediaTypesFromFile(orv::QStringToPath(typesFile), g_arrMediaTypes);
     sheet.m_arrMediaTypes = g_arrMediaTypes;
     int result;
     if (SheetRunner()) {
@@ -325,16 +329,16 @@ int RunPreferencesCommand(CPrefsApplyTarget& target, QWidget* parent) {
     // The media types first: the list takes the sheet's copies, its file is written and the
     // associations of the changed types go to the desktop.
     g_arrMediaTypes = std::move(sheet.m_arrMediaTypes);
-    const QString typesFile = g_szDataFolder + QString::fromLatin1(kMediaTypesFileName);
     QStringList failed;
-    // A file the start could not read is replaced only when a type was changed here.
-    const bool typeChanged = std::any_of(g_arrMediaTypes.begin(), g_arrMediaTypes.end(),
-                                         [](const CMediaType& t) { return t.m_bModified; });
-    const bool keepUnread = !ProgramMediaTypesUnread().isEmpty() && !typeChanged;
-    if (!keepUnread && !SaveChangedMediaTypes(orv::QStringToPath(typesFile), g_arrMediaTypes)) {
-        const orv::FileErrorNote& note = orv::LastFileError();
-        failed << QStringLiteral("The file types could not be saved in %1: %2. They are used until the program ends.")
-                      .arg(typesFile, QString::fromStdString(orv::FileErrorWords(note.error ? note.error : EIO)));
+    // A file that does not read whole (the start's, or one another instance left) is not replaced.
+    if (const orv::SharedSaveResult saved = SaveChangedMediaTypes(orv::QStringToPath(typesFile), opened, g_arrMediaTypes);
+        !saved) {
+        const QString cause = QString::fromStdString(saved.cause);
+        failed << (saved.outcome == orv::SharedSaveResult::refused
+                       ? QStringLiteral("The file types could not be saved in %1: the file there could not be read (%2) "
+                                        "and is left as it is. They are used until the program ends.")
+                       : QStringLiteral("The file types could not be saved in %1: %2. They are used until the program ends."))
+                      .arg(typesFile, cause);
     }
     const std::vector<AssociationFailure> associations = ApplyMediaTypeAssociations(
         g_arrMediaTypes, CAssociationStore::FromEnvironment(QCoreApplication::applicationFilePath()), true);

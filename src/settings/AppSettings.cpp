@@ -12,6 +12,7 @@
 #include "settings/ProxySettings.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
+#include "platform/core/SharedFile.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/ToolBarEx.h"
@@ -70,26 +71,9 @@ SavedState CurrentState() {
 }  // namespace
 
 QStringList MergeStoredList(const QStringList& read, const QStringList& mine, const QStringList& onDisk) {
-    QStringList merged;
-    // This run's list, less what another instance removed since it was read.
-    for (const QString& entry : mine)
-        if (!read.contains(entry) || onDisk.contains(entry)) merged << entry;
-    // What another instance added goes after the entry it follows there.
-    for (qsizetype k = 0; k < onDisk.size(); ++k) {
-        const QString& entry = onDisk[k];
-        if (read.contains(entry) || merged.contains(entry)) continue;
-        qsizetype at = 0;
-        for (qsizetype p = k - 1; p >= 0; --p) {
-            const qsizetype found = merged.indexOf(onDisk[p]);
-            if (found >= 0) {
-                at = found + 1;
-                break;
-            }
-        }
-        merged.insert(at, entry);
-    }
-    while (merged.size() > kListEntries) merged.removeLast();
-    return merged;
+    const auto vec = [](const QStringList& l) { return std::vector<QString>(l.begin(), l.end()); };
+    const std::vector<QString> merged = orv::MergedList(vec(read), vec(mine), vec(onDisk), kListEntries);
+    return QStringList(merged.begin(), merged.end());
 }
 
 namespace {
@@ -359,15 +343,16 @@ static void WriteChangedSettings(const SettingsEnvironment& env, const SavedStat
         for (int k = 1; k <= kNewsEntries; ++k)
             app.WriteProfileString(QStringLiteral("rss"), QStringLiteral("News%1").arg(k),
                                    k <= g_astrNewsHeadlines.size() ? g_astrNewsHeadlines[k - 1] : QString());
-    const auto writeList = [&](const char* name, const QStringList& list, const QStringList& read, bool merge) {
+    // Each list over the file's as it is now, read as the start reads it.
+    const auto writeList = [&](const char* name, const QStringList& list, const QStringList& read, bool startWithAll) {
         const QString section = Section(name);
         if (list == read && !lacks(appNow, section, QStringLiteral("1"))) return;
-        WriteList(app, section, merge && appNow ? MergeStoredList(read, list, ReadList(*appNow, section, false)) : list);
+        WriteList(app, section, appNow ? MergeStoredList(read, list, ReadList(*appNow, section, startWithAll)) : list);
     };
-    writeList("SelectFilterList", g_astrSelectFilters, saved.selectFilters, false);
-    writeList("UnselectFilterList", g_astrUnselectFilters, saved.unselectFilters, false);
-    writeList("CoolBarList", g_astrRecentlyUsed, saved.recentlyUsed, true);
-    writeList("FavoriteList", g_astrFavorites, saved.favorites, true);
+    writeList("SelectFilterList", g_astrSelectFilters, saved.selectFilters, true);
+    writeList("UnselectFilterList", g_astrUnselectFilters, saved.unselectFilters, true);
+    writeList("CoolBarList", g_astrRecentlyUsed, saved.recentlyUsed, false);
+    writeList("FavoriteList", g_astrFavorites, saved.favorites, false);
 }
 
 void SaveSettings(const SettingsEnvironment& env) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "cursor/CursorObject.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/SharedFile.h"
 #include "tools/DrawToolView.h"
 #include "util/FileBytes.h"
 #include "util/FileUtils.h"
@@ -135,16 +137,46 @@ bool ColorBarModel::SwatchesChanged() const {
     return !m_swatches.ToSwatchFileBytes(bytes) || bytes != m_startBytes;
 }
 
-bool ColorBarModel::SaveSwatchFile() const {
-    if (m_strSwatchPath.empty() || !m_bSwatchFileWritable) return false;
-    // A file that holds the list already is left as it is (most exits change no swatch).
-    std::vector<uint8_t> bytes, held;
-    if (!m_swatches.ToSwatchFileBytes(bytes)) return false;
+namespace {
+
+// A swatch file as its entries' bytes: two lists compare entry by entry; null when the bytes are
+// no whole swatch list.
+using SwatchEntries = std::vector<std::vector<uint8_t>>;
+
+std::optional<SwatchEntries> SwatchEntriesOf(std::span<const uint8_t> bytes) {
+    CSwatches list;
+    if (!list.LoadBytes(bytes, "vtco")) return std::nullopt;
+    SwatchEntries entries;
+    for (int i = 0; i < list.GetSize(); ++i) {
+        std::vector<uint8_t> entry;
+        if (!list.GetAt(i)->WriteAcoEntry(entry)) return std::nullopt;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<uint8_t> SwatchFileOf(const SwatchEntries& entries) {
+    const size_t count = std::min<size_t>(entries.size(), 0xFFFF);
+    std::vector<uint8_t> bytes{0, 0, static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)};
+    for (size_t i = 0; i < count; ++i) bytes.insert(bytes.end(), entries[i].begin(), entries[i].end());
+    return bytes;
+}
+
+}  // namespace
+
+orv::SharedSaveResult ColorBarModel::SaveSwatchFile() const {
+    if (m_strSwatchPath.empty() || !m_bSwatchFileWritable) return {orv::SharedSaveResult::refused, "it is left as it is"};
+    std::vector<uint8_t> bytes;
+    if (!m_swatches.ToSwatchFileBytes(bytes)) return {orv::SharedSaveResult::failed, "a swatch has no colour space a file takes"};
+    const std::optional<SwatchEntries> mine = SwatchEntriesOf(bytes);
+    if (!mine) return {orv::SharedSaveResult::failed, "a swatch has no colour space a file takes"};
     // Unchanged in this run: the file keeps what it holds (what another instance wrote; the
     // defaults or the file put back after a stand-in for one that did not read).
-    if (bytes == m_startBytes) return true;
-    if (orv::ReadFileBytes(m_strSwatchPath, held, bytes.size()) && held == bytes) return true;
-    return orv::WriteFileAtomically(m_strSwatchPath, bytes);
+    const SwatchEntries read = SwatchEntriesOf(m_startBytes).value_or(SwatchEntries{});
+    return orv::SaveSharedFile<SwatchEntries>(
+        m_strSwatchPath, read, *mine, SwatchEntriesOf,
+        [](const SwatchEntries& r, const SwatchEntries& m, const SwatchEntries& now) { return orv::MergedList(r, m, now); },
+        SwatchFileOf);
 }
 
 void ColorBarModel::WriteSettings(ColorBarSettingsStore& s) {

@@ -14,6 +14,7 @@
 
 #include "image/ColorCodes.h"
 #include "image/PackedDib.h"
+#include "platform/core/SharedFile.h"
 #include "tools/Swatches.h"
 
 class CDrawToolView;
@@ -56,8 +57,9 @@ public:
     // Steps after the settings: one black swatch for an empty list, mode 32, current colours
     // from the saved ones, sliders.
     void FinishStartup();
-    // Saves the current values and writes the swatch file and the settings.
-    [[nodiscard]] bool SaveSwatchFile() const;
+    // Writes what this run changed in the swatches over the file as it is now (another instance
+    // may have written it); a file there that does not read is left as it is (refused).
+    [[nodiscard]] orv::SharedSaveResult SaveSwatchFile() const;
     // The swatches differ from the list the start left.
     bool SwatchesChanged() const;
     void WriteSettings(ColorBarSettingsStore& store);

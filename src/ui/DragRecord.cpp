@@ -20,6 +20,11 @@ QWidget* DropTargetWidget(QWidget* widget) {
     return nullptr;
 }
 
+void AnswerDrop(QDropEvent* event, bool taken) {
+    event->setDropAction(taken ? Qt::CopyAction : Qt::IgnoreAction);
+    event->setAccepted(taken);
+}
+
 uint32_t IdentifyWidget(QWidget* widget, int message) {
     CDropTarget* target = DropTargetOf(widget);
     return target ? target->identify(message) : 0;

@@ -8,6 +8,7 @@
 // cursor list's fields (the dragged row in dragSelItems, the target list and row in pDropIconList
 // and nDropIconIndex, the marked ones in pPrevDropIconList and nPrevDropIconIndex).
 
+#include <QDropEvent>
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QPointer>
@@ -103,6 +104,12 @@ CDropTarget* DropTargetOf(QWidget* widget);
 QWidget* DropTargetWidget(QWidget* widget);
 // Its answer to a message; 0 for widgets that are no target.
 uint32_t IdentifyWidget(QWidget* widget, int message);
+
+// A drop from another program answered with what was done, after doing it: Copy when anything
+// was taken (files are copied or read, never taken from their source, whatever the source asked),
+// else nothing, so that a source that deletes its file after a Move never loses the only copy.
+// While the drag is over the target, the same answer tells what a drop would do.
+void AnswerDrop(QDropEvent* event, bool taken);
 
 // The one hand-over record. Pointers are guarded: a window closed during a drag reads as null.
 struct CDragRecord {

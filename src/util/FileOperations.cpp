@@ -166,6 +166,12 @@ void Transfer::Item(const std::string& source, const std::string& target) {
                 m_cancelled = true;
                 return;
             case FileOperationUi::Clash::Replace:
+                // The answer is about what is there now (the question looks again after it), not
+                // about what was found before it was asked.
+                if (::lstat(to.c_str(), &existing) != 0) {
+                    replace = false;  // gone meanwhile: placed without replacing anything new
+                    break;
+                }
                 if (isFolder || S_ISDIR(existing.st_mode)) {
                     Fail(to, EISDIR);  // a folder and a file never replace each other
                     return;

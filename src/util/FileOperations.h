@@ -19,7 +19,9 @@ public:
         (void)source, (void)target;
         return true;
     }
-    // The target exists (and is not merged into): replace it, skip this item, or stop.
+    // The target exists (and is not merged into): replace it, skip this item, or stop. Replace
+    // is an answer about what is at the target when it returns: the question looks again after
+    // the answer (another program may change the target while it is open).
     virtual Clash AskReplace(const std::string& target) {
         (void)target;
         return Clash::Skip;

@@ -10,6 +10,7 @@
 #include "AppTestSupport.h"
 #include "desktop/AssociationStore.h"
 #include "desktop/MimeApps.h"
+#include "platform/QtConvert.h"
 #include "common/TestSupport.h"
 
 #include <QFile>
@@ -147,4 +148,18 @@ TEST_F(Associations, EntriesTheDiskTakesOnlyInPartAreNotKept) {
         EXPECT_EQ(entries, std::vector<std::string>{"viewer.desktop"});
         EXPECT_FALSE(fs::exists(data / "mime" / "packages" / "vantrel-orvanet.xml")) << "nor the cursor library's type";
     }
+}
+
+// The program's own entry cannot be written (a folder bears its name): the repair says why and
+// the desktop's list is left as it was, naming no entry that is not there.
+TEST_F(Associations, NothingIsWrittenWhenTheOwnEntryCannotBe) {
+    std::ofstream(config / "mimeapps.list", std::ios::trunc) << "[Default Applications]\nimage/x-win-bitmap=viewer.desktop;\n";
+    const std::vector<uint8_t> before = orvtest::ReadAll(config / "mimeapps.list");
+    fs::create_directories(orv::QStringToPath(Store().OwnEntryPath()));
+    std::vector<CMediaType> list = Load();
+    const std::vector<AssociationFailure> failures = RepairCursorAssociations(list, Store(), true, true, true);
+    ASSERT_FALSE(failures.empty());
+    EXPECT_EQ(failures.front().file, Store().OwnEntryPath());
+    EXPECT_TRUE(failures.front().cause.contains("Is a directory")) << failures.front().cause.toStdString();
+    EXPECT_EQ(orvtest::ReadAll(config / "mimeapps.list"), before);
 }

@@ -13,6 +13,7 @@
 #include "settings/Language.h"
 #include "desktop/MimeApps.h"
 #include "notices/Notices.h"
+#include "platform/core/AtomicSave.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -44,6 +45,10 @@ void Click(QWidget* w) { apptest::ClickControl(w); }
 class Notices : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No refusal noted by the tests before (a start whose data folder kept its page) may be
+        // told as the cause of this test's messages: the program forgets a refusal whenever its
+        // event loop waits, which nothing does between two tests.
+        orv::ClearFileError();
         LoadSettings(sandbox.Env());
         SetMessageBoxHook([this](const QString&, const QString& text, uint32_t) {
             messages << text;

@@ -233,6 +233,8 @@ TEST(SettingsTest, StoredListsMergeWithWhatAnotherInstanceWrote) {
         {"removed here", {"a", "b"}, {"b"}, {"a", "b", "n"}, {"b", "n"}},
         {"removed there", {"a", "b"}, {"a", "b", "x"}, {"b"}, {"b", "x"}},
         {"moved to the top here", {"a", "b"}, {"b", "a"}, {"a", "b"}, {"b", "a"}},
+        {"a repeated entry added here and there", {"a", "a"}, {"a", "a", "x"}, {"a", "a", "a"}, {"a", "a", "a", "x"}},
+        {"a repeated entry removed there", {"a", "a"}, {"a", "a", "x"}, {"a"}, {"a", "x"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

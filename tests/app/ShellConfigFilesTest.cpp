@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +17,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "AppTestSupport.h"
@@ -22,9 +25,14 @@
 #include "common/EventWait.h"
 #include "common/LatePipeWriter.h"
 #include "desktop/MediaTypes.h"
+#include "librarian/dialogs/SelectionDialogs.h"
+#include "platform/QtConvert.h"
+#include "platform/core/FileSizeLimit.h"
 #include "notices/SplashWindow.h"
 #include "preferences/PrefsSheet.h"
 #include "settings/ProxySettings.h"
+#include "tools/ColorBarModel.h"
+#include "tools/ColorQueries.h"
 #include "tools/Swatches.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
@@ -251,6 +259,10 @@ TEST(ShellConfigFiles, FileTypesThatCannotBeSavedAreTold) {
     std::filesystem::create_directories(types / "inside");
     SetPrefsSheetRunner([](CPrefsPropertySheet& sheet) {
         sheet.show();
+        // A default editor set (OK with nothing changed writes nothing).
+        CMediaType& type = sheet.m_pageMediaFiles.m_arrMediaTypes.front();
+        type.m_strEditCommand = "/usr/bin/ed2 %f";
+        type.m_bModified = true;
         apptest::ClickControl(sheet.GetDlgItem(IDOK));
         const int result = sheet.result();
         sheet.hide();
@@ -344,6 +356,14 @@ void AsAnotherInstance(const QString& ini, const std::function<void(CProfileStor
 
 std::vector<uint8_t> BytesOf(const std::filesystem::path& file) { return orvtest::ReadAll(file); }
 
+// This process's file size limit, as `ulimit -f` sets a session's (the program lets writes past it fail).
+void LimitFileSize(rlim_t bytes) {
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    limit.rlim_cur = bytes;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
 }  // namespace
 
 // The files a start reads and the program writes again later, read as the start reads them, with
@@ -432,6 +452,99 @@ TEST(ShellConfigFiles, StoredFilesKeepWhatWasNotReadAndWhatAnotherInstanceWrote)
              EXPECT_EQ(box.secrets.values[QString::fromLatin1(kProxyPasswordKey)], "secret123");
              EXPECT_EQ(CProfileStore(box.MakerIni()).GetProfileString(kProxySection, "ProxyAuthenticationPassword"), "");
          }},
+        {"settings", "a filter history changed by both instances", firstRun,
+         [](AppSandbox& box) {
+             AsAnotherInstance(box.AppIni(), [](CProfileStore& other) {
+                 other.WriteProfileString("SelectFilterList", "1", "patb*.cul");
+                 other.WriteProfileString("SelectFilterList", "2", "*.*");
+             });
+             RememberPattern(g_astrSelectFilters, "patA*.cul");
+         },
+         [](AppSandbox& box) {
+             box.Reset();
+             LoadSettings(box.Env());
+             EXPECT_TRUE(g_astrSelectFilters.contains("pata*.cul")) << g_astrSelectFilters.join(", ").toStdString();
+             EXPECT_TRUE(g_astrSelectFilters.contains("patb*.cul")) << g_astrSelectFilters.join(", ").toStdString();
+         }},
+        {"bar layout", "bars hidden in both instances", firstRun,
+         [](AppSandbox& box) {
+             box.Frame().show();
+             QApplication::setActiveWindow(&box.Frame());
+             ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 33249));  // View > Colors (Alt+F12)
+             // The other instance hid Scale 1:1 and ended first.
+             AsAnotherInstance(box.AppIni(), [](CProfileStore& other) {
+                 other.WriteProfileInt("General", "PreviewBarVisible", 0);
+             });
+         },
+         [](AppSandbox& box) {
+             ASSERT_TRUE(box.StartWithoutNewProject());
+             const auto hidden = [&](const char* name) {
+                 const auto* dock = box.Frame().findChild<QDockWidget*>(QString::fromLatin1(name));
+                 return dock && dock->isHidden();
+             };
+             EXPECT_TRUE(hidden("Colors")) << "hidden here";
+             EXPECT_TRUE(hidden("Preview")) << "hidden by the other instance";
+             EXPECT_FALSE(hidden("DrawTools"));
+             ExitThroughTheMenu(box);
+         }},
+        {"recent files", "a name that is no UTF-8", {},
+         [](AppSandbox& box) {
+             const QString bad = orv::PathToQString(box.dir / "bad\xff\xfename.cur");
+             std::filesystem::copy_file(orv::QStringToPath(box.CursorFile("plain.cur")), orv::QStringToPath(bad));
+             ASSERT_NE(box.app->OpenDocumentFile(bad), nullptr);
+         },
+         [](AppSandbox& box) {
+             // Read as a new start reads it (a store over another name: nothing of this run's is cached).
+             const QString again = box.AppIni() + ".again";
+             ASSERT_TRUE(QFile::copy(box.AppIni(), again));
+             const CProfileStore stored(again);
+             EXPECT_EQ(orv::ToStdString(stored.GetProfileString("Vantrel Recent Files", "File1")),
+                       (box.dir / "bad\xff\xfename.cur").string())
+                 << "read back as written";
+             EXPECT_EQ(stored.GetProfileString("Vantrel Recent Files", "File2"), "") << "listed once";
+             EXPECT_EQ(orv::ToStdString(stored.GetProfileString("CoolBarList", "1")), (box.dir / "bad\xff\xfename.cur").string());
+         }},
+        {"settings", "cut on write (a file size limit below its size)",
+         [&](AppSandbox& box) {
+             firstRun(box);
+             // Lines the reader does not understand at the top, the file's values after them.
+             QFile f(box.AppIni());
+             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+             const QByteArray text = f.readAll();
+             f.close();
+             QByteArray junk = "[prefs\njunk\n";
+             while (junk.size() + text.size() < 9600) junk += QByteArray("\xff\xfe not understood\n");
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(junk + text);
+             f.close();
+             kept = BytesOf(orv::QStringToPath(box.AppIni()));
+             LetOversizeWritesFail();
+             LimitFileSize(8192);
+         },
+         [](AppSandbox&) { LimitFileSize(RLIM_INFINITY); },
+         [&](AppSandbox& box) {
+             EXPECT_EQ(CountContaining(box.prompts.messages, "The settings file " + box.AppIni() + " was not read"), 1)
+                 << box.prompts.messages.join(" / ").toStdString();
+             EXPECT_EQ(BytesOf(orv::QStringToPath(box.AppIni())), kept) << "left as it was";
+         }},
+        {"swatches", "a swatch added in both instances", firstRun,
+         [&](AppSandbox& box) {
+             ASSERT_NE(GetColorBarModel(), nullptr);
+             GetColorBarModel()->AddSwatch(RGB(10, 20, 30), "FromA", true);
+             CSwatches theirs;
+             ASSERT_TRUE(theirs.LoadFile(swatchFile(box).string()));
+             theirs.InsertSwatch(std::make_unique<CColorSwatch>(40, 50, 60, "FromB"), -1);
+             ASSERT_TRUE(theirs.SaveFile(swatchFile(box).string()));
+         },
+         [&](AppSandbox& box) {
+             CSwatches both;
+             ASSERT_TRUE(both.LoadFile(swatchFile(box).string()));
+             EXPECT_EQ(both.GetSize(), 258);
+             std::vector<std::string> names;
+             for (int i = 0; i < both.GetSize(); ++i) names.push_back(both.GetAt(i)->m_strName);
+             EXPECT_NE(std::find(names.begin(), names.end(), "FromA"), names.end());
+             EXPECT_NE(std::find(names.begin(), names.end(), "FromB"), names.end());
+         }},
         {"swatches", "changed by a second instance", firstRun,
          [&](AppSandbox& box) {
              // The other instance added a swatch and wrote the file at its end.
@@ -446,12 +559,33 @@ TEST(ShellConfigFiles, StoredFilesKeepWhatWasNotReadAndWhatAnotherInstanceWrote)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.file) + ": " + row.situation);
         AppSandbox box;
-        row.before(box);
+        if (row.before) row.before(box);
         box.prompts.messages.clear();
         ASSERT_TRUE(box.StartWithoutNewProject());
         row.during(box);
         ExitThroughTheMenu(box);
         row.after(box);
+    }
+}
+
+// Every file a run leaves in the profile's folders is one whose rows are in the table above (the
+// item texts and desktop.ini are in the librarian's table of their own): a file of this kind
+// added later fails here until it is saved the shared way and has its rows.
+TEST(ShellConfigFiles, EveryFileARunLeavesInTheProfileHasItsRows) {
+    const std::set<std::string> covered = {"Orvanet.ini", "Vantrel.ini", kMediaTypesFileName, "SillaretSwatches",
+                                           "desktop.ini"};
+    AppSandbox box;
+    const QString cursor = box.CursorFile("c1.cur");
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(box.app->OpenDocumentFile(cursor), nullptr);
+    ExitThroughTheMenu(box);
+    std::vector<std::filesystem::path> left = {box.dir / "Orvanet.ini", box.dir / "Vantrel.ini"};
+    for (const std::filesystem::path& root : {box.dir / "data", box.dir / "docs"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            if (entry.is_regular_file()) left.push_back(entry.path());
+    for (const std::filesystem::path& file : left) {
+        const std::string name = file.filename().string();
+        EXPECT_TRUE(covered.count(name) || file.extension() == ".ii") << file.string() << " has no rows";
     }
 }
 

@@ -164,6 +164,8 @@ TEST(OpenPreviewPanel, WaitsForAQuietSelection) {
     EXPECT_EQ(f.panel.CurrentFile(), Q(dir.path() / "b.png"));
 }
 
+// Beside the file dialog it follows the selection. Show Preview unticked: the panel keeps its
+// place with a rounded frame, the box stays at the top and the file list keeps its width.
 TEST(OpenPreviewPanel, SitsBesideTheFileDialogAndFollowsItsSelection) {
     apptest::SettingsSandbox sandbox;
     orvtest::TempDir dir;
@@ -173,9 +175,34 @@ TEST(OpenPreviewPanel, SitsBesideTheFileDialogAndFollowsItsSelection) {
         CreateOpenFileDialog(nullptr, AppText(55633), Q(dir.path()), QStringLiteral("All (*)"), true, &panel));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    dialog->resize(900, 600);
     dialog->show();
     dialog->selectFile(QStringLiteral("pic.png"));
     QTRY_COMPARE(panel->CurrentFile(), Q(dir.path() / "pic.png"));
+
+    const auto control = [panel](int id) {
+        for (auto* child : panel->findChildren<QWidget*>())
+            if (child->property("ctrlId").toInt() == id) return child;
+        return static_cast<QWidget*>(nullptr);
+    };
+    auto* box = qobject_cast<QAbstractButton*>(control(5112));
+    QWidget* area = control(5541);
+    auto* files = dialog->findChild<QWidget*>(QStringLiteral("listView"));
+    ASSERT_TRUE(box && area && files);
+    ASSERT_TRUE(box->isChecked());
+    const QPoint boxAt = box->mapTo(dialog.get(), QPoint());
+    const int filesWidth = files->width();
+    const QRect place(area->parentWidget()->mapTo(panel, QPoint()), area->parentWidget()->size());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    ASSERT_FALSE(box->isChecked());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(area->isVisible());
+    EXPECT_EQ(box->mapTo(dialog.get(), QPoint()), boxAt) << "the box stays at the top";
+    EXPECT_EQ(files->width(), filesWidth) << "the list keeps its width";
+    // The frame 4 pixels outside the place of the preview, on its left edge half way down.
+    const QImage seen = panel->grab().toImage();
+    EXPECT_EQ(seen.pixel(place.left() - 4, place.center().y()), panel->palette().color(QPalette::Dark).rgb());
+    EXPECT_NE(seen.pixel(place.center()), panel->palette().color(QPalette::Dark).rgb());
 }
 
 TEST(FileDialogTypes, NameFollowsTheChosenType) {

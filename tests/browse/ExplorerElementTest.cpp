@@ -155,7 +155,7 @@ TEST(ItemInfoFile, SwitchedOffWritesNothingButStillReads) {
     EXPECT_EQ(r.m_strAuthor, "me");
 }
 
-TEST(ThumbnailCache, CursorBuiltOnceThenSharedByEqualFiles) {
+TEST(ThumbnailCache, CursorBuiltOnceAndServesOnlyItsOwnFile) {
     CacheScope scope;
     orvtest::TempDir files;
     fs::create_directory(files / "one");
@@ -178,22 +178,79 @@ TEST(ThumbnailCache, CursorBuiltOnceThenSharedByEqualFiles) {
     EXPECT_TRUE(fs::exists(scope.cache / "A"));
     EXPECT_EQ(CountFiles(scope.cache.path()), 1);
 
+    auto again = ElementOf(files / "one" / "Arrow.cur");
+    ASSERT_TRUE(again->ReadThumbnailCache());
+    EXPECT_EQ(again->m_strCacheFile, first->m_strCacheFile);
+    ASSERT_TRUE(again->m_pIconGroup);
+    EXPECT_EQ(again->m_pIconGroup->GetImageCount(), 3);
+    EXPECT_EQ(again->m_nImageCount, 3);
+
+    // A file of the same name, size and time elsewhere shares the cache name, not the record:
+    // it is built from the file itself.
     auto second = ElementOf(files / "two" / "Arrow.cur");
-    ASSERT_TRUE(second->ReadThumbnailCache());
-    EXPECT_EQ(second->m_strCacheFile, first->m_strCacheFile);
+    EXPECT_EQ(second->GetCacheFileNameV03(), first->GetCacheFileNameV03());
+    EXPECT_FALSE(second->ReadThumbnailCache());
+    EXPECT_FALSE(second->m_pIconGroup);
+    ASSERT_TRUE(second->LoadThumbnail(false));
     ASSERT_TRUE(second->m_pIconGroup);
     EXPECT_EQ(second->m_pIconGroup->GetImageCount(), 3);
-    EXPECT_EQ(second->m_nImageCount, 3);
 
     // A touched file gets a new cache file; the element drops the one it had read.
-    AgeFile(files / "two" / "Arrow.cur", 10);
-    const std::string old = second->m_strCacheFile;
-    auto fresh = ElementOf(files / "two" / "Arrow.cur");
+    AgeFile(files / "one" / "Arrow.cur", 10);
+    const std::string old = first->m_strCacheFile;
+    auto fresh = ElementOf(files / "one" / "Arrow.cur");
     fresh->m_strCacheFile = old;
     ASSERT_TRUE(fresh->LoadThumbnail(false));
     EXPECT_NE(fresh->m_strCacheFile, old);
     EXPECT_FALSE(fs::exists(old));
     EXPECT_EQ(CountFiles(scope.cache.path()), 1);
+}
+
+// A 24-bit bottom-up BMP of one colour (0xRRGGBB).
+static std::vector<uint8_t> SolidBmp(int side, uint32_t rgb) {
+    const uint32_t row = static_cast<uint32_t>(side * 3 + 3) & ~3u, size = 54 + row * static_cast<uint32_t>(side);
+    std::vector<uint8_t> bmp(size, 0);
+    const auto put32 = [&bmp](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(2, size), put32(10, 54), put32(14, 40), put32(18, static_cast<uint32_t>(side)), put32(22, static_cast<uint32_t>(side));
+    bmp[26] = 1, bmp[28] = 24;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const size_t at = 54 + static_cast<size_t>(y) * row + static_cast<size_t>(x) * 3;
+            bmp[at] = rgb & 0xFF, bmp[at + 1] = (rgb >> 8) & 0xFF, bmp[at + 2] = (rgb >> 16) & 0xFF;
+        }
+    return bmp;
+}
+
+// Two pictures b.bmp of the same size and time in two folders, one yellow and one purple: each
+// shows its own colour, whichever was shown first.
+TEST(ThumbnailCache, EqualNamesSizesAndTimesKeepTheirOwnPictures) {
+    RegisterImageFormatReaders();
+    CacheScope scope;
+    orvtest::TempDir files;
+    const struct {
+        const char* folder;
+        uint32_t rgb;
+    } pictures[] = {{"p", 0xFFFF00}, {"q", 0x800080}};
+    for (const auto& picture : pictures) {
+        fs::create_directory(files / picture.folder);
+        orvtest::WriteAll(files / picture.folder / "b.bmp", SolidBmp(24, picture.rgb));
+    }
+    AgeFile(files / "p" / "b.bmp", 100);
+    fs::last_write_time(files / "q" / "b.bmp", fs::last_write_time(files / "p" / "b.bmp"));
+    for (int pass = 0; pass < 2; ++pass) {  // built, then read from the cache
+        for (const auto& picture : pictures) {
+            SCOPED_TRACE(std::string(picture.folder) + (pass ? " cached" : " built"));
+            auto e = ElementOf(files / picture.folder / "b.bmp");
+            ASSERT_TRUE(e->LoadThumbnail(false));
+            ASSERT_TRUE(e->m_pThumbnail);
+            const COLORREF seen = e->m_pThumbnail->GetPixel(e->m_pThumbnail->GetWidth() / 2, e->m_pThumbnail->GetHeight() / 2);
+            const uint32_t rgb = ((seen & 0xFF) << 16) | (seen & 0xFF00) | ((seen >> 16) & 0xFF);
+            EXPECT_EQ(rgb, picture.rgb);
+        }
+    }
 }
 
 TEST(ThumbnailCache, ErrorRecordsAndSwitchedOffCache) {

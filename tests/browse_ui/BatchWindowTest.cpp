@@ -344,7 +344,7 @@ private:
 }  // namespace
 
 // Every batch and the archive, each with a failure made on the disk: the words the user gets
-// name the file (for a refused write, the file that could not be written) and the cause (a write refused, a disk full, a file gone, a thing that is not a
+// name the file (for a refused write, the file that could not be written and its source) and the cause (a write refused, a disk full, a file gone, a thing that is not a
 // file), never silence or a read failure for what was never read; the archive holds and counts
 // only what it stored.
 TEST_F(BatchWindowTest, EachFailureIsNamedWithItsCause) {
@@ -367,14 +367,14 @@ TEST_F(BatchWindowTest, EachFailureIsNamedWithItsCause) {
     const QString unreadable = QStringLiteral("These files could not be read:\n%1: %2");
     const QString unwritten = QStringLiteral("These files could not be written:\n%1: %2");
     const Case cases[] = {
-        {"static cursors", Qt::Key_C, kBatchKeys, Failure::folder555, "red.png", unwritten.arg("red.cur", "Permission denied"), ""},
-        {"static cursors", Qt::Key_C, kBatchKeys, Failure::fullVolume, "red.png", unwritten.arg("red.cur", "No space left on device"), ""},
+        {"static cursors", Qt::Key_C, kBatchKeys, Failure::folder555, "red.png", unwritten.arg("red.cur (made from red.png)", "Permission denied"), ""},
+        {"static cursors", Qt::Key_C, kBatchKeys, Failure::fullVolume, "red.png", unwritten.arg("red.cur (made from red.png)", "No space left on device"), ""},
         {"static cursors", Qt::Key_C, kBatchKeys, Failure::goneWhileAsked, "red.png", gone.arg("red.png"), "blue.png"},
         {"static cursors", Qt::Key_C, kBatchKeys, Failure::replacedByFolder, "red.png", unreadable.arg("red.png", "it is a folder, not a file"), "blue.png"},
         {"static cursors", Qt::Key_C, kBatchKeys, Failure::fifo, "a.png.cur", unreadable.arg("a.png.cur", "it is a pipe, not a file"), "blue.png"},
         {"animated cursors", Qt::Key_D, kBatchKeys, Failure::mode000, "red.png", unreadable.arg("red.png", "Permission denied"), "blue.png"},
         {"images from cursors", Qt::Key_X, kBatchKeys, Failure::goneWhileAsked, "a.cur", gone.arg("a.cur"), "b.cur"},
-        {"images from cursors", Qt::Key_X, kBatchKeys, Failure::folder555, "a.cur", unwritten.arg("a.png", "Permission denied"), ""},
+        {"images from cursors", Qt::Key_X, kBatchKeys, Failure::folder555, "a.cur", unwritten.arg("a.png (made from a.cur)", "Permission denied"), ""},
         {"icons rewritten", Qt::Key_B, Qt::AltModifier, Failure::fifo, "b.ico", unreadable.arg("b.ico", "it is a pipe, not a file"), "a.ico"},
         {"icons rewritten", Qt::Key_B, Qt::AltModifier, Failure::folder555, "b.ico", unwritten.arg("b.ico", "Permission denied"), ""},
         {"archive", Qt::Key_A, Qt::AltModifier, Failure::fifo, "b.ico", unreadable.arg("b.ico", "it is a pipe, not a file"), "a.ico"},

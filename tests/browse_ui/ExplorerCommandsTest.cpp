@@ -169,7 +169,8 @@ TEST_F(ExplorerFixture, SeveralFilesAreRenamedAsANumberedSeriesNeverOverOthers) 
 }
 
 // A numbered series in a folder that takes no change: the message names the file that kept its
-// name and the first new name and gives the system's reason, and the files keep their names.
+// name and the first new name, gives the system's reason and names every file the series left as
+// it was, and the files keep their names.
 TEST_F(ExplorerFixture, ASeriesRenameThatFailsSaysWhy) {
     OpenView open(files.path().string());
     CExplorerView& view = open.view;
@@ -192,7 +193,8 @@ TEST_F(ExplorerFixture, ASeriesRenameThatFailsSaysWhy) {
     const std::string cause = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown.front().toStdString(),
-              "Unable to rename '" + (files / "arrow.cur").string() + "' to 'Pointer01.cur': " + cause + ".");
+              "Unable to rename '" + (files / "arrow.cur").string() + "' to 'Pointer01.cur': " + cause +
+                  ".\nThese items keep their names: arrow.cur, wide.png.");
     EXPECT_TRUE(fs::exists(files / "arrow.cur"));
     EXPECT_TRUE(fs::exists(files / "wide.png"));
 }

@@ -8,15 +8,19 @@
 #include "platform/QtConvert.h"
 #include "ui/AppCursors.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "ui/WinStyles.h"
 
 #include <QDropEvent>
 #include <QAbstractButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <QMimeData>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 using namespace browsetest;
 
@@ -139,7 +143,7 @@ TEST_F(TwoExplorers, AMoveOntoAnExistingNameAsksAndFailuresAreReported) {
     const Case cases[] = {
         {"broken.jpg", IDNO, "old", true, false},
         {"broken.jpg", IDYES, "not a picture", false, false},
-        {"wide.png", IDYES, "(none)", true, true},  // a file never replaces a folder
+        {"wide.png", IDYES, "(none)", true, true},  // a file never replaces a folder: refused unasked
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.answer == IDYES ? " yes" : " no"));
@@ -156,11 +160,54 @@ TEST_F(TwoExplorers, AMoveOntoAnExistingNameAsksAndFailuresAreReported) {
         DragItem(a.view, c.name, bViewport, empty);
         SetMessageBoxHook({});
         const QString target = orv::ToQString((other / c.name).string());
-        EXPECT_EQ(asked, QStringList{QStringLiteral("The file \"%1\" already exists.\nDo you really want to Replace it?").arg(target)});
+        const QString question = QStringLiteral("The file \"%1\" already exists.\nDo you really want to Replace it?").arg(target);
+        EXPECT_EQ(asked, (QFileInfo(target).isDir() ? QStringList{} : QStringList{question}));
         EXPECT_EQ(text(other / c.name), c.there);
         EXPECT_EQ(fs::exists(files / c.name), c.sourceKept);
         ASSERT_EQ(shown.size(), c.failureShown ? 1 : 0);
         if (c.failureShown) EXPECT_TRUE(shown.front().contains(target)) << shown.front().toStdString();
+    }
+}
+
+// Yes covers the file the replace question showed: one another program writes while it is open
+// is asked about again (Cancel here: it stays as that program left it), one made read-only
+// meanwhile is refused in words and stays. The question is asked through the one place that
+// looks again after the answer.
+TEST_F(TwoExplorers, AFileChangedWhileTheReplaceQuestionIsOpenIsNotWrittenOver) {
+    SideBySide windows(files.path(), other.path());
+    QWidget* bViewport = Viewport(windows.b.view);
+    const QPoint empty(bViewport->width() - 8, bViewport->height() - 8);
+    const fs::path target = other / "broken.jpg";
+    const QString targetText = orv::ToQString(target.string());
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "made read-only" : "written meanwhile");
+        orvtest::WriteText(target, "old");
+        QStringList asked, shown;
+        SetMessageBoxHook([&](const QString&, const QString& message, uint32_t style) {
+            if ((style & MB_TYPEMASK) != MB_YESNOCANCEL) {
+                shown << message;
+                return IDOK;
+            }
+            asked << COverwriteTarget::Asking();
+            if (asked.size() > 1) return IDCANCEL;
+            if (readOnly) EXPECT_EQ(::chmod(target.c_str(), 0444), 0);
+            else orvtest::WriteText(target, "precious, written meanwhile");
+            return IDYES;
+        });
+        windows.a.Select("broken.jpg");
+        DragItem(windows.a.view, "broken.jpg", bViewport, empty);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return readOnly ? !shown.isEmpty() : asked.size() == 2; }, orvtest::kEventWaitMs));
+        SetMessageBoxHook({});
+        EXPECT_EQ(asked, (readOnly ? QStringList{targetText} : QStringList{targetText, targetText}));
+        EXPECT_EQ(orvtest::ReadAll(target.string()).size(), readOnly ? 3u : 27u);
+        EXPECT_TRUE(fs::exists(files / "broken.jpg")) << "the source stays";
+        if (readOnly) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown.front().contains("was made read-only meanwhile")) << shown.front().toStdString();
+            ::chmod(target.c_str(), 0644);
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+        }
     }
 }
 

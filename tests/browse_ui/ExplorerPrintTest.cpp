@@ -302,3 +302,32 @@ TEST_F(ExplorerPrint, CaptionsAndLibrariesAreReadForThePrint) {
     }
     EXPECT_EQ(messages, 0);
 }
+
+// Print... with all items, OK; while the print dialog is open another program removes one of the
+// pictures: it is named as no longer there and not printed (the 30 left fill one page of Small
+// items, 31 would take two), and its row leaves the list.
+TEST_F(ExplorerPrint, AFileRemovedUnderThePrintDialogIsNamedAndNotPrinted) {
+    OpenView v(files.path().string());
+    ASSERT_EQ(v.view.PrintableItems().size(), 31u);
+    SetModalDialogHook([](CVtDialog& dlg) { dlg.OnCommand(IDOK, BN_CLICKED, nullptr); });
+    QStringList told;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        told << text;
+        return IDOK;
+    });
+    const fs::path removed = files / "p7.png";
+    const std::string pdf = (files / "sheet.pdf").string();
+    ThumbnailPrintHooks hooks;
+    hooks.printSetup = [&](QPrinter& printer) {
+        fs::remove(removed);
+        ToPdf(printer, pdf);
+        return true;
+    };
+    SetThumbnailPrintHooks(hooks);
+    ASSERT_TRUE(v.view.onCommand(32900));
+    EXPECT_EQ(told, QStringList{QString::fromStdString("'" + removed.string() +
+                                                       "' is no longer there: it was moved or deleted meanwhile.")});
+    EXPECT_EQ(orvtest::PdfPageCount(pdf), 1);
+    EXPECT_EQ(v.view.List()->FindRowByName("p7.png"), -1);
+    EXPECT_EQ(v.view.PrintableItems().size(), 30u);
+}

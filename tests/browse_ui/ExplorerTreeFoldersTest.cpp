@@ -14,8 +14,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <sys/stat.h>
 
@@ -347,4 +349,46 @@ TEST(ExplorerCaption, NamesTheFolderWhileAModalWindowIsUp) {
     modal.exec();
     EXPECT_TRUE(named) << seen.toStdString();
     g_settings = saved;
+}
+
+// The folder a File Browser shows comes into sight in its tree however late the window gets its
+// final size (first laid out tall, where every node fits, then short); once the user scrolls the
+// tree, a new size leaves it where he put it.
+TEST(ExplorerTreeScroll, TheShownFolderComesInSightWhenTheWindowIsLaidOutLate) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    const fs::path parent = box.dir / "many";
+    for (int i = 0; i < 40; ++i) fs::create_directories(parent / ("f" + std::to_string(100 + i)));
+    const fs::path shown = parent / "f139" / "deep";
+    fs::create_directories(shown);
+    box.Frame().resize(900, 2600);
+    box.Frame().show();
+    CDocument* doc = box.app->OpenDocumentFile(apptest::Q(shown));
+    auto* view = doc ? dynamic_cast<CExplorerView*>(doc->GetFirstView()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(RunSteps(*view, [&] { return view->ShownFolder() == apptest::Q(shown); }));
+    CExplorerTreeCtrl& tree = *view->Tree();
+    ASSERT_EQ(tree.currentIndex().data(CExplorerTreeCtrl::PathRole).toString(), apptest::Q(shown));
+    const auto inSight = [&] {
+        QApplication::processEvents();
+        return tree.viewport()->rect().contains(tree.visualRect(tree.currentIndex()).center());
+    };
+    QWidget* window = view->GetParentFrame();
+    window->resize(880, 2500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.verticalScrollBar()->maximum() == 0; }, orvtest::kEventWaitMs))
+        << "every node fits";
+    window->resize(500, 260);
+    EXPECT_TRUE(QTest::qWaitFor(inSight, orvtest::kEventWaitMs)) << "the shown folder never came in sight";
+
+    // The wheel turned up, a page at most each step, to the top.
+    const QPoint middle = tree.viewport()->rect().center();
+    for (int i = 0; i < 100 && tree.verticalScrollBar()->value() > 0; ++i) {
+        QWheelEvent up(middle, tree.viewport()->mapToGlobal(middle), {}, QPoint(0, 120 * 10), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tree.viewport(), &up);
+    }
+    ASSERT_EQ(tree.verticalScrollBar()->value(), 0) << "the user scrolled to the top";
+    window->resize(500, 280);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(tree.verticalScrollBar()->value(), 0) << "the tree stays where the user scrolled it";
 }

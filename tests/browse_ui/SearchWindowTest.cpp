@@ -9,11 +9,14 @@
 #include <QLineEdit>
 #include <QUrl>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <system_error>
 #include <thread>
 
 #include "common/EventWait.h"
@@ -52,6 +55,30 @@ std::vector<std::string> ListNames(const CSearchView& view) {
     for (int row = 0; row < model->rowCount(); ++row) names.push_back(model->Element(row)->m_strName);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Find > On the Librarian from the menu bar: the name typed in its dialog (and the folder, when
+// given, as Browse... chooses it), OK, and the search run to its end.
+bool FindInLibrarian(apptest::AppSandbox& sandbox, const QString& typed, const QString& folder = {}) {
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        if (auto* find = dynamic_cast<CDialFindInLibrarian*>(&dialog)) {
+            if (!folder.isEmpty()) {
+                find->m_strFolder = folder;
+                find->SetDlgItemText(5276, QFileInfo(folder).fileName());
+            }
+            auto* name = qobject_cast<QLineEdit*>(dialog.GetDlgItem(5487));
+            ASSERT_NE(name, nullptr);
+            name->clear();
+            QTest::keyClicks(name, typed);
+            QTest::mouseClick(static_cast<QAbstractButton*>(dialog.GetDlgItem(IDOK)), Qt::LeftButton);
+        } else if (auto* progress = dynamic_cast<CDialSearching*>(&dialog)) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return progress->State().IsFinished(); }, orvtest::kEventWaitMs));
+            progress->OnTick();
+        }
+    });
+    const bool chosen = apptest::ChooseMenuCommand(sandbox.Frame(), 32924);
+    SetModalDialogHook({});
+    return chosen;
 }
 
 }  // namespace
@@ -193,6 +220,49 @@ TEST(SearchWindow, CtrlFFindsLibrarianItemsByAuthor) {
     EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"a.cur"}));
 }
 
+// A librarian search of a folder that cannot be listed (gone, or a file in its place: the stand-in
+// for one refused to an ordinary user) says so, as the computer search does, instead of the box of
+// an empty result.
+TEST(SearchWindow, LibrarianSearchOfAFolderThatCannotBeListedSaysWhy) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    g_librarianSearch = {};
+    const fs::path cursors = fs::path(orv::ToStdString(g_strLibrarianRoot)) / "Cursors";
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        int error;
+    } cases[] = {
+        {"listed",
+         [&] {
+             fs::create_directories(cursors);
+             orvtest::WriteText(cursors / "xcur.cur", "x");
+             CExplorerElement texts;  // as the librarian leaves its items
+             SetElementPath(texts, (cursors / "xcur.cur").string());
+             ASSERT_TRUE(texts.WriteInfoFile());
+         },
+         0},
+        {"gone", [&] { fs::remove_all(cursors); }, ENOENT},
+        {"a file in its place", [&] { orvtest::WriteText(cursors, "not a folder"); }, ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        sandbox.prompts.messages.clear();
+        const size_t windows = sandbox.DocsAt(kTplSearch).size();
+        ASSERT_TRUE(FindInLibrarian(sandbox, QStringLiteral("xcur"), apptest::Q(cursors)));
+        if (c.error == 0) {
+            EXPECT_EQ(sandbox.DocsAt(kTplSearch).size(), windows + 1);
+            EXPECT_TRUE(sandbox.prompts.messages.isEmpty()) << sandbox.prompts.messages.join(" / ").toStdString();
+            continue;
+        }
+        EXPECT_EQ(sandbox.DocsAt(kTplSearch).size(), windows);
+        EXPECT_EQ(sandbox.prompts.messages,
+                  QStringList{QStringLiteral("The folder '%1' could not be searched: %2.")
+                                  .arg(apptest::Q(cursors), QString::fromStdString(std::generic_category().message(c.error)))});
+    }
+}
+
 TEST(SearchWindow, CtrlHOpensAnImageSearchInTheDesktopsBrowser) {
     apptest::AppSandbox sandbox;
     ASSERT_TRUE(sandbox.StartWithoutNewProject());
@@ -235,19 +305,7 @@ TEST(SearchWindow, LibrarianResultsKeepTheColumnsAndSortKeysOfResults) {
         SetElementPath(texts, (cursors / file.name).string());
         ASSERT_TRUE(texts.WriteInfoFile());
     }
-    SetModalDialogHook([&](CVtDialog& dialog) {
-        if (dynamic_cast<CDialFindInLibrarian*>(&dialog)) {
-            auto* name = qobject_cast<QLineEdit*>(dialog.GetDlgItem(5487));
-            ASSERT_NE(name, nullptr);
-            QTest::keyClicks(name, "a");
-            QTest::mouseClick(static_cast<QAbstractButton*>(dialog.GetDlgItem(IDOK)), Qt::LeftButton);
-        } else if (auto* progress = dynamic_cast<CDialSearching*>(&dialog)) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return progress->State().IsFinished(); }, orvtest::kEventWaitMs));
-            progress->OnTick();
-        }
-    });
-    ASSERT_TRUE(apptest::ChooseMenuCommand(sandbox.Frame(), 32924));
-    SetModalDialogHook({});
+    ASSERT_TRUE(FindInLibrarian(sandbox, QStringLiteral("a")));
     std::vector<CDocument*> docs = sandbox.DocsAt(kTplSearch);
     ASSERT_EQ(docs.size(), 1u);
     auto* view = dynamic_cast<CSearchView*>(docs.front()->GetFirstView());
@@ -655,7 +713,7 @@ TEST(SearchWindow, NewLibraryAndCursorProjectsFromTheSelection) {
     EXPECT_TRUE(g_dibNewProjectSource.IsEmpty());
 }
 
-TEST(SearchWindow, CursorSnapshotRemembersTheTitleTheUserLeft) {
+TEST(SearchWindow, CursorSnapshotRemembersTheTitleAndSaysAnUnreadBackground) {
     apptest::AppSandbox sandbox;
     ASSERT_TRUE(sandbox.StartWithoutNewProject());
     const fs::path root = sandbox.dir / "found";
@@ -696,6 +754,43 @@ TEST(SearchWindow, CursorSnapshotRemembersTheTitleTheUserLeft) {
     EXPECT_EQ(shown, (std::vector<int>{1416, 1418, 1416, 1418}));
     EXPECT_EQ(proposed, (QStringList{QString(), QStringLiteral("Found Cursors")}));
     EXPECT_EQ(view->m_strSnapshotTitle, QStringLiteral("Found Cursors"));
+
+    // A Custom Image that cannot be read: each kind of snapshot is made on white and says so, as
+    // the cursor window does.
+    const QString gone = apptest::Q(sandbox.dir / "gone.png");
+    const struct {
+        const char* kind;
+        std::vector<std::string> selected;
+        int kindButton;  // 0: one cursor, no kind asked
+    } cases[] = {{"quick sheet", {"arrow.cur", "hand.cur"}, 5502},
+                 {"detailed sheet", {"arrow.cur", "hand.cur"}, 5503},
+                 {"one cursor", {"arrow.cur"}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SelectNames(*view, c.selected);
+        sandbox.prompts.messages.clear();
+        SetModalDialogHook([&](CVtDialog& dlg) {
+            if (dlg.GetTemplateId() == 1416) {
+                dlg.CheckDlgButton(5502, c.kindButton == 5502);
+                dlg.CheckDlgButton(5503, c.kindButton == 5503);
+                dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+                return;
+            }
+            for (int id : {5827, 5833, 5834, 5835, 5836}) dlg.CheckDlgButton(id, 0);
+            dlg.CheckDlgButton(5837, 1);
+            dlg.OnCommand(5837, BN_CLICKED, nullptr);
+            dlg.SetDlgItemText(5292, gone);
+            dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+        });
+        const int before = sandbox.OpenCount();
+        view->onCommand(33303);
+        SetModalDialogHook({});
+        EXPECT_EQ(sandbox.OpenCount(), before + 1) << "the snapshot is made";
+        EXPECT_EQ(sandbox.prompts.messages,
+                  QStringList{QStringLiteral("The background image \"%1\" could not be read: No such file or "
+                                             "directory. The snapshot is made on white.")
+                                  .arg(gone)});
+    }
 }
 
 TEST(SearchWindow, PrintedHeaderNamesTheWindowAndNoPath) {

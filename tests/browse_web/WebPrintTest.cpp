@@ -21,10 +21,12 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 
@@ -225,8 +227,9 @@ TEST_F(WebPrintWindow, ClosingTheWindowWhileItPrintsFinishesTheFile) {
 }
 
 // File > Exit while the page prints to p5.pdf and is to print to p6.pdf next: the question names
-// both files; Yes waits (the program closes by itself once both are written), No stops them and
-// leaves no file of theirs, Cancel stays and lets them end.
+// both files; Yes closes the program's documents and ends it once both are written (holding its
+// windows meanwhile, never going by itself while it still takes edits), No stops them and leaves
+// no file of theirs, Cancel stays and lets them end.
 void ExitWhilePagesPrint(WebPrintWindow& test, int answer) {
     apptest::AppSandbox& box = test.box;
     ASSERT_TRUE(box.StartWithoutNewProject());
@@ -254,13 +257,15 @@ void ExitWhilePagesPrint(WebPrintWindow& test, int answer) {
         EXPECT_TRUE(closed);
         box.Stop();
         EXPECT_TRUE(test.PrintFiles().isEmpty()) << test.PrintFiles().join(", ").toStdString();
+    } else if (answer == IDYES) {
+        // The exit has returned once both are written.
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(IsWholePdf(p5, 2) && IsWholePdf(p6, 2)) << QFileInfo(p5).size() << " " << QFileInfo(p6).size();
     } else {
         EXPECT_FALSE(closed) << "closed before the prints ended";
         EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(p5, 2) && IsWholePdf(p6, 2); }))
             << QFileInfo(p5).size() << " " << QFileInfo(p6).size();
-        // Yes: the program goes by itself once they are written; Cancel: it stays.
-        if (answer == IDYES) EXPECT_TRUE(WaitUntil([&] { return closed; })) << "the program stays";
-        else EXPECT_FALSE(WaitUntil([&] { return closed; }, 500));
+        EXPECT_FALSE(WaitUntil([&] { return closed; }, 500));
     }
     EXPECT_EQ(questions.size(), 1) << questions.join(" | ").toStdString();
     SetMessageBoxHook({});
@@ -661,6 +666,51 @@ TEST_F(WebPrintWindow, APrintShowsItsProgressAndCancelStopsIt) {
     EXPECT_TRUE(WaitUntil([&] { return IsWholePdf(closed, 1); }));
     EXPECT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); })) << "the window stays after the print";
     EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+}
+
+// A print of a page whose window was closed, cancelled, then File > Exit: the cancelled print is
+// no question ("Pages are still being printed" is not asked), the program closes, and when the
+// engine has still not ended the print at the end of the wait, the program ends at once instead of
+// tearing the engine down under it; nothing of the print is written.
+TEST_F(WebPrintWindow, ACancelledPrintIsNoQuestionAndOutlivingTheQuitEndsTheProgram) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_NE(OpenPrintedPage(), nullptr);
+    Print({Prints() + "/huge.pdf", 0, 0, false});
+    QPointer<QDialog> progress;
+    ASSERT_TRUE(WaitUntil([&] { return (progress = ShownPrintProgress()) != nullptr; })) << "no progress window";
+    ASSERT_NE(box.Frame().ActiveChildFrame(), nullptr);
+    const QPointer<QWebEngineView> page = box.Frame().ActiveChildFrame()->findChild<QWebEngineView*>();
+    ASSERT_NE(page, nullptr);
+    box.Frame().ActiveChildFrame()->close();
+    apptest::FlushDeletes();
+    // The page prints on out of sight.
+    ASSERT_FALSE(page.isNull()) << "the page went while it printed";
+    ASSERT_TRUE(progress);
+    auto* buttons = progress->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); })) << "Cancel leaves the window";
+
+    bool closed = false, endedAtOnce = false;
+    QObject::connect(&box.Frame(), &CMainFrame::closing, [&] { closed = true; });
+    QStringList questions;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        questions << text;
+        return IDNO;
+    });
+    // Where the program would end at once, the test goes on.
+    SetStoppedPrintsDeadline(std::chrono::milliseconds(300), [&] { endedAtOnce = true; });
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit
+    SetStoppedPrintsDeadline(std::chrono::minutes(2));
+    SetMessageBoxHook({});
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(" | ").toStdString();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(endedAtOnce) << "the program went on to tear the engine down under the print";
+    EXPECT_TRUE(PrintFiles().isEmpty()) << PrintFiles().join(", ").toStdString();
+    // The test's own end: the engine ends the print, and the page goes.
+    Release();
+    box.Stop();
+    EXPECT_TRUE(WaitUntil([&] { return page.isNull(); }));
 }
 
 // File > Exit answered No while a print is held inside the engine: the program waits for the

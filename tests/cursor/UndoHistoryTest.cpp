@@ -180,3 +180,38 @@ TEST(UndoHistory, SharedBudgetDropsTheOldestSnapshotsFirst) {
     a.Redo();
     EXPECT_EQ(State(a), 3);
 }
+
+// Histories leave the program's list in any order (the close of a document of many frames): the
+// shared budget then still sees exactly the histories that live, dropping the oldest snapshot of
+// those and never touching one that has gone.
+TEST(UndoHistory, HistoriesLeaveInAnyOrderAndTheBudgetSeesTheRest) {
+    BudgetGuard guard;
+    std::vector<std::unique_ptr<CCursorObject>> formats;
+    for (int i = 0; i < 6; ++i) {
+        formats.push_back(std::make_unique<CCursorObject>(32, 16, 16, 0, true));
+        SetState(*formats.back(), 0);
+    }
+    // Edited in turn, so that the first edit of formats[i] is older than that of formats[i + 1].
+    for (int round = 1; round <= 2; ++round)
+        for (auto& f : formats) Edit(*f, round);
+    const size_t held = CUndoHistory::TotalBytesHeld();
+    // The first, the last, one in the middle, and a format never edited.
+    formats[0].reset();
+    formats[5].reset();
+    formats[2].reset();
+    CCursorObject untouched(32, 16, 16, 0, true);
+    EXPECT_LT(CUndoHistory::TotalBytesHeld(), held);
+
+    // Room for half a snapshot more: the oldest snapshot of the living ones (formats[1]'s first)
+    // goes.
+    const size_t snapshot = formats[1]->m_undo.BytesHeld() / 2;
+    CUndoHistory::SetBudgetBytes(CUndoHistory::TotalBytesHeld() + snapshot / 2);
+    Edit(*formats[4], 3);
+    EXPECT_EQ(formats[1]->m_undo.m_nUndoTop, 1);
+    EXPECT_EQ(formats[3]->m_undo.m_nUndoTop, 2);
+    EXPECT_EQ(formats[4]->m_undo.m_nUndoTop, 3);
+    formats[1]->Undo();
+    EXPECT_EQ(State(*formats[1]), 1);
+    formats.clear();
+    EXPECT_FALSE(untouched.CanUndo());
+}

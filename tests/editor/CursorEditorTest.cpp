@@ -22,6 +22,9 @@
 #include "editor/EditorStrings.h"
 #include "editor/FormatListBars.h"
 #include "tools/DrawTool.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 
 namespace {
 
@@ -65,6 +68,14 @@ protected:
         // The program deletes its own tools at exit, not this one.
         g_pDrawTools[TOOL_PENCIL] = saved;
         editortest::EditorTest::TearDown();
+    }
+    // The frames written as an animated cursor of that name and opened in its window.
+    CCursorView* OpenAnimation(const char* name, const std::vector<std::unique_ptr<CIconImage>>& frames) {
+        std::vector<const CIconImage*> list;
+        for (const auto& f : frames) list.push_back(f.get());
+        std::vector<uint8_t> bytes;
+        if (!WriteAniToMemory(bytes, list, "", "")) return nullptr;
+        return Open(WriteBytes(name, bytes));
     }
     FakePencil pencil;
     CDrawTool* saved = nullptr;
@@ -323,17 +334,52 @@ TEST_F(CursorEditorTest, KeysZoomAndGrid) {
     EXPECT_EQ(g_nCurrentTool, TOOL_BRUSH);
 }
 
+// Keypad + on the frame strip stops at the most the frame dialogs take: Set Frame Duration then
+// opens with that rate and keeps it, without a refusal.
+TEST_F(CursorEditorTest, IncreaseFrameDurationStopsWhereTheDialogsDo) {
+    std::vector<std::unique_ptr<CIconImage>> frames;
+    for (int i = 0; i < 2; ++i)
+        frames.push_back(cursortest::MakeImage(32, 32, 32, i + 1, 0, 0, static_cast<uint16_t>(9998 + i)));
+    CCursorView* view = OpenAnimation("slow.ani", frames);
+    ASSERT_NE(view, nullptr);
+    auto* frame = dynamic_cast<CAniDocMDI*>(view->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    CAniFrameListBox* strip = frame->FrameList();
+    strip->setFocus();
+    QTest::keyClick(strip, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(strip->SelectedRows(), (std::vector<int>{0, 1}));
+    for (int i = 0; i < 3; ++i) QTest::keyClick(strip, Qt::Key_Plus, Qt::KeypadModifier);
+    QCoreApplication::processEvents();
+    CCursorDoc* doc = view->GetDoc();
+    EXPECT_EQ(doc->GetImage(0)->m_iconImage.m_wRate, 9999);
+    EXPECT_EQ(doc->GetImage(1)->m_iconImage.m_wRate, 9999);
+
+    QStringList refusals;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        refusals << text;
+        return IDOK;
+    });
+    QString shown;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        shown = dialog.GetDlgItemText(5948);
+        dialog.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    strip->setFocus();
+    QTest::keyClick(strip, Qt::Key_D);
+    QCoreApplication::processEvents();
+    SetModalDialogHook({});
+    SetMessageBoxHook({});
+    EXPECT_EQ(shown, QStringLiteral("9999"));
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(" / ").toStdString();
+}
+
 TEST_F(CursorEditorTest, AnimatedCursorFramesDragToReorderAndSave) {
     std::vector<std::unique_ptr<CIconImage>> frames;
     for (int i = 0; i < 3; ++i)
         frames.push_back(cursortest::MakeImage(32, 32, 32, i + 1, 0, 0, static_cast<uint16_t>(5 + i)));
-    std::vector<const CIconImage*> list;
-    for (const auto& f : frames) list.push_back(f.get());
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(WriteAniToMemory(bytes, list, "", ""));
-    const QString path = WriteBytes("walk.ani", bytes);
-    CCursorView* view = Open(path);
+    CCursorView* view = OpenAnimation("walk.ani", frames);
     ASSERT_NE(view, nullptr);
+    const QString path = view->GetDoc()->GetPathName();
     auto* frame = dynamic_cast<CAniDocMDI*>(view->GetParentFrame());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(view->GetShellViewKind(), ShellViewKind::animatedCursor);
@@ -465,11 +511,7 @@ TEST_F(CursorEditorTest, FrameListLabelsOfMixedSizesLineUp) {
     frames.push_back(cursortest::MakeImage(48, 48, 32, 2));
     frames.push_back(cursortest::MakeImage(32, 32, 32, 3));
     frames.push_back(cursortest::MakeImage(64, 64, 32, 4));
-    std::vector<const CIconImage*> list;
-    for (const auto& f : frames) list.push_back(f.get());
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(WriteAniToMemory(bytes, list, "", ""));
-    CCursorView* view = Open(WriteBytes("mixed.ani", bytes));
+    CCursorView* view = OpenAnimation("mixed.ani", frames);
     ASSERT_NE(view, nullptr);
     auto* frame = dynamic_cast<CAniDocMDI*>(view->GetParentFrame());
     ASSERT_NE(frame, nullptr);

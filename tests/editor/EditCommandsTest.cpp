@@ -136,8 +136,9 @@ TEST(EditArithmetic, SizesDepthsInsertionAndRates) {
     const int inserts[][4] = {{2, 0, 3, -1}, {0, 1, 3, 0}, {1, 0, 3, 2}, {1, 1, 3, 1}, {0, 0, 1, -1}};
     for (const auto& t : inserts) EXPECT_EQ(editor::AddFramesInsertIndex(t[0], t[1], t[2]), t[3]);
     EXPECT_EQ(editor::IncreasedRate(10), 11);
-    EXPECT_EQ(editor::IncreasedRate(65534), 65535);
-    EXPECT_EQ(editor::IncreasedRate(65535), 65535) << "saturates instead of wrapping to 0";
+    EXPECT_EQ(editor::IncreasedRate(9998), 9999);
+    EXPECT_EQ(editor::IncreasedRate(9999), 9999) << "no more than the frame dialogs take";
+    EXPECT_EQ(editor::IncreasedRate(65535), 65535) << "a longer rate from a file stays, never wraps to 0";
 }
 
 TEST(EditArithmetic, ScalePlacement) {
@@ -735,7 +736,7 @@ TEST_F(EditCommandsTest, FrameCommandsMarkModifiedOnlyForChanges) {
     EXPECT_FALSE(view->IsModified()) << "neither a refused removal nor a selection changes the cursor";
     view->onCommand(33381);
     view->onCommand(33381);
-    EXPECT_EQ(Rates(doc), (std::vector<int>{3, 12, 65535})) << "the 16-bit rate saturates";
+    EXPECT_EQ(Rates(doc), (std::vector<int>{3, 12, 65534})) << "a rate past what the frame dialogs take stays";
     EXPECT_TRUE(view->IsModified());
 }
 

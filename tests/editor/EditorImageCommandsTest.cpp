@@ -513,6 +513,24 @@ TEST_F(EditorImageCommandsTest, FailedExportKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(orvtest::ReadAll(orv::QStringToPath(old)), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
+// A filmstrip refused by a folder that takes no change names the file it could not write.
+TEST_F(EditorImageCommandsTest, FailedFilmstripNamesItsFile) {
+    CCursorView* view = Open(box.CursorFile("strip.ani"));
+    ASSERT_NE(view, nullptr);
+    const QString folder = QFileInfo(box.File("ro/keep")).path();
+    orvtest::ReadOnlyFolder locked(orv::QStringToPath(folder));
+    if (!locked.ok()) GTEST_SKIP() << "the folder cannot be made read-only here";
+    names = {folder + "/strip.png"};
+    nextRow = 3;
+    box.prompts.messages.clear();
+    view->SendCommand(33389);
+    ASSERT_EQ(box.prompts.messages.size(), 1);
+    EXPECT_TRUE(box.prompts.messages[0].startsWith(
+        "Error while saving the image. Please check destination drive and try again.\n\n" + folder + "/strip.png"))
+        << box.prompts.messages[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "/strip.png"));
+}
+
 TEST_F(EditorImageCommandsTest, ImageWithoutTransparencyIs24BitsOverTheChosenColour) {
     CCursorView* view = Open32();
     ASSERT_NE(view, nullptr);

@@ -27,6 +27,7 @@
 #include "imagedoc/dialogs/GifOptionsDlg.h"
 #include "ui/DibImage.h"
 #include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 #include "util/Texts.h"
 
 namespace {
@@ -72,6 +73,15 @@ private:
 };
 
 std::vector<uint8_t> Bytes(const PackedDib& dib) { return {dib.Data(), dib.Data() + dib.Size()}; }
+
+template <class F>
+bool WaitUntilTrue(F condition) {
+    for (int waited = 0; waited < 30000; waited += 10) {
+        if (condition()) return true;
+        QTest::qWait(10);
+    }
+    return condition();
+}
 
 using DialogsAnswerOnLargePictures = imagedoctest::ShownImageWindows;
 using imagedoctest::Varied;
@@ -169,6 +179,85 @@ TEST_F(DialogsAnswerOnLargePictures, KeysTypedWhileTheAdjustmentPreviewsAreKept)
         }
         EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
         doc->SetModifiedFlag(false);
+        doc->OnCloseDocument();
+    }
+}
+
+// Brightness/Contrast (B) and Opacity (O) of a large picture, a value typed and previewed, then
+// Cancel: the picture is never copied on the window's thread. The document's own picture is kept
+// aside while the dialog runs and comes back as it is (the same block of memory, not a copy); the
+// conversion to 32 bits that Opacity needs first runs as long work does, its progress shown
+// before the dialog, and Esc then stops it with no dialog and nothing changed.
+TEST_F(DialogsAnswerOnLargePictures, AdjustingALargePictureKeepsItAsideAndCancelGivesItBack) {
+    struct Case {
+        const char* what;
+        Qt::Key command;
+        int dialog;
+        bool escWhileConverting;
+    } const cases[] = {
+        {"Brightness/Contrast, 24 bits", Qt::Key_B, 1280, false},
+        {"Opacity, converted to 32 bits first", Qt::Key_O, 1282, false},
+        {"Opacity, Esc while it converts", Qt::Key_O, 1282, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDibDoc* doc = Open(Varied({4000, 3000}, QImage::Format_RGB888), "kept" + std::to_string(++n) + ".bmp");
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->m_nBitCount, 24);
+        auto* view = dynamic_cast<CDibView*>(doc->GetFirstView());
+        ASSERT_NE(view, nullptr);
+        const uint8_t* own = doc->m_dib.m_hDIB.Data();
+        const std::vector<uint8_t> before = Bytes(doc->m_dib.m_hDIB);
+
+        // The status bar's progress before any dialog came up; Esc there when the case says so.
+        bool progressBeforeDialog = false;
+        editortest::DialogAnswers script;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (progressBeforeDialog || !script.shown.empty() || !box.Frame().Progress().IsActive()) return;
+            progressBeforeDialog = true;
+            if (c.escWhileConverting) Press({Qt::Key_Escape});
+        });
+        watch.start(2);
+        bool previewed = false, ownKeptDuringDialog = false, closed = false;
+        script.answers[c.dialog] = [&](CVtDialog& dlg) {
+            watch.stop();
+            auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(5304));
+            ASSERT_NE(edit, nullptr);
+            QTest::mouseDClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 2, edit->height() / 2));
+            Press({Qt::Key_4});
+            Press({Qt::Key_0});
+            previewed = WaitUntilTrue([&] { return doc->m_dib.GetBitCount() >= 24 && Bytes(doc->m_dib.m_hDIB) != before; });
+            // The preview is on screen; the picture itself waits aside, untouched.
+            ownKeptDuringDialog = doc->m_dib.m_hDIB.Data() != own;
+            QWidget* cancel = dlg.GetDlgItem(IDCANCEL);
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            closed = !dlg.isVisible();
+        };
+        // The main window active again after the last case's dialog, the focus in the view.
+        QApplication::setActiveWindow(&box.Frame());
+        ASSERT_TRUE(WaitUntilTrue([&] { return QApplication::focusWidget() == view; }));
+        QTest::keyClick(view, c.command);
+        QCoreApplication::processEvents();
+        watch.stop();
+        if (c.command == Qt::Key_O) EXPECT_TRUE(progressBeforeDialog) << "the conversion showed no progress";
+        if (c.escWhileConverting) {
+            EXPECT_TRUE(script.shown.empty()) << "the dialog came up after Esc";
+        } else {
+            ASSERT_EQ(script.shown, std::vector<int>{c.dialog});
+            EXPECT_TRUE(previewed) << "no preview shown";
+            EXPECT_TRUE(ownKeptDuringDialog);
+            EXPECT_TRUE(closed) << "Cancel did not close the dialog";
+        }
+        EXPECT_EQ(doc->m_dib.m_hDIB.Data(), own) << "the picture was copied instead of given back";
+        EXPECT_EQ(doc->m_nBitCount, 24);
+        EXPECT_TRUE(Bytes(doc->m_dib.m_hDIB) == before) << "the picture changed";
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_FALSE(view->IsCommandEnabled(kCmdUndo));
+        EXPECT_FALSE(box.Frame().Progress().IsActive());
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
         doc->OnCloseDocument();
     }
 }

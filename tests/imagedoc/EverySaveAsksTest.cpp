@@ -25,6 +25,7 @@
 #include "imagedoc/DibView.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -353,4 +354,63 @@ TEST_F(EverySaveAsksTest, TheChangedFileIsAskedAboutAfterTheOptions) {
     EXPECT_EQ(Bytes(Path("c.jp2")), other);
     EXPECT_TRUE(doc->IsModified());
     doc->SetModifiedFlag(false);
+}
+
+// Ctrl+S of an edited picture while another program rewrites its file in the middle of the write
+// (on the writing thread, right before the new file would be put in place): the user is asked
+// ("changed by another program") before it is written over. No leaves the other program's file
+// and the document unsaved; Yes puts the new picture in place. No working file is left either way.
+TEST_F(EverySaveAsksTest, AFileChangedDuringTheWriteIsAskedAboutBeforeItIsReplaced) {
+    const QByteArray other = "rewritten-by-shell";
+    struct Case {
+        const char* name;
+        bool yes;
+    } const cases[] = {{"big.png", false}, {"big.png", true}, {"big.bmp", false}, {"big.bmp", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.yes ? ", Yes" : ", No"));
+        Start();
+        const QString path = Path(std::string("during/") + c.name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(200, 30, 30));
+        ASSERT_TRUE(picture.save(path));
+        CDocument* doc = box.app->OpenDocumentFile(path);
+        ASSERT_NE(doc, nullptr);
+        auto* view = dynamic_cast<CDibView*>(doc->GetFirstView());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdInvert));
+        ASSERT_TRUE(doc->IsModified());
+        int rewrites = 0;
+        orv::SetBeforePutInPlaceHook([&](const std::filesystem::path& target) {
+            if (target != orv::QStringToPath(path)) return;
+            ++rewrites;
+            orvtest::WriteText(target, other.toStdString());
+        });
+        QStringList messages;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+            messages << text;
+            if ((style & 0x0F) != MB_YESNO) return kIdOk;
+            return c.yes && text.contains("changed by another program") ? kIdYes : kIdNo;
+        });
+        imagedoctest::ClickPicture(box.Frame(), view);
+        Type(Qt::Key_S, Qt::ControlModifier);
+        orv::SetBeforePutInPlaceHook({});
+        EXPECT_EQ(rewrites, 1);
+        ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
+        EXPECT_TRUE(messages[0].contains("changed by another program")) << messages[0].toStdString();
+        if (c.yes) {
+            const QImage written(path);
+            ASSERT_FALSE(written.isNull()) << "the new picture is in place";
+            EXPECT_EQ(written.pixelColor(3, 3).rgb() & 0xFFFFFFu, 0x37E1E1u) << "the inverted picture";
+            EXPECT_FALSE(doc->IsModified());
+        } else {
+            EXPECT_EQ(Bytes(path), other) << "the other program's file stays";
+            EXPECT_TRUE(doc->IsModified());
+        }
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{c.name})
+            << "no working file left";
+        doc->SetModifiedFlag(false);
+        box.Stop();
+        QFile::remove(path);
+    }
 }

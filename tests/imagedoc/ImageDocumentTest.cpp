@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
 
 #include "../app/AppTestSupport.h"
@@ -27,6 +28,7 @@
 #include "imagedoc/DibLayersBar.h"
 #include "imagedoc/DibView.h"
 #include "imagedoc/ImageClipboard.h"
+#include "imagedoc/ImageObjectView.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
@@ -254,7 +256,7 @@ TEST_F(ImageDocumentTest, FailuresKeepTheDocumentAsItWas) {
     box.prompts.messages.clear();
     EXPECT_TRUE(box.Frame().RouteCommand(kCmdSaveAs));
     ASSERT_EQ(box.prompts.messages.size(), 1);
-    EXPECT_TRUE(box.prompts.messages[0].startsWith("Error while saving the image."));
+    EXPECT_TRUE(box.prompts.messages[0].contains("it is a folder, not a file")) << box.prompts.messages[0].toStdString();
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetPathName(), bmp);
     EXPECT_TRUE(QFileInfo(inTheWay).isDir());
@@ -283,6 +285,26 @@ TEST_F(ImageDocumentTest, FailuresKeepTheDocumentAsItWas) {
     EXPECT_FALSE(reverted->IsModified());
     EXPECT_EQ(reverted->GetPathName(), bmp);
     EXPECT_EQ(reverted->m_dib.GetPixel(0, 0), 0xE1EBF5u);
+
+    // Its file deleted meanwhile: F12 says so without asking, and the edits stay under their name.
+    EXPECT_TRUE(box.Frame().RouteCommand(kCmdInvert));
+    ASSERT_TRUE(QFile::remove(bmp));
+    revertAsked = 0;
+    box.prompts.messages.clear();
+    const QString title = reverted->GetTitle();
+    CView* shown = reverted->GetFirstView();
+    ASSERT_NE(shown, nullptr);
+    shown->setFocus();
+    QTest::keyClick(shown, Qt::Key_F12);
+    apptest::FlushDeletes();
+    EXPECT_EQ(revertAsked, 0);
+    EXPECT_EQ(box.prompts.messages,
+              QStringList{QStringLiteral("'%1' is no longer there: it was moved or deleted meanwhile.").arg(bmp)});
+    ASSERT_EQ(box.DocsAt(kTplImage).size(), 1u);
+    EXPECT_EQ(box.DocsAt(kTplImage)[0], reverted);
+    EXPECT_TRUE(reverted->IsModified());
+    EXPECT_EQ(reverted->GetPathName(), bmp);
+    EXPECT_EQ(reverted->GetTitle(), title);
     GetImageDocHooks().revert = {};
 
     const QString broken = Path("broken.png");
@@ -864,5 +886,79 @@ TEST_F(ImageDocumentTest, OpaqueAnimationKeysEveryFrameAlike) {
             EXPECT_EQ(corner, 0) << "the white background is taken out";
             EXPECT_EQ(square, 255) << "the coloured square stays";
         }
+    }
+}
+
+// A selection dragged in any direction keeps both corner pixels, in the image window and in an
+// image project's window alike: the frame, the selection-size pane and Crop all take them.
+TEST_F(ImageDocumentTest, DraggedSelectionsKeepBothCornersInEveryDirection) {
+    const QString png = Path("drag.png");
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    // The image project's window: a new project of the same size.
+    g_settings.NewPicWidth = 32;
+    g_settings.NewPicHeight = 24;
+    g_settings.NewPicTransparentBackground = 0;
+    box.Frame().resize(1200, 900);
+    box.Frame().show();
+
+    struct Case {
+        const char* what;
+        QPoint from, to;
+        QRect selection;
+    } const cases[] = {
+        {"down and right", {2, 3}, {7, 9}, QRect(QPoint(2, 3), QPoint(7, 9))},
+        {"down and left", {5, 5}, {2, 8}, QRect(QPoint(2, 5), QPoint(5, 8))},
+        {"up and right", {5, 8}, {8, 5}, QRect(QPoint(5, 5), QPoint(8, 8))},
+        {"up and left", {10, 10}, {6, 6}, QRect(QPoint(6, 6), QPoint(10, 10))},
+        {"up only", {5, 5}, {5, 2}, QRect(QPoint(5, 2), QPoint(5, 5))},
+        {"one pixel left and down", {5, 5}, {4, 6}, QRect(QPoint(4, 5), QPoint(5, 6))},
+    };
+    for (const bool project : {false, true}) {
+        SCOPED_TRACE(project ? "image project" : "image");
+        CDocument* doc = project ? (box.Frame().RouteCommand(33346) ? box.DocsAt(kTplImageProject).back() : nullptr)
+                                 : box.app->OpenDocumentFile(png);
+        CDibView* view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->Geometry().image, QSize(32, 24));
+        ASSERT_EQ(project, dynamic_cast<CImageObjectView*>(view) != nullptr);
+        view->GetParentFrame()->showMaximized();  // room for the zoomed picture's corner
+        QCoreApplication::processEvents();
+        view->setFocus();
+        for (int k = 0; k < 20 && view->Zoom() < 1600; ++k) {
+            QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(view->Zoom(), 1600);
+        // The zoom kept the middle in sight: the scroll bars back to the picture's top left corner.
+        for (QScrollBar* bar : view->findChildren<QScrollBar*>()) bar->setValue(0);
+        QCoreApplication::processEvents();
+        QTest::keyClick(view, Qt::Key_Z);  // Selection Mode
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->MouseMode(), 0);
+        for (int k = 0; k < 12; ++k) box.Frame().OnTimer();
+        ASSERT_GE(box.Frame().StatusPaneCount(), 8) << "the image view's layout";
+
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QRect client = view->Geometry().ImageToClient(QRect(c.from, c.to).normalized());
+            ASSERT_TRUE(view->rect().contains(client)) << "the drag lies in sight";
+            DragSelect(view, c.from, c.to);
+            EXPECT_EQ(view->Selection(), c.selection);
+            EXPECT_EQ(box.Frame().StatusPaneText(5),
+                      QStringLiteral("@1  %1x%2").arg(c.selection.width()).arg(c.selection.height()));
+        }
+        if (!project) {
+            DragSelect(view, {10, 10}, {6, 6});
+            QTest::keyClick(view, Qt::Key_C);  // Crop
+            QCoreApplication::processEvents();
+            auto* image = dynamic_cast<CDibDoc*>(doc);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(QSize(image->m_nWidth, image->m_nHeight), QSize(5, 5));
+        }
+        doc->SetModifiedFlag(false);
+        view->GetParentFrame()->close();
+        apptest::FlushDeletes();
     }
 }

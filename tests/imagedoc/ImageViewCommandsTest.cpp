@@ -48,6 +48,7 @@
 #include "platform/CommandRouter.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
+#include "platform/RunningJob.h"
 #include "tools/ColorQueries.h"
 #include "tools/DrawTool.h"
 #include "ui/DibImage.h"
@@ -2008,6 +2009,132 @@ TEST_F(ImageViewCommandsTest, EscStopsTheWriteOfALargePicture) {
         EXPECT_EQ(view->MouseMode(), 0) << "the key typed meanwhile ran afterwards";
         EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
         doc->SetModifiedFlag(false);
+        doc->OnCloseDocument();
+    }
+}
+
+namespace {
+
+// Calls `at` on the window's thread as the work of the next command ends (its bar at 100 %),
+// while the window's input is still held; once.
+class AtTheEndOfTheWork {
+public:
+    explicit AtTheEndOfTheWork(std::function<void()> at) {
+        SetWorkEndedHook([this, at = std::move(at)] {
+            if (std::exchange(m_bCalled, true)) return;
+            at();
+        });
+    }
+    ~AtTheEndOfTheWork() { SetWorkEndedHook({}); }
+    bool Called() const { return m_bCalled; }
+
+private:
+    bool m_bCalled = false;
+};
+
+}  // namespace
+
+// Keys the user presses as a command's work ends wait in the queue while the window's thread puts
+// the result in place; they meet the changed window only once it is whole, and are dropped as the
+// keys given during the work: Ctrl+Z does not undo the change, Alt+W opens no menu, X leaves the
+// mouse mode.
+TEST_F(ImageViewCommandsTest, KeysPressedAsLongWorkEndsAreDropped) {
+    ASSERT_TRUE(ShowActive(box.Frame()));
+    struct Case {
+        const char* what;
+        int command;
+        QImage::Format format;
+        int depth;  // after the command
+    } const cases[] = {
+        {"Convert to True Colors with Alpha (32 Bits)", kCmdConvert32, QImage::Format_RGB888, 32},
+        {"Convert to True Colors (24 Bits)", kCmdConvert24, QImage::Format_ARGB32, 24},
+        {"Convert to Indexed Colors (8 Bits)", kCmdConvert8, QImage::Format_RGB888, 8},
+        {"Filters > Blur More", 32956, QImage::Format_RGB888, 24},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDibDoc* doc = Open(imagedoctest::Varied({64, 48}, c.format, 128), "keys" + std::to_string(++n) + ".png");
+        ASSERT_NE(doc, nullptr);
+        CDibView* view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        imagedoctest::ClickPicture(box.Frame(), view);
+        DialogAnswers script;
+        script.answers[1263] = script.answers[1264] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+        bool pressed = false;
+        const AtTheEndOfTheWork user([&] {
+            QTimer::singleShot(0, [&] {
+                // The picture has the keyboard (its window gets it back from the dialog).
+                QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+                QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+                QTest::keyClick(focus, Qt::Key_W, Qt::AltModifier);
+                QTest::keyClick(focus, Qt::Key_X);
+                pressed = true;
+            });
+        });
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
+        ASSERT_TRUE(user.Called());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pressed; }, orvtest::kEventWaitMs));
+        QCoreApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_EQ(popup, nullptr) << "Alt+W opened a menu";
+        if (popup) popup->close();
+        EXPECT_EQ(doc->m_nBitCount, c.depth) << "the change was undone";
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_TRUE(view->IsCommandEnabled(kCmdUndo));
+        EXPECT_FALSE(view->IsCommandEnabled(57644)) << "Redo lit: Ctrl+Z ran";
+        EXPECT_EQ(view->MouseMode(), 0) << "X ran afterwards";
+        doc->SetModifiedFlag(false);
+        doc->OnCloseDocument();
+    }
+}
+
+// Esc pressed as a save ends, once the file is in place: the save is done all the same. The
+// window is no longer modified, nothing is said, and the next Ctrl+S writes again without asking
+// about a change by another program (its record of the file follows the disk).
+TEST_F(ImageViewCommandsTest, EscAfterTheFileIsInPlaceLeavesTheSaveDone) {
+    ASSERT_TRUE(ShowActive(box.Frame()));
+    for (const char* name : {"late.png", "late.bmp"}) {
+        SCOPED_TRACE(name);
+        CDibDoc* doc = Open(imagedoctest::Varied({64, 48}, QImage::Format_RGB888, 255), name);
+        ASSERT_NE(doc, nullptr);
+        CDibView* view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        QWidget* focus = imagedoctest::ClickPicture(box.Frame(), view);
+        {
+            DialogAnswers script;
+            script.answers[1264] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
+            ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdConvert32));
+        }
+        ASSERT_EQ(doc->m_nBitCount, 32);
+        ASSERT_TRUE(doc->IsModified());
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        box.prompts.messages.clear();
+        {
+            const AtTheEndOfTheWork user([view] {
+                QWidget* at = QApplication::focusWidget();
+                QTest::keyClick(at ? at : view, Qt::Key_Escape);
+            });
+            QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+            ASSERT_TRUE(user.Called()) << "nothing written";
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_NE(file.readAll(), before) << "the file was not written";
+        file.close();
+        EXPECT_FALSE(doc->IsModified()) << "the written file counts as stopped";
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+
+        // Changed again and saved: no question about the program's own write.
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32849));  // Invert colors
+        ASSERT_TRUE(doc->IsModified());
+        box.prompts.asked.clear();
+        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+        EXPECT_TRUE(box.prompts.asked.isEmpty()) << box.prompts.asked.join('|').toStdString();
+        EXPECT_FALSE(doc->IsModified()) << "the second save did not write";
         doc->OnCloseDocument();
     }
 }

@@ -108,9 +108,8 @@ TEST(WriterFailures, EachSaysWhyAndLeavesTheOldFile) {
     const QString jpegCreating = QStringLiteral(
         "Error while creating the JPEG image file. Check that the destination drive is not write-protected.\n%1\n\n");
     const QString notAdded = QStringLiteral("Unable to add the image to the librarian: \"out.jpg\" could not be written into the folder \"%2\". ");
-    const QString full = QStringLiteral("No space left on device."), denied = QStringLiteral("Permission denied."),
-                  isFolder = QStringLiteral("Is a directory.");
-    // A folder put at the name while the overwrite question is open: refused when it is checked again.
+    const QString full = QStringLiteral("No space left on device."), denied = QStringLiteral("Permission denied.");
+    // A folder at the name is refused before anything is written.
     const QString folderRefused = QStringLiteral("\"%1\" cannot be written: it is a folder, not a file.");
     struct Case {
         const char* writer;
@@ -123,28 +122,28 @@ TEST(WriterFailures, EachSaysWhyAndLeavesTheOldFile) {
     const Case cases[] = {
         {"BMP", Way::saveAs, "pic.png", "out.bmp", Failure::fullVolume, saving + full},
         {"BMP", Way::saveAs, "pic.png", "out.bmp", Failure::readOnlyFolder, saving + denied},
-        {"BMP", Way::saveAs, "pic.png", "out.bmp", Failure::folderInPlace, saving + isFolder},
+        {"BMP", Way::saveAs, "pic.png", "out.bmp", Failure::folderInPlace, folderRefused},
         {"PNG", Way::saveAs, "pic.png", "out.png", Failure::fullVolume, saving + full},
         {"PNG", Way::saveAs, "pic.png", "out.png", Failure::readOnlyFolder, saving + denied},
-        {"PNG", Way::saveAs, "pic.png", "out.png", Failure::folderInPlace, saving + isFolder},
+        {"PNG", Way::saveAs, "pic.png", "out.png", Failure::folderInPlace, folderRefused},
         {"JPEG", Way::saveAs, "pic.png", "out.jpg", Failure::fullVolume, saving + full},
         {"JPEG", Way::saveAs, "pic.png", "out.jpg", Failure::readOnlyFolder, jpegCreating + denied},
-        {"JPEG", Way::saveAs, "pic.png", "out.jpg", Failure::folderInPlace, saving + isFolder},
+        {"JPEG", Way::saveAs, "pic.png", "out.jpg", Failure::folderInPlace, folderRefused},
         {"GIF", Way::saveAs, "pic.png", "out.gif", Failure::fullVolume, saving + full},
         {"GIF", Way::saveAs, "pic.png", "out.gif", Failure::readOnlyFolder, saving + denied},
-        {"GIF", Way::saveAs, "pic.png", "out.gif", Failure::folderInPlace, saving + isFolder},
+        {"GIF", Way::saveAs, "pic.png", "out.gif", Failure::folderInPlace, folderRefused},
         {"JPEG 2000", Way::saveAs, "pic.png", "out.jp2", Failure::fullVolume, saving + full},
         {"JPEG 2000", Way::saveAs, "pic.png", "out.jp2", Failure::readOnlyFolder, saving + denied},
-        {"JPEG 2000", Way::saveAs, "pic.png", "out.jp2", Failure::folderInPlace, saving + isFolder},
+        {"JPEG 2000", Way::saveAs, "pic.png", "out.jp2", Failure::folderInPlace, folderRefused},
         {"PSD", Way::saveAs, "pic.png", "out.psd", Failure::fullVolume, saving + full},
         {"PSD", Way::saveAs, "pic.png", "out.psd", Failure::readOnlyFolder, saving + denied},
-        {"PSD", Way::saveAs, "pic.png", "out.psd", Failure::folderInPlace, saving + isFolder},
+        {"PSD", Way::saveAs, "pic.png", "out.psd", Failure::folderInPlace, folderRefused},
         {"static cursor", Way::saveAs, "arrow.cur", "out.cur", Failure::fullVolume, cursorSaving + full},
         {"static cursor", Way::saveAs, "arrow.cur", "out.cur", Failure::readOnlyFolder, cursorSaving + denied},
-        {"static cursor", Way::saveAs, "arrow.cur", "out.cur", Failure::folderInPlace, cursorSaving + isFolder},
+        {"static cursor", Way::saveAs, "arrow.cur", "out.cur", Failure::folderInPlace, folderRefused},
         {"animated cursor", Way::saveAs, "busy.ani", "out.ani", Failure::fullVolume, cursorSaving + full},
         {"animated cursor", Way::saveAs, "busy.ani", "out.ani", Failure::readOnlyFolder, cursorSaving + denied},
-        {"animated cursor", Way::saveAs, "busy.ani", "out.ani", Failure::folderInPlace, cursorSaving + isFolder},
+        {"animated cursor", Way::saveAs, "busy.ani", "out.ani", Failure::folderInPlace, folderRefused},
         {"Add to the Librarian", Way::librarian, "pic.png", "out.jpg", Failure::fullVolume, notAdded + full},
         {"Add to the Librarian", Way::librarian, "pic.png", "out.jpg", Failure::readOnlyFolder, jpegCreating + denied},
         {"Add to the Librarian", Way::librarian, "pic.png", "out.jpg", Failure::folderInPlace, folderRefused},

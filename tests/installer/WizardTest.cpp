@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +37,7 @@
 
 #include "common/EventWait.h"
 #include "common/DesktopWithoutOpener.h"
+#include "common/SmallDiskMount.h"
 #include "common/TestSupport.h"
 #include "installer/CursorFixtures.h"
 #include "installer/InstallerApp.h"
@@ -520,6 +523,108 @@ TEST_F(Wizard, ClosingPageSaysWhatTheDesktopDidNotShow) {
                                            : QStringLiteral("The web site could not be shown: %1.\nThe address is \"%2\".")
                                                  .arg(cause, QStringLiteral("https://example.com/cursors")));
             if (button == 2) EXPECT_TRUE(QTest::qWaitFor([&] { return !done.isVisible(); }, orvtest::kEventWaitMs));
+        }
+    }
+}
+
+// Finish hands the folder to the desktop and the wizard ends only when the desktop has answered:
+// an opener that takes its time is heard (not killed by the end of the program), and one that
+// cannot show the folder is said before the end.
+TEST_F(Wizard, FinishWaitsForTheDesktopsAnswer) {
+    const struct {
+        int code;
+        bool said;
+    } cases[] = {{0, false}, {3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Load(kLangEnglish, {"Set"}, Cursors(1));
+        SetCopyPauses(false);
+        const QString desktop = QString::fromStdString((m_dir / ("slow" + std::to_string(c.code))).string());
+        const QString record = desktop + "/answered";
+        QDir().mkpath(desktop);
+        {
+            QFile opener(desktop + "/xdg-open");
+            ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+            opener.write(QStringLiteral("#!/bin/sh\n/bin/sleep 1\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                             .arg(record)
+                             .arg(c.code)
+                             .toLocal8Bit());
+            opener.close();
+            opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        orvtest::PathOnly path(desktop);
+        QString warning;
+        const auto answer = ReadAndCloseWarnings(warning);
+        bool answeredAtTheEnd = false;
+        QString warningAtTheEnd;
+        SetDialogRunner([&](CWizardDialog& dialog) -> int {
+            if (dialog.DialogName() == "COPYPROGRESS") return dialog.exec();
+            if (dialog.DialogName() != "INSTALLDONE") return kResultNext;
+            QTimer::singleShot(0, &dialog, [&dialog] { QTest::mouseClick(Item<QPushButton>(dialog, 2), Qt::LeftButton); });
+            return dialog.exec();
+        });
+        CMainWindowSteps steps;
+        bool finished = false;
+        QObject::connect(&steps, &CMainWindowSteps::finished, [&] {
+            finished = true;
+            answeredAtTheEnd = QFileInfo::exists(record);
+            warningAtTheEnd = warning;
+        });
+        steps.PostCommand(ID_START);
+        ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, orvtest::kEventWaitMs));
+        EXPECT_TRUE(answeredAtTheEnd) << "the opener was heard before the wizard ended";
+        QFile shown(record);
+        ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromLocal8Bit(shown.readAll()), Installer().destination);
+        if (c.said)
+            EXPECT_EQ(warningAtTheEnd, QStringLiteral("The folder could not be shown: no program of this desktop opened "
+                                                      "it.\nThe folder is \"%1\".")
+                                           .arg(QDir::toNativeSeparators(Installer().destination)));
+        else EXPECT_TRUE(warningAtTheEnd.isEmpty()) << warningAtTheEnd.toStdString();
+        SetDialogRunner({});
+    }
+}
+
+// The destination turns read-only while the cursors are copied: what was written cannot be taken
+// back, and the user is told which files stay - in a box when the copy was stopped, on the error
+// page when a file then failed.
+TEST_F(Wizard, FilesThatCannotBeTakenBackAreNamed) {
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "Cancel" : "a file fails");
+        testdisk::SmallDisk disk(m_dir / (stopped ? "disk1" : "disk2"), 1024);
+        if (!disk.mounted) GTEST_SKIP() << "mounting needs root";
+        Load(kLangEnglish, {"Set"}, Cursors(5));
+        Installer().destination = QString::fromStdString((m_dir / (stopped ? "disk1" : "disk2") / "dest").string());
+        SetCopyPauses(false);
+        QString warning;
+        const auto answer = ReadAndCloseWarnings(warning);
+        int result = -1;
+        {
+            CCopyProgressDialog copy;
+            QObject::connect(Item<QProgressBar>(copy, 10016), &QProgressBar::valueChanged, [&](int v) {
+                if (v != 40) return;
+                ASSERT_TRUE(disk.ReadOnly());
+                if (stopped) Item<QPushButton>(copy, 2)->click();
+            });
+            result = copy.exec();
+        }
+        const QString dest = Installer().destination;
+        const QString kept = QStringLiteral("These files were written and could not be taken back; they stay in the "
+                                            "folder \"%1\":\nC0.cur: %2\nC1.cur: %2")
+                                 .arg(dest, QString::fromLocal8Bit(std::strerror(EROFS)));
+        EXPECT_TRUE(QFileInfo::exists(dest + "/C0.cur"));
+        EXPECT_TRUE(QFileInfo::exists(dest + "/C1.cur"));
+        if (stopped) {
+            EXPECT_EQ(result, kResultCancel);
+            EXPECT_EQ(warning, kept);
+        } else {
+            EXPECT_EQ(result, kResultBack);
+            EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+            CInstallErrorDialog page;
+            QLabel* detail = Item<QLabel>(page, kInstallErrorDetailId);
+            ASSERT_NE(detail, nullptr);
+            EXPECT_TRUE(detail->text().startsWith(QStringLiteral("\"%1/C2.cur\": ").arg(dest))) << detail->text().toStdString();
+            EXPECT_TRUE(detail->text().endsWith(QStringLiteral("\n\n") + kept)) << detail->text().toStdString();
         }
     }
 }

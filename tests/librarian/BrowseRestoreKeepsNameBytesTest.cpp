@@ -101,3 +101,49 @@ TEST(BrowseRestoreKeepsNameBytes, DeletedAndRestoredItemsKeepTheirNames) {
     box.Stop();
     RegisterLibrarianBar({});
 }
+
+// Restoring over a file of the same name that is not UTF-8: Confirm File Replace shows the size
+// and date of both files.
+TEST(BrowseRestoreKeepsNameBytes, ReplaceQuestionShowsSizesAndDatesOfANameNotInUtf8) {
+    libuitest::LibrarySandbox box;
+    CLibraryBar* bar = libtest::StartWithLibrarianAlone(box, QRect(0, 0, 500, 580));
+    ASSERT_TRUE(bar);
+    const std::string root = orv::ToStdString(g_strLibrarianRoot);
+    const std::string folder = root + "Objects";
+    fs::create_directories(folder);
+    box.Frame().onCommand(32993);
+    const auto show = [&](bool trash) {
+        if (trash) bar->Tree()->setCurrentItem(bar->Tree()->TrashItem());
+        else bar->Tree()->SelectPath(orv::ToQString(folder), false);
+        bar->m_reload.RequestNow();
+        bar->IdleStep();
+        QCoreApplication::processEvents();
+    };
+    const fs::path file = fs::path(folder) / "bad\xff.png";
+    orvtest::WriteAll(file, cursortest::EncodePng(16, 16, cursortest::PatternRgba(16, 16)));
+    QStringList lines;
+    SetModalDialogHook([&](CVtDialog& d) {
+        if (d.GetTemplateId() == 1360) {
+            lines << d.GetDlgItemText(5707) << d.GetDlgItemText(5715);
+            d.OnCommand(7, BN_CLICKED, nullptr);  // No: both stay
+            return;
+        }
+        d.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    show(false);
+    const int row = bar->FileList()->FindRowByName("bad\xff.png");
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(ChooseInRowMenu(*bar, row, 32842)) << "Delete...";
+    orvtest::WriteAll(file, cursortest::EncodePng(24, 24, cursortest::PatternRgba(24, 24)));
+    show(true);
+    ASSERT_EQ(bar->FileList()->Model()->rowCount(), 1);
+    ASSERT_TRUE(ChooseInRowMenu(*bar, 0, 33114)) << "Restore";
+    SetModalDialogHook({});
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.startsWith(QLatin1Char('\n'))) << "a size: " << line.toStdString();
+        EXPECT_FALSE(line.trimmed().endsWith(QStringLiteral("modified on"))) << "a date: " << line.toStdString();
+    }
+    box.Stop();
+    RegisterLibrarianBar({});
+}

@@ -188,6 +188,23 @@ TEST_F(LibrarianFailures, EachFailureSaysWhatAndWhy) {
          [&] {
              for (const char* name : {"a.cur", "b.cur"}) EXPECT_EQ(DescriptionOf(folder + '/' + name), "") << name;
          }},
+        {"Item Properties, one item", "read-only texts file",
+         [&] {
+             ShowFolder("PropsReadOnly", {"a.cur"});
+             GiveTexts("a.cur", "Ann");
+             ASSERT_TRUE(QFile::setPermissions(folder + "/a_cur.ii", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+         },
+         [&] {
+             Select({"a.cur"});
+             TypeDescription("pointers");
+         },
+         [] { return QStringList{"a.cur (Permission denied)", "were not kept"}; },
+         [&] {
+             EXPECT_EQ(DescriptionOf(folder + "/a.cur"), "");
+             EXPECT_EQ(AuthorOf(folder + "/a.cur"), "Ann");
+             EXPECT_EQ(QFileInfo(folder + "/a_cur.ii").permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+                       QFile::Permissions());
+         }},
         {"Item Properties, one item", "texts file replaced by a folder",
          [&] {
              ShowFolder("PropsFolder", {"a.cur"});

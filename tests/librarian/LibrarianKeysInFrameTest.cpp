@@ -5,27 +5,39 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <typeinfo>
 
+#include "app/ControlClicks.h"
 #include "app/DocTemplates.h"
 #include "common/EventWait.h"
 #include "bars/MenuResource.h"
 #include "browse/ExplorerElement.h"
 #include "bars/PopupMenus.h"
+#include "browse/ui/ExplorerListCtrl.h"
+#include "browse/ui/ExplorerView.h"
 #include "browse/ui/SearchView.h"
 #include "devices/PrintOptionsDialogs.h"
 #include "editor/CursorEditorKinds.h"
+#include "editor/CursorFrames.h"
+#include "editor/CursorView.h"
+#include "editor/FormatListBars.h"
+#include "imagedoc/DibView.h"
 #include "fullscreen/FullScreenWnd.h"
 #include "library/CursorLibrary.h"
 #include "librarian/ItemPropertySheet.h"
@@ -33,6 +45,7 @@
 #include "platform/CommandRouter.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/View.h"
+#include "preferences/PrefsSheet.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
@@ -521,4 +534,221 @@ TEST_F(LibrarianKeys, TheItemListHasTheKeyboardAfterTheItemSheet) {
         EXPECT_EQ(Selected(), std::vector<std::string>{"a.cur"});
     }
     g_nItemPropLastPage = 0;
+}
+
+namespace {
+
+// The Menu key as the window system hands it over: a keyboard context menu at the mouse pointer,
+// to the main window, which passes it to the widget with the keyboard.
+void PressMenuKey(QWidget& frame) {
+    QWindow* window = frame.windowHandle();
+    const QPoint pointer = QCursor::pos();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, window->mapFromGlobal(pointer), pointer);
+    QGuiApplication::sendEvent(window, &event);
+}
+
+struct OpenedMenu {
+    QRect place;
+    QStringList texts;
+};
+
+// The pop-up menu `keys` open, taken as the active pop-up and closed with Esc; none when no menu
+// opens.
+std::optional<OpenedMenu> MenuOpenedBy(const std::function<void()>& keys) {
+    std::optional<OpenedMenu> opened;
+    libtest::PollWhile(keys, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) return false;
+        opened = OpenedMenu{menu->geometry(), {}};
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) opened->texts << a->text();
+        QTest::keyClick(menu, Qt::Key_Escape);
+        return true;
+    });
+    return opened;
+}
+
+// The text of pop-up N's last item, which tells that pop-up from the others.
+QString LastItemOfPopup(int popup) {
+    const std::vector<MenuEntry> entries = LoadPopupEntries(popup);
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+        if (!e->separator) return e->IsPopup() ? e->text : DrawnItemText(*e);
+    return {};
+}
+
+QRect GlobalRect(const QWidget* widget, const QRect& rect) { return {widget->mapToGlobal(rect.topLeft()), rect.size()}; }
+
+}  // namespace
+
+// Shift+F10 and the Menu key open the pop-up menu of the widget that has the keyboard, in every
+// window: at its current item or its selection, never at the mouse pointer (which rests in a
+// corner of the main window). F2 in the item lists is the frame's Preferences, F6 their rename.
+TEST_F(LibrarianKeys, ShiftF10AndTheMenuKeyOpenTheMenuOfTheWidgetWithTheKeyboard) {
+    ASSERT_TRUE(libtest::WriteCursorFile(folder + "/a.cur", 1));
+    ASSERT_TRUE(libtest::WriteCursorFile(folder + "/b.cur", 2));
+    const QString outside = apptest::Q(box.dir / "outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(libtest::WriteCursorFile(outside + "/pointer.cur", 3));
+    const QString animated = box.CursorFile("outside/moving.ani");
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(outside + "/picture.png"));
+    Show(folder);
+    // File > New > Static Cursor Project takes its dialog's proposal.
+    SetModalDialogHook([this](CVtDialog& d) {
+        dialogs << typeid(d).name();
+        if (d.GetTemplateId() == 1489) apptest::ClickControl(d.GetDlgItem(IDOK));
+        else static_cast<QDialog&>(d).reject();
+    });
+    int preferences = 0;
+    SetPrefsSheetRunner([&](CPrefsPropertySheet&) {
+        ++preferences;
+        return 0;
+    });
+
+    // F2 is the frame's Preferences in the item lists, F6 edits the selected item's name there.
+    const auto F2AndF6 = [&](QAbstractItemView* view, const QString& name) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }));
+        const int before = preferences;
+        Type(Qt::Key_F2);
+        EXPECT_EQ(preferences, before + 1) << "F2: Preferences";
+        EXPECT_FALSE(Editor(view)) << "F2 renames nothing";
+        if (QLineEdit* stray = Editor(view)) QTest::keyClick(stray, Qt::Key_Escape);
+        Type(Qt::Key_F6);
+        QLineEdit* editor = Editor(view);
+        ASSERT_TRUE(editor) << "F6: Rename";
+        EXPECT_EQ(editor->text(), name);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    };
+    {
+        SCOPED_TRACE("the librarian's item list, no document window open");
+        ClickItem("b.cur");
+        F2AndF6(Items(), "b.cur");
+    }
+
+    CExplorerView* browser = nullptr;
+    const auto activeFrame = [&] { return box.app->DocManager().GetActiveFrame(); };
+    const auto cursorView = [&] { return dynamic_cast<CCursorView*>(activeFrame()->GetActiveView()); };
+    // The user clicks into the widget: a list on an item, a cursor view in its margin.
+    int clickedRow = -1;
+    const auto clickRow = [&](QAbstractItemView* view, int row) {
+        clickedRow = row;
+        const QModelIndex index = view->model()->index(row, 0);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        return view;
+    };
+    const auto clickCursorView = [&]() -> QWidget* {
+        QTest::mouseClick(cursorView(), Qt::LeftButton, {}, QPoint(2, 2));
+        return cursorView();
+    };
+    const auto openCursor = [&](const QString& path) { return box.app->OpenDocumentFile(path) ? clickCursorView() : nullptr; };
+    const auto clickedItem = [&](QWidget* w) {
+        auto* view = static_cast<QAbstractItemView*>(w);
+        const QRect item = view->visualRect(view->model()->index(clickedRow, 0));
+        return GlobalRect(view->viewport(), item & view->viewport()->rect());
+    };
+    const auto wholeWidget = [](QWidget* w) { return GlobalRect(w, w->rect()); };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> open;  // opens the window and gives the widget the keyboard
+        int popup;
+        std::function<QRect(QWidget*)> target;  // where the menu opens, on the screen
+    } const cases[] = {
+        {"the librarian's item list", [&] { return clickRow(Items(), bar->FileList()->FindRowByName("b.cur")); }, 13,
+         clickedItem},
+        {"the File Browser's list",
+         [&]() -> QWidget* {
+             CDocument* doc = box.app->OpenDocumentFile(outside);
+             browser = doc ? dynamic_cast<CExplorerView*>(doc->GetFirstView()) : nullptr;
+             if (!browser) return nullptr;
+             const auto row = [&] { return browser->List()->FindRowByName("pointer.cur"); };
+             if (!QTest::qWaitFor([&] {
+                     browser->IdleStep();
+                     return row() >= 0;
+                 }, orvtest::kEventWaitMs)) return nullptr;
+             return clickRow(browser->List()->CurrentView(), row());
+         },
+         0, clickedItem},
+        {"an image window, its selection made with Ctrl+A",
+         [&]() -> QWidget* {
+             if (!box.app->OpenDocumentFile(outside + "/picture.png")) return nullptr;
+             auto* view = dynamic_cast<CDibView*>(activeFrame()->GetActiveView());
+             if (!view) return nullptr;
+             QTest::mouseClick(view, Qt::LeftButton, {}, view->Geometry().ImageRect().center());
+             Type(Qt::Key_A, Qt::ControlModifier);
+             return view->HasSelection() ? view : nullptr;
+         },
+         1,
+         [](QWidget* w) {
+             auto* view = static_cast<CDibView*>(w);
+             return GlobalRect(view, view->Geometry().ImageToClient(view->Selection()) & view->rect());
+         }},
+        {"a static cursor's view", [&] { return openCursor(outside + "/pointer.cur"); }, 30, wholeWidget},
+        {"a static cursor's format list",
+         [&]() -> QWidget* {
+             auto* frame = dynamic_cast<CCursorDocMDI*>(activeFrame());
+             return frame ? clickRow(frame->FormatList(), 0) : nullptr;
+         },
+         31, clickedItem},
+        {"an animated cursor's view", [&] { return openCursor(animated); }, 30, wholeWidget},
+        {"an animated cursor's frame strip",
+         [&]() -> QWidget* {
+             auto* frame = dynamic_cast<CAniDocMDI*>(activeFrame());
+             return frame ? clickRow(frame->FrameList(), 0) : nullptr;
+         },
+         38, clickedItem},
+        {"a new cursor project's view",
+         [&]() -> QWidget* {
+             // File > New > Static Cursor Project
+             return apptest::ChooseMenuCommand(box.Frame(), 33322) ? clickCursorView() : nullptr;
+         },
+         30, wholeWidget},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* widget = c.open();
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == widget; }))
+            << "the click gave it the keyboard";
+        QCursor::setPos(box.Frame().mapToGlobal(QPoint(box.Frame().width() - 3, box.Frame().height() - 3)));
+        const QRect target = c.target(widget).adjusted(-2, -2, 2, 2);
+        for (const bool menuKey : {false, true}) {
+            SCOPED_TRACE(menuKey ? "the Menu key" : "Shift+F10");
+            const std::optional<OpenedMenu> menu = MenuOpenedBy([&] {
+                if (menuKey) PressMenuKey(box.Frame());
+                else Type(Qt::Key_F10, Qt::ShiftModifier);
+            });
+            if (!menu) {
+                ADD_FAILURE() << "no menu opened";
+                continue;
+            }
+            EXPECT_TRUE(menu->texts.contains(LastItemOfPopup(c.popup))) << menu->texts.join(" | ").toStdString();
+            // A corner of the menu at the item: a left or a right one, a top one or, where the
+            // screen has no room below, a bottom one; or the menu pushed up against the screen's
+            // bottom edge.
+            const bool xAt = target.contains(menu->place.left(), target.center().y()) ||
+                             target.contains(menu->place.right() + 1, target.center().y());
+            const bool yAt = target.contains(target.center().x(), menu->place.top()) ||
+                             target.contains(target.center().x(), menu->place.bottom() + 1) ||
+                             (menu->place.bottom() >= screen.bottom() - 2 && menu->place.top() <= target.bottom());
+            EXPECT_TRUE(xAt && yAt) << "menu at " << menu->place.x() << "," << menu->place.y() << " "
+                                    << menu->place.width() << "x" << menu->place.height() << ", item at "
+                                    << target.x() << "," << target.y() << " " << target.width() << "x" << target.height();
+            // The menu is gone and the window active again (as the window system makes it).
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                if (QApplication::activePopupWidget()) return false;
+                if (!QApplication::activeWindow()) QApplication::setActiveWindow(&box.Frame());
+                return QApplication::focusWidget() == widget;
+            })) << "Esc gave the keyboard back";
+        }
+    }
+
+    SCOPED_TRACE("the File Browser's list");
+    ASSERT_TRUE(browser);
+    box.Frame().MdiArea()->setActiveSubWindow(browser->GetParentFrame());
+    F2AndF6(clickRow(browser->List()->CurrentView(), browser->List()->FindRowByName("pointer.cur")), "pointer.cur");
+    SetPrefsSheetRunner({});
 }

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QAbstractButton>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -354,6 +355,12 @@ TEST_F(LibrarianMenus, EmptyTrashThatCannotDeleteSaysWhy) {
     ASSERT_NO_FATAL_FAILURE(DeleteIntoTrashAndShow());
     const auto items = [&] { return QDir(trash).entryList({QStringLiteral("file*")}, QDir::Files).size(); };
     ASSERT_EQ(items(), 2);
+    // The trash's own icon settings, as Change Icon writes them: no item, never listed as one.
+    {
+        QFile ini(trash + "/desktop.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[.ShellClassInfo]\r\nIconResource=x.ico,0\r\n");
+    }
     // The user may go down to Deleted Items, and change nothing in it.
     for (QString f = trash; f.startsWith(apptest::Q(box.dir.path())); f = QFileInfo(f).path())
         ASSERT_EQ(::chmod(f.toLocal8Bit().constData(), 0755), 0);
@@ -382,6 +389,7 @@ TEST_F(LibrarianMenus, EmptyTrashThatCannotDeleteSaysWhy) {
         << messages.front().toStdString();
     EXPECT_FALSE(messages.front().contains(QStringLiteral("selected"))) << messages.front().toStdString();
     EXPECT_TRUE(messages.front().endsWith(QStringLiteral("\na.cur: Permission denied"))) << messages.front().toStdString();
+    EXPECT_FALSE(messages.front().contains(QStringLiteral("desktop.ini"))) << messages.front().toStdString();
     EXPECT_EQ(items(), 2);
     for (int i = 0; i < 6; ++i) bar->IdleStep();
     EXPECT_EQ(tree->SelectedItem(), tree->TrashItem());

@@ -21,6 +21,11 @@
 
 #include <sys/stat.h>
 
+#include "app/DocTemplates.h"
+#include "browse/ui/ExplorerListCtrl.h"
+#include "browse/ui/ExplorerTreeCtrl.h"
+#include "imagedoc/ImageObjectLayersBar.h"
+#include "imagedoc/ImageObjectView.h"
 #include "library/AnyFileCursors.h"
 #include "librarian/ItemListFixture.h"
 #include "platform/FilesAsNobody.h"
@@ -54,6 +59,106 @@ struct LibrarianSaysWhy : libtest::ItemListFixture {
     }
     QString Outside(const QString& name) const { return apptest::Q(box.dir / "outside") + '/' + name; }
 };
+
+namespace {
+
+// A drop from another program asking for `asked` (Shift held in a file manager asks for a Move).
+struct AskedDrop : QDropEvent {
+    AskedDrop(QPointF at, const QMimeData* data, Qt::DropAction asked)
+        : QDropEvent(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier) {
+        m_defaultAction = asked;
+        m_dropAction = asked;
+    }
+};
+
+// What the source of a drop at `at` of `on` is told: the action answered, or nothing.
+Qt::DropAction AnsweredDrop(QWidget* on, QPoint at, const QStringList& paths, Qt::DropAction asked) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &move);
+    AskedDrop drop(QPointF(at), &data, asked);
+    QApplication::sendEvent(on, &drop);
+    const Qt::DropAction answered = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    QCoreApplication::processEvents();
+    return answered;
+}
+
+}  // namespace
+
+// Every drop target of the program answers another program's drop with what it did, after doing
+// it: a Copy (nothing is taken from the source, whatever it asked), and nothing when nothing was
+// copied or read, so that a source that deletes its file after a Move never loses the only copy.
+TEST_F(LibrarianSaysWhy, EveryDropAnswersWhatItDid) {
+    ASSERT_TRUE(QDir().mkpath(Outside("")));
+    ASSERT_TRUE(libtest::WritePng(Outside("green.png"), Qt::green));
+    const QString browsed = apptest::Q(box.dir / "browsed");
+    ASSERT_TRUE(QDir().mkpath(browsed));
+    ASSERT_TRUE(QDir().mkpath(g_strLibrarianRoot + "Objects"));
+    box.Frame().onCommand(32993);
+    QCoreApplication::processEvents();
+    // A File Browser on a folder and an image project, beside the librarian.
+    CDocument* browserDoc = box.app->OpenDocumentFile(browsed);
+    ASSERT_TRUE(browserDoc);
+    auto* browser = dynamic_cast<CExplorerView*>(browserDoc->GetFirstView());
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        browser->IdleStep();
+        return browser->List()->m_strCurrentFolder == orv::ToStdString(browsed);
+    }, orvtest::kEventWaitMs));
+    onDialog = [](CVtDialog& d) { d.OnCommand(IDOK, BN_CLICKED, nullptr); };
+    ASSERT_TRUE(box.Frame().RouteCommand(33346));
+    onDialog = {};
+    const auto projects = box.DocsAt(kTplImageProject);
+    ASSERT_FALSE(projects.empty());
+    auto* project = dynamic_cast<CImageObjectView*>(projects.back()->GetFirstView());
+    ASSERT_TRUE(project && project->GetLayersListBox());
+    const auto centre = [](QWidget* w) { return w->rect().center(); };
+    struct Target {
+        const char* name;
+        std::function<QWidget*()> widget;
+        std::function<QPoint(QWidget*)> at;
+        QString refused;  // a file the target takes nothing of (empty: it refuses none)
+    };
+    const QString missing = Outside("missing.png"), text = apptest::Q(box.dir / "notes.txt");
+    orvtest::WriteText(orv::QStringToPath(text), "not a picture");
+    const Target targets[] = {
+        {"librarian tree, Objects", [&] { return bar->Tree()->viewport(); },
+         [&](QWidget*) {
+             QTreeWidgetItem* node = NodeOf(g_strLibrarianRoot + "Objects");
+             bar->Tree()->scrollToItem(node);
+             return bar->Tree()->visualItemRect(node).center();
+         },
+         missing},
+        {"image project's layers list", [&]() -> QWidget* { return project->GetLayersListBox()->List()->viewport(); },
+         centre, text},
+        {"image project's picture", [&]() -> QWidget* { return project; }, centre, text},
+        {"File Browser's list", [&] { return browser->List()->CurrentView()->viewport(); }, centre, missing},
+        {"File Browser's tree", [&] { return browser->Tree()->viewport(); }, centre, missing},
+        {"main window", [&]() -> QWidget* { return &box.Frame(); }, centre, QString()},
+    };
+    for (const Target& t : targets)
+        for (const Qt::DropAction asked : {Qt::CopyAction, Qt::MoveAction})
+            for (const bool refused : {false, true}) {
+                if (refused && t.refused.isEmpty()) continue;
+                SCOPED_TRACE(std::string(t.name) + (asked == Qt::MoveAction ? ", Move asked" : ", Copy asked") +
+                             (refused ? ", nothing taken" : ", copied"));
+                box.prompts.messages.clear();
+                QWidget* on = t.widget();
+                const Qt::DropAction answered =
+                    AnsweredDrop(on, t.at(on), {refused ? t.refused : Outside("green.png")}, asked);
+                EXPECT_EQ(answered, refused ? Qt::IgnoreAction : Qt::CopyAction) << Told().toStdString();
+                EXPECT_TRUE(QFileInfo::exists(Outside("green.png")));
+                apptest::FlushDeletes();
+            }
+    EXPECT_TRUE(QFileInfo::exists(g_strLibrarianRoot + "Objects/green.png"));
+    EXPECT_TRUE(QFileInfo::exists(browsed + "/green.png"));
+    box.app->OnFileCloseAll();
+}
 
 TEST_F(LibrarianSaysWhy, ADropFromAnotherProgramGoesToTheNodeUnderThePointer) {
     ASSERT_TRUE(QDir().mkpath(Outside("")));

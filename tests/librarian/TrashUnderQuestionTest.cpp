@@ -4,7 +4,8 @@
 // | command     | meanwhile, from another program                    | result                                 |
 // |-------------|----------------------------------------------------|----------------------------------------|
 // | Empty Trash | a second entry and its record come in              | the asked one deleted, the new one kept, told |
-// | Empty Trash | the asked entry replaced by another of its name    | kept, told                             |
+// | Empty Trash | the asked entry replaced by another of its name    | kept with its record, told             |
+// | Empty Trash | the asked entry's state changed (chmod)            | kept with its record, told it changed  |
 // | Restore     | the entry removed under "Confirm File Replace"     | "no longer there"; the file in place stays, nothing trashed |
 // | Restore     | a folder put in the target's place under the same  | refused in words; the folder stays, not trashed |
 // | Restore     | (before) Path set to a link to the same folder     | restored                               |
@@ -63,39 +64,61 @@ struct TrashUnderQuestion : libtest::ItemListFixture {
 
 // Empty Trash (Del on Deleted Items in the tree), Yes, with the trash changed while it asked.
 TEST_F(TrashUnderQuestion, EmptyTrashDeletesOnlyWhatItAskedAbout) {
-    for (const bool replaced : {false, true}) {
-        SCOPED_TRACE(replaced ? "the asked entry replaced" : "a new entry came in");
+    enum class Meanwhile { arrived, replaced, changed };
+    for (const Meanwhile meanwhile : {Meanwhile::arrived, Meanwhile::replaced, Meanwhile::changed}) {
+        const char* what = meanwhile == Meanwhile::arrived    ? "a new entry came in"
+                           : meanwhile == Meanwhile::replaced ? "the asked entry replaced"
+                                                              : "the asked entry's state changed";
+        SCOPED_TRACE(what);
         box.prompts.messages.clear();
-        ShowFolder(replaced ? "Replaced" : "Arrived", {"gone.cur"});
+        ShowFolder(QString::number(static_cast<int>(meanwhile)), {"gone.cur"});
         const QString entry = DeleteIntoTrash("gone.cur");
         ASSERT_FALSE(entry.isEmpty());
         const QString record = QString(entry).replace(".del", "_del.ii");
         ShowTrash();
         int asked = 0;
-        QString newcomer;
+        QString kept;
         onDialog = [&](CVtDialog& d) {
             ASSERT_TRUE(dynamic_cast<CDialEmptyTrash*>(&d)) << d.windowTitle().toStdString();
             ++asked;
-            if (replaced) {
-                ASSERT_TRUE(QFile::remove(Trash() + '/' + entry));
-                orvtest::WriteText(orv::QStringToPath(Trash() + '/' + entry), "another program's");
-                newcomer = entry;
-            } else {
-                newcomer = QStringLiteral("file0000FFFF.del");
-                orvtest::WriteText(orv::QStringToPath(Trash() + '/' + newcomer), "mine");
-                orvtest::WriteText(orv::QStringToPath(Trash() + "/file0000FFFF_del.ii"), "record");
+            switch (meanwhile) {
+                case Meanwhile::replaced:
+                    ASSERT_TRUE(QFile::remove(Trash() + '/' + entry));
+                    orvtest::WriteText(orv::QStringToPath(Trash() + '/' + entry), "another program's");
+                    kept = entry;
+                    break;
+                case Meanwhile::changed:
+                    ASSERT_TRUE(QFile::setPermissions(Trash() + '/' + entry, QFile::ReadOwner | QFile::WriteOwner));
+                    kept = entry;
+                    break;
+                case Meanwhile::arrived:
+                    kept = QStringLiteral("file0000FFFF.del");
+                    orvtest::WriteText(orv::QStringToPath(Trash() + '/' + kept), "mine");
+                    orvtest::WriteText(orv::QStringToPath(Trash() + "/file0000FFFF_del.ii"), "record");
+                    break;
             }
             d.OnCommand(IDOK, BN_CLICKED, nullptr);
         };
         Type(Qt::Key_Delete);
         onDialog = {};
         EXPECT_EQ(asked, 1);
-        EXPECT_TRUE(QFileInfo::exists(Trash() + '/' + newcomer)) << "destroyed without being asked about";
-        if (!replaced) {
+        EXPECT_TRUE(QFileInfo::exists(Trash() + '/' + kept)) << "destroyed without being asked about";
+        if (meanwhile == Meanwhile::arrived) {
             EXPECT_TRUE(QFileInfo::exists(Trash() + "/file0000FFFF_del.ii"));
             EXPECT_FALSE(QFileInfo::exists(Trash() + '/' + entry));
+            EXPECT_FALSE(QFileInfo::exists(Trash() + '/' + record));
+            EXPECT_TRUE(Told().contains("came into")) << Told().toStdString();
+        } else {
+            // An item kept keeps its record: its name, folder and texts.
+            CExplorerElement kept;
+            kept.m_strPath = (Trash() + '/' + entry).toStdString();
+            EXPECT_TRUE(kept.ReadInfoFile()) << "its record was deleted";
+            EXPECT_EQ(kept.m_strFormerName, "gone.cur");
         }
-        EXPECT_FALSE(QFileInfo::exists(Trash() + '/' + record));
+        if (meanwhile == Meanwhile::changed) {
+            EXPECT_TRUE(Told().contains("changed while you were asked")) << Told().toStdString();
+            EXPECT_FALSE(Told().contains("came into")) << Told().toStdString();
+        }
         EXPECT_TRUE(Told().contains("while you were asked; it was not deleted")) << Told().toStdString();
         for (const QString& e : Entries()) QFile::remove(Trash() + '/' + e);
     }
@@ -136,7 +159,7 @@ TEST_F(TrashUnderQuestion, RestoreLooksAgainAfterTheReplaceQuestion) {
         if (folderInPlace) {
             EXPECT_TRUE(QFileInfo::exists(target + "/mywork.txt"));
             EXPECT_TRUE(QFileInfo::exists(Trash() + '/' + entry)) << "the entry stays in the trash";
-            EXPECT_TRUE(Told().contains("A folder of that name is there")) << Told().toStdString();
+            EXPECT_TRUE(Told().contains("cannot be written: it is a folder")) << Told().toStdString();
         } else {
             EXPECT_TRUE(Told().contains(libtest::GoneText("renamed.cur"))) << Told().toStdString();
             EXPECT_FALSE(Told().contains("Error while restoring")) << Told().toStdString();

@@ -722,14 +722,17 @@ TEST_F(CompileWizardTest, TextFilesThatCannotBeLoadedOrSavedSayWhy) {
     EXPECT_TRUE(QFileInfo(dir + "/folder.txt").isDir());
 }
 
-// A location whose folder cannot be made says why, not only that it could not.
+// A location whose folder cannot be made says why, not only that it could not, and says it as
+// the first page is left (Yes makes the folder at once), not after the other pages.
 TEST_F(CompileWizardTest, ALocationThatCannotBeMadeSaysWhy) {
     const QString file = apptest::Q(box.dir / "plain");
     orvtest::WriteText(orv::QStringToPath(file), "a file, not a folder");
     int firstPage = 0;
+    std::vector<int> pages;
     box.prompts.messageYesNoAnswer = kIdYes;  // make the folder
     // Next on every page, "Go and Compile!" on the last; the first page shown again is cancelled.
     SetModalDialogHook([&](CVtDialog& d) {
+        pages.push_back(d.GetTemplateId());
         if (d.GetTemplateId() == 1254 && ++firstPage > 1) {
             d.EndDialog(IDCANCEL);
             return;
@@ -749,9 +752,29 @@ TEST_F(CompileWizardTest, ALocationThatCannotBeMadeSaysWhy) {
     SetModalDialogHook({});
     box.prompts.messageYesNoAnswer = kIdNo;
     EXPECT_EQ(firstPage, 2);
+    EXPECT_EQ(pages, (std::vector<int>{1254, 1254})) << "refused on leaving the first page";
     EXPECT_TRUE(box.prompts.messages.filter(QStringLiteral("Unable to create the folder \"%1/sub\"").arg(file)).size() == 1 &&
                 box.prompts.messages.join('|').contains("Not a directory"))
         << box.prompts.messages.join('|').toStdString();
+
+    // A folder that can be made is there as soon as Yes is answered.
+    const QString made = apptest::Q(box.dir / "new" / "pkg");
+    bool thereOnPage2 = false;
+    SetModalDialogHook([&](CVtDialog& d) {
+        if (d.GetTemplateId() == 1254) {
+            d.SetDlgItemText(5328, "Setup");
+            d.SetDlgItemText(5447, made);
+            d.OnCommand(5494, 0, nullptr);
+            return;
+        }
+        thereOnPage2 = QFileInfo(made).isDir();
+        d.EndDialog(IDCANCEL);
+    });
+    box.prompts.messageYesNoAnswer = kIdYes;
+    library->OnCompilePackage();
+    SetModalDialogHook({});
+    box.prompts.messageYesNoAnswer = kIdNo;
+    EXPECT_TRUE(thereOnPage2);
 }
 
 // Page 1 refuses in words what is no file name for the package: a folder or a pipe already in

@@ -498,6 +498,60 @@ TEST_F(FileAssociationsFromTheMenu, OkKeepsATypeAnotherInstanceChanged) {
     EXPECT_TRUE(find(now, "cur")->IsAssociatedWithProgram()) << "the type ticked here";
 }
 
+// Two instances on one profile: the sheet opens on the types as their file holds them now (the
+// editor the other instance set), and OK writes field by field the viewer set here over the file
+// as it is then, so that the editor the other instance set while the sheet was open stays.
+TEST_F(FileAssociationsFromTheMenu, OkMergesTheFieldsOfATypeAnotherInstanceChanged) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QApplication::setActiveWindow(&box.Frame());
+    WaitForProgramMediaTypes();
+    const fs::path vtd = orv::QStringToPath(g_szDataFolder + kMediaTypesFileName);
+    const auto asTheOtherInstance = [&](const std::string& editor) {
+        std::vector<CMediaType> theirs = ReadMediaTypes(orvtest::ReadAll(vtd)).records;
+        for (CMediaType& t : theirs)
+            if (t.m_arrExtensions.front() == "cur") t.m_strEditCommand = editor;
+        ASSERT_TRUE(SaveMediaTypes(vtd, theirs));
+    };
+    asTheOtherInstance("/usr/bin/editorB %f");
+    PreferencesOk(box.Frame(), [&](CPropPageMediaFiles& page) {
+        Select(page, {"cur"});
+        EXPECT_EQ(Text(page, 5266), "/usr/bin/editorB %f") << "what the file holds now";
+        asTheOtherInstance("/usr/bin/editorC %f");
+        auto* viewer = qobject_cast<QLineEdit*>(page.GetDlgItem(5282));
+        viewer->setFocus();
+        viewer->selectAll();
+        QTest::keyClicks(viewer, "/usr/bin/viewerA %f");
+    });
+    const std::vector<CMediaType> now = ReadMediaTypes(orvtest::ReadAll(vtd)).records;
+    const auto cur = std::find_if(now.begin(), now.end(), [](const CMediaType& t) { return t.m_arrExtensions.front() == "cur"; });
+    ASSERT_NE(cur, now.end());
+    EXPECT_EQ(cur->m_strOpenCommand, "/usr/bin/viewerA %f") << "set here";
+    EXPECT_EQ(cur->m_strEditCommand, "/usr/bin/editorC %f") << "set by the other instance meanwhile";
+}
+
+// A types file the start could not read (cut short; root reads any file, so no mode 000): a type
+// ticked in the Preferences is not saved over it; the user is told and the file is left as it is.
+TEST_F(FileAssociationsFromTheMenu, OkLeavesATypesFileThatDoesNotReadAndSaysSo) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    WaitForProgramMediaTypes();
+    const fs::path vtd = orv::QStringToPath(g_szDataFolder + kMediaTypesFileName);
+    std::vector<uint8_t> cut = orvtest::ReadAll(vtd);
+    ASSERT_GT(cut.size(), 100u);
+    cut.resize(cut.size() - 7);
+    std::ofstream(vtd, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(cut.data()), std::streamsize(cut.size()));
+    box.Stop();
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QApplication::setActiveWindow(&box.Frame());
+    EXPECT_FALSE(ProgramMediaTypesUnread().isEmpty());
+    box.prompts.messages.clear();
+    PreferencesOk(box.Frame(), [](CPropPageMediaFiles& page) { ClickCheckBox(page, "htm"); });
+    const QString told = "The file types could not be saved in " + Q(vtd) + ": the file there could not be read";
+    EXPECT_TRUE(box.prompts.messages.join('|').contains(told)) << box.prompts.messages.join('|').toStdString();
+    EXPECT_EQ(orvtest::ReadAll(vtd), cut) << "left as it is";
+}
+
 TEST(DesktopEntries, ValuesAndExecLines) {
     const CDesktopEntry e = CDesktopEntry::Parse(
         "# c\n[Desktop Entry]\nName=A\\sB\\\\C\nName[fr]=X\nExec=\"/a b/p\" \"q\\\\\"r\" %f\nExec=second\n"

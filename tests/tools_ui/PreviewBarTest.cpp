@@ -56,8 +56,7 @@ protected:
     void ShowCursor(std::initializer_list<const CCursorObject*> frames, bool animated) {
         target.kind = PreviewTarget::Kind::cursor;
         target.animated = animated;
-        target.frames = frames;
-        target.current = 0;
+        target.SetFrames(frames);
     }
 };
 

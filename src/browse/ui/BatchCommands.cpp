@@ -61,6 +61,13 @@ public:
         std::lock_guard lock(m_mutex);
         m_files[why].push_back({orv::ToQString(GetFileNameFromPath(path)), orv::ToQString(cause)});
     }
+    // A file the batch could not write, named with the source it was made from: sources of one
+    // name (a.ico, a.png) make outputs of one name.
+    void AddUnwritten(const std::string& output, const std::string& source, const std::string& cause) {
+        const QString out = orv::ToQString(GetFileNameFromPath(output)), from = orv::ToQString(GetFileNameFromPath(source));
+        std::lock_guard lock(m_mutex);
+        m_files[unwritten].push_back({out == from ? out : AppFormat(62762, {out, from}), orv::ToQString(cause)});
+    }
     // A source that gave no picture, under what kept it from giving one.
     void AddUnread(const std::string& path) {
         std::string cause;
@@ -213,7 +220,7 @@ void CExplorerView::OnBatchCreateImages() {
         const std::string out = PlaceBatchOutput(files[i], kBatchImageExtensions[format], [&](const std::string& temp) {
             return WriteBatchImage(image, format, temp, gif, jp2);
         }, &why);
-        if (out.empty()) failures.Add(IntendedBatchOutput(files[i], kBatchImageExtensions[format]), BatchFailures::unwritten, why);
+        if (out.empty()) failures.AddUnwritten(IntendedBatchOutput(files[i], kBatchImageExtensions[format]), files[i], why);
     }, &job);
     failures.Report();
     m_pWatch->RequestCheck();
@@ -253,7 +260,7 @@ void CExplorerView::OnBatchCreateStaticCursors() {
         const std::string out = PlaceBatchOutput(files[i], "cur", [&](const std::string& temp) {
             return WriteCurFile(formats, temp);
         }, &why);
-        if (out.empty()) failures.Add(IntendedBatchOutput(files[i], "cur"), BatchFailures::unwritten, why);
+        if (out.empty()) failures.AddUnwritten(IntendedBatchOutput(files[i], "cur"), files[i], why);
     }, &job);
     failures.Report();
     m_pWatch->RequestCheck();
@@ -315,7 +322,7 @@ void CExplorerView::OnBatchCreateAnimatedCursors() {
             std::vector<uint8_t> bytes;
             return WriteAniToMemory(bytes, images, title, author) && orv::SaveCursorFileBytes(temp, bytes);
         }, &why);
-        if (out.empty()) failures.Add(intended.empty() ? files[i] : intended, BatchFailures::unwritten, why);
+        if (out.empty()) failures.AddUnwritten(intended.empty() ? files[i] : intended, files[i], why);
     }, &job);
     failures.Report();
     m_pWatch->RequestCheck();

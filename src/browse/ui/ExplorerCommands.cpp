@@ -168,8 +168,13 @@ void CExplorerView::RenameListedAsSeries(const std::vector<ListedEntry>& entries
     if (!failed.empty()) {
         done.insert(gone.begin(), gone.end());
         const auto from = std::find_if(entries.begin(), entries.end(), [&](const ListedEntry& e) { return !done.count(e.path); });
-        const std::string said = from == entries.end() ? RenameFailureText(failed, error)
-                                                       : RenameFailureText(from->path, GetFileNameFromPath(failed), error);
+        std::string said = from == entries.end() ? RenameFailureText(failed, error)
+                                                 : RenameFailureText(from->path, GetFileNameFromPath(failed), error);
+        // The series stops there: the user reads which items it left as they were.
+        std::string left;
+        for (const ListedEntry& e : entries)
+            if (!done.count(e.path)) left += (left.empty() ? "" : ", ") + GetFileNameFromPath(e.path);
+        if (!left.empty()) said += "\n" + orv::FormatText(orv::LoadString(62761), {left});
         AfxMessageBox(orv::ToQString(said), MB_ICONHAND);
     }
     if (std::any_of(entries.begin(), entries.end(), [](const ListedEntry& e) { return e.folder; })) m_bTreeRefreshNeeded = true;

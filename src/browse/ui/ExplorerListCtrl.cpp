@@ -133,8 +133,9 @@ CExplorerListCtrl::CExplorerListCtrl(IExplorerListOwner* owner, QWidget* parent)
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         // Whole rows, as SelectedRows() and the drag read them; a list view alone selects one cell.
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        // F2 renames; so does a click on the name of the item already selected (TrackRenameClick).
-        view->setEditTriggers(QAbstractItemView::EditKeyPressed);
+        // Names are edited by Rename (F6) and a click on the name of the item already selected
+        // (TrackRenameClick) alone: F2 goes on to the frame's Preferences.
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
@@ -582,17 +583,19 @@ void CExplorerListCtrl::OnColumnClick(int column) {
     SetSortOrder(column, order, true);
 }
 
-void CExplorerListCtrl::DropFiles(const std::vector<std::string>& dropped) {
+bool CExplorerListCtrl::DropFiles(const std::vector<std::string>& dropped) {
     setFocus();
     std::vector<std::string> paths = dropped;
-    if (m_pOwner && !m_pOwner->FilterDroppedFiles(paths)) return;
+    if (m_pOwner && !m_pOwner->FilterDroppedFiles(paths)) return false;
     if (paths.empty()) {
         AppMessageBoxId(55607, MB_ICONHAND);
-        return;
+        return false;
     }
-    RunExplorerFileOperation(this, paths, m_strCurrentFolder, false, true);
+    std::vector<std::pair<std::string, std::string>> placed;
+    RunExplorerFileOperation(this, paths, m_strCurrentFolder, false, true, &placed);
     CurrentView()->setFocus();
     if (m_pOwner) m_pOwner->OnFilesAdded();
+    return !placed.empty();
 }
 
 bool CExplorerListCtrl::eventFilter(QObject* watched, QEvent* event) {
@@ -605,8 +608,7 @@ bool CExplorerListCtrl::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
         auto* drag = static_cast<QDropEvent*>(event);
         if (!drag->mimeData()->hasUrls() || m_strCurrentFolder.empty()) return false;
-        drag->setDropAction(Qt::CopyAction);
-        drag->accept();
+        AnswerDrop(drag, true);
         return true;
     }
     if (event->type() == QEvent::Drop) {
@@ -615,9 +617,7 @@ bool CExplorerListCtrl::eventFilter(QObject* watched, QEvent* event) {
         std::vector<std::string> paths;
         for (const QUrl& url : drop->mimeData()->urls())
             if (url.isLocalFile()) paths.push_back(orv::LocalFilePath(url));
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        DropFiles(paths);
+        AnswerDrop(drop, DropFiles(paths));
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -123,7 +123,8 @@ public:
     // (a second commit, as Enter's, queued). The list then takes the focus.
     void AfterRenameEdit(std::function<void()> then);
     // Files dropped from other programs: copied into the shown folder, renamed on collision.
-    void DropFiles(const std::vector<std::string>& paths);
+    // True when anything was copied in.
+    bool DropFiles(const std::vector<std::string>& paths);
 
     IExplorerListOwner* Owner() const { return m_pOwner; }
 

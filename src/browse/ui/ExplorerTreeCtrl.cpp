@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <QFileIconProvider>
 #include <QStandardPaths>
@@ -92,6 +94,8 @@ CExplorerTreeCtrl::CExplorerTreeCtrl(QWidget* parent) : QTreeView(parent), m_pMo
     });
     connect(itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] { m_bNewFolderCommitted = true; });
     connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EndEditing(); });
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this] { StopFollowingSelected(); });
     connect(&m_watch, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) { FolderChanged(path); });
     FillTreeRoot();
 }
@@ -212,7 +216,7 @@ bool CExplorerTreeCtrl::SelectPath(const QString& folder0) {
         item = next;
     }
     setCurrentIndex(item->index());
-    scrollTo(item->index());
+    ScrollToSelected();
     return true;
 }
 
@@ -233,7 +237,7 @@ bool CExplorerTreeCtrl::SelectTreePath(const QString& treePath, bool expand) {
     if (!item) return false;
     setCurrentIndex(item->index());
     if (expand) setExpanded(item->index(), true);
-    scrollTo(item->index());
+    ScrollToSelected();
     return true;
 }
 
@@ -369,15 +373,11 @@ bool CExplorerTreeCtrl::SelectedIsTopLevel() const {
 }
 
 void CExplorerTreeCtrl::dragEnterEvent(QDragEnterEvent* event) {
-    if (!event->mimeData()->hasUrls() || !onFilesDropped) return event->ignore();
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    AnswerDrop(event, event->mimeData()->hasUrls() && onFilesDropped);
 }
 
 void CExplorerTreeCtrl::dragMoveEvent(QDragMoveEvent* event) {
-    if (!event->mimeData()->hasUrls() || !onFilesDropped) return event->ignore();
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    AnswerDrop(event, event->mimeData()->hasUrls() && onFilesDropped);
 }
 
 void CExplorerTreeCtrl::dropEvent(QDropEvent* event) {
@@ -385,9 +385,33 @@ void CExplorerTreeCtrl::dropEvent(QDropEvent* event) {
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths.push_back(orv::LocalFilePath(url));
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    onFilesDropped(paths);
+    AnswerDrop(event, onFilesDropped(paths));
+}
+
+void CExplorerTreeCtrl::ScrollToSelected() {
+    m_bFollowSelected = true;
+    scrollTo(currentIndex());
+}
+
+void CExplorerTreeCtrl::updateGeometries() {
+    QTreeView::updateGeometries();
+    if (!m_bFollowSelected || m_bFollowPending) return;
+    // After the layout that called this is done: scrolling within it would lay the tree out again.
+    m_bFollowPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bFollowPending = false;
+        if (m_bFollowSelected && currentIndex().isValid()) scrollTo(currentIndex());
+    });
+}
+
+void CExplorerTreeCtrl::mousePressEvent(QMouseEvent* event) {
+    StopFollowingSelected();
+    QTreeView::mousePressEvent(event);
+}
+
+void CExplorerTreeCtrl::wheelEvent(QWheelEvent* event) {
+    StopFollowingSelected();
+    QTreeView::wheelEvent(event);
 }
 
 void CExplorerTreeCtrl::focusInEvent(QFocusEvent* event) {

@@ -57,7 +57,8 @@ public:
     std::function<void()> onFocused;
     // Local files dropped from other programs (handed to the list, which copies them into the
     // folder it shows).
-    std::function<void(const std::vector<std::string>& paths)> onFilesDropped;
+    // Files of another program's drop: true when anything was copied.
+    std::function<bool(const std::vector<std::string>& paths)> onFilesDropped;
 
     // Drags of files onto its nodes.
     uint32_t identify(int message) const override {
@@ -68,6 +69,9 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void updateGeometries() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -79,6 +83,11 @@ private:
     QStandardItem* AddFolderItem(QStandardItem* parent, const QString& name, const QString& path);
     // The children of the filled items of that folder follow what the disk now holds.
     void FolderChanged(const QString& path);
+
+    // The selected folder is brought into sight, and kept there whenever the tree is laid out
+    // again (the window may get its size late), until the user scrolls or clicks the tree.
+    void ScrollToSelected();
+    void StopFollowingSelected() { m_bFollowSelected = false; }
 
     void EndNewFolder();
     void EndRename();
@@ -93,4 +102,6 @@ private:
     QStandardItem* m_pRenameItem = nullptr;
     QString m_strRenameOld;
     bool m_bNewFolderCommitted = false;
+    bool m_bFollowSelected = false;
+    bool m_bFollowPending = false;
 };

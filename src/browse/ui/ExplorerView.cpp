@@ -100,7 +100,7 @@ CExplorerView::CExplorerView()
     });
     m_wndTree->onFilesDropped = [this](const std::vector<std::string>& paths) {
         m_wndList->CurrentView()->setFocus();
-        m_wndList->DropFiles(paths);
+        return m_wndList->DropFiles(paths);
     };
     connect(&m_fsWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_pWatch->RequestCheck(); });
     m_fillClock.start();

@@ -29,6 +29,7 @@
 #include "platform/core/StringTable.h"
 #include "settings/AppTexts.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "ui/WinStyles.h"
 #include "util/FileOperations.h"
 #include "util/FileUtils.h"
@@ -38,13 +39,18 @@ namespace {
 
 constexpr qint64 kProgressShowMs = 400;
 
-// Yes replaces, No skips the item, Cancel stops the operation.
+// Yes replaces, No skips the item, Cancel stops the operation. What is there after the answer is
+// what the question showed, else it is asked about again; a folder or a file made read-only
+// meanwhile is refused in words and skipped.
 FileOperationUi::Clash AskReplaceFile(const std::string& target) {
-    switch (AfxMessageBox(AppFormat(55279, {orv::ToQString(target)}), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
-        case IDYES: return FileOperationUi::Clash::Replace;
-        case IDNO: return FileOperationUi::Clash::Skip;
-        default: return FileOperationUi::Clash::Cancel;
-    }
+    int last = 0;  // the user's last answer; none when refused before asking
+    COverwriteTarget place(orv::ToQString(target));
+    const TargetAnswer answer = place.Settle([&last](const QString& path) {
+        return last = AfxMessageBox(AppFormat(55279, {path}), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    });
+    if (answer == TargetAnswer::write) return FileOperationUi::Clash::Replace;
+    if (answer == TargetAnswer::other || last == 0 || last == IDYES) return FileOperationUi::Clash::Skip;
+    return FileOperationUi::Clash::Cancel;
 }
 
 // What the worker reports; read by the interface thread on its timer.

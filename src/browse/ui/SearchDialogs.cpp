@@ -158,14 +158,15 @@ void LimitSearchText(CVtDialog& dialog, int id) {
     if (auto* text = qobject_cast<QLineEdit*>(dialog.GetDlgItem(id))) text->setMaxLength(100);
 }
 
-// After a search: a stopped one shows its results only when asked; none found says so.
-void ShowSearchResults(CDialSearching& progress, bool computer) {
+// After a search of `folder`: a stopped one shows its results only when asked; none found says so,
+// or why the folder could not be searched.
+void ShowSearchResults(CDialSearching& progress, bool computer, const QString& folder) {
     const bool stopped = progress.State().IsStopped();
     g_astrFoundFiles = progress.State().TakeFound();
     if (stopped && (g_astrFoundFiles.empty() || AppMessageBoxId(55170, MB_YESNO | MB_ICONQUESTION) != IDYES)) return;
     if (g_astrFoundFiles.empty()) {
-        if (const int refused = progress.State().FolderRefused(); refused && computer)
-            AppMessageBox(AppFormat(62623, {g_settings.ComputerLookIn,
+        if (const int refused = progress.State().FolderRefused())
+            AppMessageBox(AppFormat(62623, {folder,
                                             QString::fromStdString(std::generic_category().message(refused))}),
                           MB_ICONEXCLAMATION);
         else
@@ -388,7 +389,7 @@ void OnSearchComputer(QWidget* parent) {
 
     CDialSearchingComputer progress(parent);
     progress.Run([criteria](CSearchState& state) { RunComputerSearch(criteria, state); });
-    ShowSearchResults(progress, true);
+    ShowSearchResults(progress, true, g_settings.ComputerLookIn);
 }
 
 CDialSearchingComputer::CDialSearchingComputer(QWidget* parent) : CDialSearching(SearchingComputerTemplate(), parent) {}
@@ -459,7 +460,7 @@ void OnSearchLibrarian(QWidget* parent) {
     criteria.librarianRoot = orv::ToStdString(g_strLibrarianRoot);
     CDialSearchingLibrarian progress(parent);
     progress.Run([criteria](CSearchState& state) { RunLibrarianSearch(criteria, state); });
-    ShowSearchResults(progress, false);
+    ShowSearchResults(progress, false, find.m_strFolder);
 }
 
 

@@ -466,26 +466,8 @@ bool CSearchView::HasSelectionToPrint() const {
 }
 
 bool CSearchView::RowsToPrintStillThere() {
-    std::vector<std::string> gone;
-    CExplorerListModel* model = m_wndList->Model();
-    for (const CExplorerElement* e : SearchPrintItems(*m_wndList, m_bPrintSelection)) {
-        const std::string path = e->m_strPath;
-        if (IsListedEntryGone({path, false})) {
-            gone.push_back(path);
-            continue;
-        }
-        // Rewritten or cut meanwhile: printed as it is now, not with its old size and picture.
-        std::unique_ptr<CExplorerElement> now = CreateExplorerElementForPath(path, m_wndList->m_fill);
-        if (now && (now->m_dwSize != e->m_dwSize || now->m_nDosDate != e->m_nDosDate || now->m_nDosTime != e->m_nDosTime))
-            model->ReplaceRow(model->RowOfPath(path), std::move(now));
-    }
-    if (!gone.empty()) {
-        DropRowsOf(gone);
-        AfxMessageBox(orv::ToQString(EntriesGoneText(gone)), MB_ICONEXCLAMATION);
-    }
-    if (!SearchPrintItems(*m_wndList, m_bPrintSelection).empty()) return true;
-    if (gone.empty()) AppMessageBoxId(55618, 0);
-    return false;
+    return PrintRowsStillThere(*m_wndList, [this] { return SearchPrintItems(*m_wndList, m_bPrintSelection); },
+                               [this] { CountSelection(); });
 }
 
 void CSearchView::AddPrintCommands() {

@@ -14,7 +14,11 @@
 #include "devices/PrintJob.h"
 #include "browse/ExplorerColumns.h"
 #include "browse/ExplorerElement.h"
+#include "browse/ExplorerFill.h"
+#include "browse/ListedEntries.h"
 #include "browse/ThumbnailPrintLayout.h"
+#include "browse/ui/ExplorerListCtrl.h"
+#include "browse/ui/ExplorerListModel.h"
 #include "browse/ui/ExplorerView.h"
 #include "cursor/FilePreview.h"
 #include "cursor/IconGroup.h"
@@ -227,6 +231,34 @@ int PrintThumbnailSheets(QPrinter& printer, const ThumbnailPrintJob& job) {
                        [&](QPainter& p, int pageNumber) { PaintThumbnailPage(p, page.size(), dpi, own, pageNumber); });
 }
 
+bool PrintRowsStillThere(CExplorerListCtrl& list, const std::function<std::vector<const CExplorerElement*>()>& rows,
+                         const std::function<void()>& dropped) {
+    std::vector<std::string> gone;
+    std::vector<int> goneRows;
+    CExplorerListModel* model = list.Model();
+    for (const CExplorerElement* e : rows()) {
+        const std::string path = e->m_strPath;
+        if (IsListedEntryGone({path, false})) {
+            gone.push_back(path);
+            goneRows.push_back(model->RowOfPath(path));
+            continue;
+        }
+        // Rewritten or cut meanwhile: printed as it is now, not with its old size and picture.
+        std::unique_ptr<CExplorerElement> now = CreateExplorerElementForPath(path, list.m_fill);
+        if (now && (now->m_dwSize != e->m_dwSize || now->m_nDosDate != e->m_nDosDate || now->m_nDosTime != e->m_nDosTime))
+            model->ReplaceRow(model->RowOfPath(path), std::move(now));
+    }
+    if (!gone.empty()) {
+        std::erase(goneRows, -1);
+        list.RemoveRows(std::move(goneRows));
+        if (dropped) dropped();
+        AfxMessageBox(orv::ToQString(EntriesGoneText(gone)), MB_ICONEXCLAMATION);
+    }
+    if (!rows().empty()) return true;
+    if (gone.empty()) AppMessageBoxId(55618, 0);
+    return false;
+}
+
 QString ExplorerThumbnailLineThree(const CExplorerElement& item) {
     int kind = 0;
     const int category = GetFileCategory(item.m_strPath, &kind);
@@ -311,6 +343,8 @@ void CExplorerView::OnFilePrint(bool withDialog) {
         return;
     }
     if (withDialog && !AskThumbnailPrinter(printer, this)) return;
+    // The print dialog may have stayed open long: files removed or rewritten meanwhile.
+    if (!PrintRowsStillThere(*m_wndList, [this] { return PrintableItems(); })) return;
     PrintThumbnails(printer, false);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CExplorerElement;
+class CExplorerListCtrl;
 class QPainter;
 class QPrinter;
 class QSize;
@@ -31,6 +32,14 @@ struct ThumbnailPrintJob {
 int PrintThumbnailSheets(QPrinter& printer, const ThumbnailPrintJob& job);
 // One page painted on a printable area of `page` device units at `dpi`.
 void PaintThumbnailPage(QPainter& painter, QSize page, int dpi, const ThumbnailPrintJob& job, int pageNumber);
+
+// The rows about to print, looked at again after a question that may have stayed open long (the
+// print dialog): those whose file is no longer there leave the list (`dropped` runs then) and are
+// named in one message; files rewritten meanwhile are read again, so that the sheet shows them as
+// they are now. `rows` gives the rows to print as the list holds them. True while any is left;
+// with none left and none named, "No item to print." is said.
+bool PrintRowsStillThere(CExplorerListCtrl& list, const std::function<std::vector<const CExplorerElement*>()>& rows,
+                         const std::function<void()>& dropped = {});
 
 // The File Browser's third line: load error, picture size and depth, format or frame count.
 QString ExplorerThumbnailLineThree(const CExplorerElement& item);

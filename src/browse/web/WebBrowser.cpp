@@ -39,10 +39,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <deque>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -172,7 +176,9 @@ namespace {
 constexpr uint32_t kQuitWhilePrinting = 62787;
 constexpr uint32_t kPagePrintFailed = 62788;
 constexpr uint32_t kPrintsEnding = 62864;
-QStringList PrintsTargets(const CWebBrowserPrints& prints);
+constexpr uint32_t kPrintsQuitAfter = 62865;
+QStringList PrintsTargets(const CWebBrowserPrints& prints, bool stoppedToo);
+bool PrintsStopped(const CWebBrowserPrints& prints);
 constexpr uint32_t kPagePrinting = 62863;
 
 std::vector<CWebBrowserPrints*>& PrintsUnderWay() {
@@ -180,41 +186,89 @@ std::vector<CWebBrowserPrints*>& PrintsUnderWay() {
     return busy;
 }
 
+// The views of closed pages that still print, out of sight.
+std::vector<QPointer<QWebEngineView>>& OrphanViews() {
+    static std::vector<QPointer<QWebEngineView>> views;
+    return views;
+}
+
+// What the end of the program does when the engine still prints past the deadline: the program
+// ends at once, its documents closed and its settings written, without tearing the engine down
+// under a page that it cannot interrupt.
+void EndProgramNow() {
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+std::function<void()>& PrintsOutlived() {
+    static std::function<void()> outlived = EndProgramNow;
+    return outlived;
+}
+
+std::chrono::milliseconds& StoppedPrintsDeadline() {
+    static std::chrono::milliseconds deadline = std::chrono::minutes(2);
+    return deadline;
+}
+
 // What a print writes into: its file, or the printer's name.
 QString PrintTarget(const QPrinter& printer) {
     return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
 }
 
-// The program ends once the prints it still runs have ended: a print that was stopped cannot be
-// interrupted inside the engine, which is let to end it before the page goes.
+// The program ends once the prints it still runs have ended: it has closed its documents and
+// written its settings, and holds every window meanwhile. The prints the user waits for can still
+// be stopped from there; a print that was stopped cannot be interrupted inside the engine (ending
+// its page or its helper process breaks the engine), which is let to end it for a while. A print
+// that outlives that ends with the program, which then does not tear the engine down under it.
 void FinishPrintsBeforeQuitting() {
-    if (PrintsUnderWay().empty()) return;
-    const QDeadlineTimer deadline(std::chrono::minutes(2));
-    // Said while it lasts: the program is not gone yet because the engine still ends a print.
+    if (PrintsUnderWay().empty() && OrphanViews().empty()) return;
+    std::optional<QDeadlineTimer> deadline;
+    const auto allStopped = [] {
+        return std::all_of(PrintsUnderWay().begin(), PrintsUnderWay().end(), [](const CWebBrowserPrints* p) { return PrintsStopped(*p); });
+    };
+    // Said while it lasts: the program is not gone yet because prints still run.
     std::unique_ptr<CPrintProgress> shown;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        shown = std::make_unique<CPrintProgress>(nullptr, QString(), 1, false);
+    const auto say = [&] {
+        if (!shown) return;
         QStringList targets;
-        for (const CWebBrowserPrints* prints : PrintsUnderWay()) targets << PrintsTargets(*prints);
-        shown->SetUncounted(orv::ToQString(orv::LoadMessageText(kPrintsEnding)).arg(targets.join(QLatin1Char('\n'))));
-        // Nothing is left to stop: the wait has no Cancel.
-        if (auto* buttons = shown->findChild<QDialogButtonBox*>()) buttons->hide();
+        for (const CWebBrowserPrints* prints : PrintsUnderWay()) targets << PrintsTargets(*prints, true);
+        const bool waited = !allStopped();
+        shown->SetUncounted(orv::ToQString(orv::LoadMessageText(waited ? kPrintsQuitAfter : kPrintsEnding)).arg(targets.join(QLatin1Char('\n'))));
+        // Prints the user waits for can still be stopped; stopped ones leave nothing to stop.
+        if (auto* buttons = shown->findChild<QDialogButtonBox*>()) buttons->setVisible(waited);
+    };
+    if (!PrintsUnderWay().empty() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        shown = std::make_unique<CPrintProgress>(nullptr, QString(), 1, false);
         // The documents are closed and the settings written: nothing may start meanwhile (a
         // document opened now would go without a question), so the wait holds every window.
         shown->setWindowModality(Qt::ApplicationModal);
-        // It stays until the end, whatever closes it (Esc, its close box, a signal's end).
+        // Cancel stops the prints; the window stays until the end, whatever closes it (Esc, its
+        // close box, a signal's end).
+        QObject::connect(shown.get(), &QDialog::rejected, shown.get(), [] { StopWebPrints(); });
         QObject::connect(shown.get(), &QDialog::finished, shown.get(), [window = shown.get()] {
             QTimer::singleShot(0, window, [window] { window->show(); });
         });
+        say();
         shown->show();
     }
     QEventLoop loop;
     QTimer poll;
+    bool wasStopped = false;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (PrintsUnderWay().empty() || deadline.hasExpired()) loop.quit();
+        if (PrintsUnderWay().empty()) return loop.quit();
+        const bool stopped = allStopped();
+        if (stopped && !deadline) deadline = QDeadlineTimer(StoppedPrintsDeadline());
+        if (stopped != wasStopped) say();
+        wasStopped = stopped;
+        if (deadline && deadline->hasExpired()) loop.quit();
     });
     poll.start(50);
-    loop.exec();
+    if (!PrintsUnderWay().empty()) loop.exec();
+    shown.reset();
+    if (!PrintsUnderWay().empty()) return PrintsOutlived()();
+    // The views that printed go before the engine is torn down.
+    for (const QPointer<QWebEngineView>& view : std::vector<QPointer<QWebEngineView>>(OrphanViews())) delete view.data();
+    OrphanViews().clear();
 }
 
 // The number of pages of a PDF the engine made (its page objects).
@@ -284,6 +338,8 @@ public:
     }
     ~CWebBrowserPrints() override {
         HideProgress();
+        // The engine's worker may still paint on the printer of a print under way.
+        RetirePrinter(std::move(m_printing), KeepPrinter::always);
         SetBusy(false);
     }
     void Add(std::unique_ptr<QPrinter> printer) {
@@ -295,12 +351,13 @@ public:
     // The control goes while the page prints: the view, hidden, finishes the prints first.
     void KeepViewUntilDone() {
         m_bOrphan = true;
+        OrphanViews().emplace_back(m_pView);
         Next();
     }
-    // What the prints write into, the one under way first.
-    QStringList Targets() const {
+    // What the prints write into, the one under way first; a stopped one only with `stoppedToo`.
+    QStringList Targets(bool stoppedToo) const {
         QStringList targets;
-        if (m_printing) targets << m_strTarget;
+        if (m_printing && (stoppedToo || !m_bStopped)) targets << m_strTarget;
         for (const auto& printer : m_pending) targets << PrintTarget(*printer);
         return targets;
     }
@@ -314,6 +371,8 @@ public:
         HideProgress();
         Next();
     }
+    // Nothing is left but a print that was stopped.
+    bool OnlyStopped() const { return m_pending.empty() && (!m_printing || m_bStopped); }
     // Stops the prints of every page.
     static void StopAll() {
         for (CWebBrowserPrints* prints : std::vector<CWebBrowserPrints*>(PrintsUnderWay())) prints->Stop();
@@ -339,7 +398,10 @@ private:
                     return false;
                 }
                 QStringList targets;
-                for (const CWebBrowserPrints* prints : PrintsUnderWay()) targets << prints->Targets();
+                for (const CWebBrowserPrints* prints : PrintsUnderWay()) targets << prints->Targets(false);
+                // Prints the user stopped are no question: the program ends once the engine has
+                // ended them.
+                if (targets.isEmpty()) return QObject::eventFilter(watchedObject, event);
                 const QString text =
                     orv::ToQString(orv::LoadMessageText(kQuitWhilePrinting)).arg(targets.join(QLatin1Char('\n')));
                 // The prints end while the question is up: it is answered as waiting (for nothing).
@@ -369,13 +431,10 @@ private:
                 }
                 // Nothing prints any more: nothing to wait for or to stop.
                 if (PrintsUnderWay().empty()) return QObject::eventFilter(watchedObject, event);
-                if (answer == IDNO) {
-                    StopAll();
-                    return false;
-                }
-                s_bQuitWhenDone = true;
-                event->ignore();
-                return true;
+                if (answer == IDNO) StopAll();
+                // Yes: the program closes as asked, and once its documents are closed it holds
+                // every window until the prints have ended (FinishPrintsBeforeQuitting).
+                return false;
             }
         };
         g_pMainFrame->installEventFilter(new Guard(g_pMainFrame));
@@ -555,13 +614,6 @@ private:
         auto& all = PrintsUnderWay();
         all.erase(std::remove(all.begin(), all.end(), this), all.end());
         if (busy) all.push_back(this);
-        // The user chose to quit once the prints had ended.
-        if (all.empty() && s_bQuitWhenDone && g_pMainFrame) {
-            s_bQuitWhenDone = false;
-            QTimer::singleShot(0, g_pMainFrame, [] {
-                if (g_pMainFrame) g_pMainFrame->close();
-            });
-        }
     }
 
     // How long a printer the view's worker may still paint on outlives its print.
@@ -589,7 +641,6 @@ private:
         poll->start(200);
     }
 
-    static inline bool s_bQuitWhenDone = false;
     QWebEngineView* m_pView;
     QPointer<CPrintProgress> m_pProgress;
     std::unique_ptr<QPrinter> m_printing;
@@ -610,8 +661,14 @@ private:
 
 void StopWebPrints() { CWebBrowserPrints::StopAll(); }
 
+void SetStoppedPrintsDeadline(std::chrono::milliseconds deadline, std::function<void()> outlived) {
+    StoppedPrintsDeadline() = deadline;
+    PrintsOutlived() = outlived ? std::move(outlived) : std::function<void()>(EndProgramNow);
+}
+
 namespace {
-QStringList PrintsTargets(const CWebBrowserPrints& prints) { return prints.Targets(); }
+QStringList PrintsTargets(const CWebBrowserPrints& prints, bool stoppedToo) { return prints.Targets(stoppedToo); }
+bool PrintsStopped(const CWebBrowserPrints& prints) { return prints.OnlyStopped(); }
 }  // namespace
 
 void SetWebBrowserNewWindow(WebBrowserNewWindow open) { WebBrowserNewWindowStore() = std::move(open); }

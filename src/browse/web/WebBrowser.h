@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -29,6 +30,10 @@ bool IsWebBrowserSchemeAllowed(const QUrl& url);
 // Stops the prints of every page: those not begun are dropped, the one under way ends without
 // leaving a file (for an end of the program that does not wait for them).
 void StopWebPrints();
+// How long the end of the program lets the engine end prints that were stopped (two minutes), and
+// what it does when they outlive that (`outlived`, when given; by default the program ends at once,
+// its documents closed and its settings written, since the engine cannot be torn down under them).
+void SetStoppedPrintsDeadline(std::chrono::milliseconds deadline, std::function<void()> outlived = {});
 
 class CWebBrowser;
 // Opens a browser window of its own for a page that asks for a new window and returns its control,

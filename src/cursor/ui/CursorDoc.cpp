@@ -29,6 +29,7 @@
 #include "platform/core/Progress.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
@@ -412,7 +413,7 @@ bool CCursorDoc::ConfirmStaticFromAnimation(const QString& path) {
     return AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-int CCursorDoc::AskOverwriteCursorFile(const QString& path) {
+int AskOverwriteCursorFile(const QString& path) {
     std::string size, date;
     GetFileSizeAndDate(orv::QStringToPath(path), size, date);
     const QString sizeLine = Text(IDS_SIZE_LABEL) + QLatin1Char(' ') + orv::ToQString(size);
@@ -444,36 +445,35 @@ bool CCursorDoc::DoSave(const QString& path, bool replace) {
     std::function<void()> keepFolders;
     if (fromDialog && GetCursorDocHooks().keepSaveFolders) keepFolders = GetCursorDocHooks().keepSaveFolders();
     if (fromDialog) {
-        const QString ext = m_bAnimated ? QStringLiteral("ani") : QStringLiteral("cur");
         name = GetPathName();
         // A downloaded cursor's title is its file name, extension and all.
         if (name.isEmpty() && replace)
-            name = orv::ToQString(StripKnownExtension(orv::ToStdString(GetTitle()))) + QLatin1Char('.') + ext;
-        const CursorDocHooks& hooks = GetCursorDocHooks();
-        for (;;) {
-            const uint32_t caption = CursorSaveAsActive ? IDS_SAVE_CURSOR_AS : IDS_SAVE_CURSOR;
-            const uint32_t filter = m_bAnimated ? IDS_ANIMATED_CURSOR_FILTER : IDS_STATIC_CURSOR_FILTER;
-            const bool chosen = hooks.saveAsDialog ? hooks.saveAsDialog(name, caption, filter, ext)
-                                                   : DefaultCursorSaveAsDialog(name, caption, filter, ext);
-            if (!chosen) return false;
-            if (!QFileInfo::exists(name)) break;
-            const int answer = AskOverwriteCursorFile(name);
-            if (answer == IDYES) break;
-            if (answer != IDNO) return false;
-        }
+            name = orv::ToQString(StripKnownExtension(orv::ToStdString(GetTitle()))) + QLatin1Char('.') +
+                   (m_bAnimated ? QStringLiteral("ani") : QStringLiteral("cur"));
     }
-
-    // The name as it was settled: a file put there while the questions below are open is asked
-    // about again.
-    const DiskFileStamp settled = fromDialog ? ReadDiskFileStamp(name) : DiskFileStamp{};
-    if (!ConfirmStaticFromAnimation(name)) return false;
-    if (!ConfirmInverseOnTables(before)) return false;
-    // Its own file, changed by another program since it was read or saved here, is written over
-    // only on Yes.
-    if (fromDialog ? IsChangedSince(settled, name) && AskOverwriteCursorFile(name) != IDYES
-                   : !ConfirmOverwriteChangedFile(name)) {
+    const OverwriteQuestion ask = AskOverwriteCursorFile;
+    for (;;) {
+        // The name as the question showed it: what another program does there while the questions
+        // below are open is asked about again right before the write.
+        COverwriteTarget target(name);
+        if (fromDialog && !ChooseOverwriteTarget(target, name, [this](QString& chosen) {
+                const QString ext = m_bAnimated ? QStringLiteral("ani") : QStringLiteral("cur");
+                const uint32_t caption = CursorSaveAsActive ? IDS_SAVE_CURSOR_AS : IDS_SAVE_CURSOR;
+                const uint32_t filter = m_bAnimated ? IDS_ANIMATED_CURSOR_FILTER : IDS_STATIC_CURSOR_FILTER;
+                const CursorDocHooks& hooks = GetCursorDocHooks();
+                return hooks.saveAsDialog ? hooks.saveAsDialog(chosen, caption, filter, ext)
+                                          : DefaultCursorSaveAsDialog(chosen, caption, filter, ext);
+            }, ask))
+            return false;
+        if (!ConfirmStaticFromAnimation(name)) return false;
+        if (!ConfirmInverseOnTables(before)) return false;
+        // Its own file, changed by another program since it was read or saved here, is written
+        // over only on Yes.
+        const TargetAnswer answer = fromDialog ? target.Confirm(ask)
+                                   : ConfirmOverwriteChangedFile(name) ? TargetAnswer::write : TargetAnswer::stop;
+        if (answer == TargetAnswer::write) break;
         RestorePictures(before);
-        return false;
+        if (answer == TargetAnswer::stop) return false;
     }
     const bool wasAnimated = m_bAnimated;
     {

@@ -174,12 +174,14 @@ private:
     // The formats of the static cursor last written from the animation; the document takes them
     // once the write has succeeded, so that the window shows what the file holds.
     CursorObjectList m_staticFromAnimation;
-    // "Overwrite this Cursor file?" with the file's size and date: IDYES, IDNO, or a stop.
-    static int AskOverwriteCursorFile(const QString& path);
     // A save that failed leaves the window as it was: the recoloured pictures come back.
     void RestorePictures(PicturesBefore& before);
     void FillFromContainer(CCursorContainer* container, int item, QString* name);
 };
+
+// "Overwrite this Cursor file?" with the file's size and date: IDYES, IDNO, or a stop. The
+// question a COverwriteTarget asks before a cursor is written over a file.
+int AskOverwriteCursorFile(const QString& path);
 
 // The document the two cursor templates create (static or animated).
 CDocument* CreateCursorDocument(bool animated);

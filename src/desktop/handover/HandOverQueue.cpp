@@ -35,6 +35,11 @@ void CHandOverQueue::Add(const QString& folder, const QStringList& args, bool ex
     if (!m_bScheduled) OpenPending();
 }
 
+void CHandOverQueue::AddDropped(const QStringList& paths) {
+    m_pending.push_back({QString(), paths, true, true});
+    if (m_nHolds == 0) OpenLater(0);
+}
+
 void CHandOverQueue::Release() {
     if (m_nHolds > 0) --m_nHolds;
     if (m_nHolds == 0 && !m_pending.empty()) OpenLater(0);
@@ -60,6 +65,10 @@ void CHandOverQueue::OpenPending() {
         const Pending handOver = m_pending.front();
         m_pending.pop_front();
         for (const QString& arg : handOver.args) {
+            if (handOver.paths) {
+                if (m_actions.open) m_actions.open(arg);
+                continue;
+            }
             const InstanceLine line = ParseInstanceLine(arg, handOver.folder, handOver.exactNames);
             if (line.action == InstanceLine::librarian) {
                 if (m_actions.showLibrarianFolder) m_actions.showLibrarianFolder(line.text);

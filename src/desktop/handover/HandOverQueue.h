@@ -23,6 +23,9 @@ public:
     // One start's arguments and the folder relative names are taken against; `exactNames` as
     // CSingleInstance::DecodeMessage gives it. Opened at once when nothing holds them.
     void Add(const QString& folder, const QStringList& args, bool exactNames);
+    // Files dropped on the window, opened as they are named from the event loop (never inside
+    // the drop, which holds the other program's drag), once nothing holds them.
+    void AddDropped(const QStringList& paths);
     bool IsEmpty() const { return m_pending.empty(); }
     // While held (the end asks about unsaved work) nothing opens; the last Release lets what
     // waits open from the event loop. Holds nest (a close that meets one still asking).
@@ -34,6 +37,7 @@ private:
         QString folder;
         QStringList args;
         bool exactNames;
+        bool paths = false;  // dropped files: no switch, no folder to resolve against
     };
     void OpenPending();
     // Open what waits from the event loop, once, even when several things ask for it.

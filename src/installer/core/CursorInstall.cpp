@@ -172,11 +172,16 @@ int OpenDestinationFolder(const std::string& destination, std::vector<std::strin
     return fd;
 }
 
-void RemoveInstalled(int folderFd, const std::vector<std::string>& files, const std::vector<std::string>& made) {
-    if (folderFd >= 0)
-        for (const std::string& name : files) ::unlinkat(folderFd, name.c_str(), 0);
+std::vector<KeptFile> RemoveInstalled(int folderFd, const std::vector<std::string>& files,
+                                      const std::vector<std::string>& made) {
+    std::vector<KeptFile> kept;
+    for (const std::string& name : files) {
+        if (folderFd < 0) kept.push_back({name, EBADF});
+        else if (::unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT) kept.push_back({name, errno});
+    }
     // Innermost first; a folder that holds anything else stays.
     for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+    return kept;
 }
 
 bool InstallCursors(const std::string& destination, const std::vector<CursorEntry>& cursors,

@@ -52,9 +52,17 @@ int OpenDestinationFolder(const std::string& destination);
 // failure, its system error.
 int OpenDestinationFolder(const std::string& destination, std::vector<std::string>& made, int& error);
 
+// A file an install wrote that could not be taken back, with the system's reason.
+struct KeptFile {
+    std::string name;
+    int error = 0;
+};
+
 // Takes back what an install wrote: the files named (in the open folder), then the folders it made,
-// innermost first, each only when it is empty.
-void RemoveInstalled(int folderFd, const std::vector<std::string>& files, const std::vector<std::string>& made);
+// innermost first, each only when it is empty. Returns the files that stay (all of them when the
+// folder is not open).
+std::vector<KeptFile> RemoveInstalled(int folderFd, const std::vector<std::string>& files,
+                                      const std::vector<std::string>& made);
 
 // Creates the destination (every missing level) and writes every cursor in order. `progress` is
 // called after each file with its number (from 1) and file name. False when the folder cannot be

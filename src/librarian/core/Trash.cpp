@@ -98,6 +98,9 @@ int64_t ChangedNs(const struct stat& st) { return int64_t{st.st_ctim.tv_sec} * 1
 
 bool IsRecordName(const std::string& name) { return name.size() > 3 && name.compare(name.size() - 3, 3, ".ii") == 0; }
 
+// The trash folder's own icon settings: no deleted item, kept when the trash is emptied.
+bool IsTrashSettingsName(const std::string& name) { return name == "desktop.ini"; }
+
 bool IsDirectoryNoFollow(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -378,7 +381,7 @@ TrashContent ReadTrashContent(const std::string& trashFolder) {
     if (!dir) return content;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name(entry->d_name);
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == ".." || IsTrashSettingsName(name)) continue;
         struct stat es {};
         if (::fstatat(::dirfd(dir), name.c_str(), &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
         content.entries.push_back({name, static_cast<uint64_t>(es.st_dev), static_cast<uint64_t>(es.st_ino), ChangedNs(es),
@@ -398,27 +401,38 @@ EmptyTrashResult EmptyTrash(const TrashContent& seen) {
         return result;
     }
     std::set<std::string> asked;
-    for (const TrashContent::Entry& entry : seen.entries) {
-        asked.insert(entry.name);
+    // The items first, then the records: a record goes only when no item of its name is left.
+    const auto deleteEntry = [&](const TrashContent::Entry& entry) {
         const std::string path = seen.folder + "/" + entry.name;
         struct stat es {};
-        if (::lstat(path.c_str(), &es) != 0) continue;  // gone meanwhile: nothing to do
-        if (static_cast<uint64_t>(es.st_dev) != entry.device || static_cast<uint64_t>(es.st_ino) != entry.inode ||
-            ChangedNs(es) != entry.changedNs || S_ISDIR(es.st_mode) != entry.folder) {
-            if (!IsRecordName(entry.name)) ++result.arrived;  // another entry took its name: not the one asked about
-            continue;
+        if (::lstat(path.c_str(), &es) != 0) return;  // gone meanwhile: nothing to do
+        const bool same = static_cast<uint64_t>(es.st_dev) == entry.device && static_cast<uint64_t>(es.st_ino) == entry.inode;
+        if (!same || ChangedNs(es) != entry.changedNs || S_ISDIR(es.st_mode) != entry.folder) {
+            // The one asked about with its state changed, or another entry that took its name.
+            if (!IsRecordName(entry.name)) ++(same ? result.changed : result.arrived);
+            return;
         }
         errno = 0;
         if (entry.folder ? DeleteFolderTree(path) : ::unlink(path.c_str()) == 0) ++result.deleted;
         else result.refused.emplace_back(entry.name, errno != 0 ? errno : EIO);
+    };
+    for (const TrashContent::Entry& entry : seen.entries) {
+        asked.insert(entry.name);
+        if (!IsRecordName(entry.name)) deleteEntry(entry);
     }
+    // The items left: those kept and those that came in meanwhile.
+    std::set<std::string> keptRecords;
     if (DIR* dir = ::opendir(seen.folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name(entry->d_name);
-            if (name != "." && name != ".." && !asked.count(name) && !IsRecordName(name)) ++result.arrived;
+            if (name == "." || name == ".." || IsRecordName(name) || IsTrashSettingsName(name)) continue;
+            keptRecords.insert(GetFileNameFromPath(GetItemInfoFileName(seen.folder + "/" + name)));
+            if (!asked.count(name)) ++result.arrived;
         }
         ::closedir(dir);
     }
+    for (const TrashContent::Entry& entry : seen.entries)
+        if (IsRecordName(entry.name) && !keptRecords.count(entry.name)) deleteEntry(entry);
     return result;
 }
 

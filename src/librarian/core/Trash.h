@@ -114,17 +114,20 @@ struct TrashContent {
 };
 TrashContent ReadTrashContent(const std::string& trashFolder);
 
-// What an Empty Trash did: the entries that stayed (by name, with why) and how many entries that
-// were not in `seen` were left alone.
+// What an Empty Trash did: the entries that stayed (by name, with why), how many entries that
+// were not in `seen` were left alone, and how many that were asked about were left because they
+// changed meanwhile (the same entry, its state changed).
 struct EmptyTrashResult {
     std::vector<std::pair<std::string, int>> refused;
     size_t deleted = 0;
     size_t arrived = 0;
+    size_t changed = 0;
 };
 
 // Deletes the entries of `seen` that are still the same entries, going on past what it cannot
-// delete; what came into the folder since is kept. A folder that is no longer the one read, a
-// link or not a folder refuses the whole (ENOTDIR, against the folder's own name).
+// delete; what came into the folder since is kept, and every item that stays keeps its record. A
+// folder that is no longer the one read, a link or not a folder refuses the whole (ENOTDIR,
+// against the folder's own name).
 EmptyTrashResult EmptyTrash(const TrashContent& seen);
 
 // The trash holds at least one record (its icon shows full).

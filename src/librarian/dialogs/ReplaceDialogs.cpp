@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QStyle>
 
+#include <utility>
+
 #include "librarian/core/ReplaceAnswer.h"
+#include "platform/QtConvert.h"
 #include "ui/FileIcons.h"
+#include "ui/OverwriteTarget.h"
 #include "ui/WinStyles.h"
 #include "util/PathUtils.h"
 #include "util/Texts.h"
@@ -85,7 +89,8 @@ bool IsReplaceAnswer(int id) {
 
 void SizeAndDate(const QString& path, QString& size, QString& date) {
     std::string s, d;
-    if (GetFileSizeAndDate(path.toStdString(), s, d)) {
+    // The path's own bytes: a name that is not UTF-8 is still the file's name.
+    if (GetFileSizeAndDate(orv::ToStdString(path), s, d)) {
         size = QString::fromStdString(s);
         date = QString::fromStdString(d);
     }
@@ -140,13 +145,25 @@ void CReplaceConfirmDialog::OnCommand(int id, int code, QWidget* control) {
 }
 
 bool ConfirmFileReplace(const QString& incoming, const QString& existing) {
-    return AnswerReplaceQuestion(incoming.toStdString(), existing.toStdString(), [&] {
-        CDialConfirmFileReplace dialog;
-        FillReplaceDialog(dialog, incoming, existing);
-        dialog.m_hIconExisting = GetDefaultIconOfExtension(dialog.m_strName);
-        dialog.m_hIconIncoming = dialog.m_hIconExisting;
-        return dialog.DoModal();
+    g_bReplaceCancelled = false;
+    bool asked = false;
+    // Yes covers the file the dialog showed: one changed while it was open is asked about again
+    // (shown, whatever "to all" answer came before), one made read-only or a folder is refused.
+    COverwriteTarget target(existing);
+    const TargetAnswer answer = target.Settle([&](const QString&) {
+        if (std::exchange(asked, true) && (g_nReplaceAnswer == kReplaceYesToAll || g_nReplaceAnswer == kReplaceNoToAll))
+            g_nReplaceAnswer = 0;
+        if (AnswerReplaceQuestion(incoming.toStdString(), existing.toStdString(), [&] {
+                CDialConfirmFileReplace dialog;
+                FillReplaceDialog(dialog, incoming, existing);
+                dialog.m_hIconExisting = GetDefaultIconOfExtension(dialog.m_strName);
+                dialog.m_hIconIncoming = dialog.m_hIconExisting;
+                return dialog.DoModal();
+            }))
+            return IDYES;
+        return g_bReplaceCancelled ? IDCANCEL : IDNO;
     });
+    return answer == TargetAnswer::write;
 }
 
 bool ConfirmFolderReplace(const QString& incoming, const QString& existing) {

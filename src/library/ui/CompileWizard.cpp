@@ -574,6 +574,16 @@ private:
 
 void ErrorMessage(const QString& text) { Prompts().Message(text, MB_ICONHAND); }
 
+// The location folder with every missing parent; one that cannot be made is said with its cause.
+bool MakeLocationFolder(const QString& location) {
+    errno = 0;
+    if (DirectoryExists(orv::ToStdString(location)) || CreateFolderPath(orv::ToStdString(location))) return true;
+    // A part of the path that is a file leaves no errno: it is not a folder.
+    const int error = errno ? errno : ENOTDIR;
+    ErrorMessage(AppFormat(55096, {location}) + QStringLiteral("\n\n") + CauseWords(error) + QLatin1Char('.'));
+    return false;
+}
+
 // A location taken relative to the program's working folder would put the package where the
 // user never looked: only a whole path is taken, and a refusal says so.
 bool CheckLocationIsWhole(const QString& location) {
@@ -622,8 +632,10 @@ bool CheckPackagePage(CompileWizardValues& v, DiskFileStamp& seen) {
         return false;
     }
     v.location = TrimPackageLocation(v.location);
+    // Yes makes the folder now: one that cannot be made is said on this page, not after the others.
     if (!DirectoryExists(orv::ToStdString(v.location)) &&
-        Prompts().Message(AppFormat(55101, {v.location}), MB_YESNO | MB_ICONQUESTION) != kIdYes)
+        (Prompts().Message(AppFormat(55101, {v.location}), MB_YESNO | MB_ICONQUESTION) != kIdYes ||
+         !MakeLocationFolder(v.location)))
         return false;
     const QString package = CompilePackagePath(v.location, v.fileName);
     if (RefuseNoFileInPackagePlace(package)) return false;
@@ -655,13 +667,7 @@ bool ConfirmPackageAgain(const CompileWizardValues& v, const DiskFileStamp& seen
 // package stays until the new one is complete and takes its place.
 bool PrepareDestination(const CompileWizardValues& v) {
     if (!CheckLocationIsWhole(v.location)) return false;
-    errno = 0;
-    if (!DirectoryExists(orv::ToStdString(v.location)) && !CreateFolderPath(orv::ToStdString(v.location))) {
-        // A part of the path that is a file leaves no errno: it is not a folder.
-        const int error = errno ? errno : ENOTDIR;
-        ErrorMessage(AppFormat(55096, {v.location}) + QStringLiteral("\n\n") + CauseWords(error) + QLatin1Char('.'));
-        return false;
-    }
+    if (!MakeLocationFolder(v.location)) return false;
     const QString package = CompilePackagePath(v.location, v.fileName);
     const QFileInfo existing(package);
     orv::ClearFileError();

@@ -10,6 +10,7 @@
 #include "app/AppPrompts.h"
 #include "settings/AppSettings.h"
 #include "cursor/IconGroup.h"
+#include "cursor/ui/CursorDoc.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/IconListBox.h"
 #include "library/ui/LibraryDialogs.h"
@@ -17,6 +18,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "util/FileUtils.h"
 
 bool SortCursorSelectionByName(CIconListBox& list) {
@@ -61,19 +63,18 @@ void ExportCursorSelectionAsLibrary(CIconListBox& list, const CursorSelectionWri
     if (n == 0) return;
     const QString caption = n == 1 ? AppText(55249) : AppFormat(55250, {QString::number(n)});
     QString path = QDir(g_settings.CurrentExportDirectory).filePath(AppText(55762));
-    for (;;) {
-        const bool chosen = LibraryPrompts().ExportFileName(path, caption, AppText(55361), QStringLiteral("cul"));
-        // The folder browsed to is kept whatever the answer.
-        g_settings.CurrentExportDirectory = QFileInfo(path).path();
-        if (!chosen) return;
-        if (!QFileInfo::exists(path)) break;
-        // An existing file is only replaced when the user says so.
-        QString size, date;
-        FileSizeAndDateLines(path, size, date);
-        const int answer = LibraryPrompts().OverwriteLibrary(path, size, date);
-        if (answer == kIdYes) break;
-        if (answer != kIdNo) return;
-    }
+    // An existing file is only replaced when the user says so, and is what the question showed.
+    COverwriteTarget target;
+    if (!ChooseOverwriteTarget(
+            target, path,
+            [&](QString& chosen) {
+                const bool ok = LibraryPrompts().ExportFileName(chosen, caption, AppText(55361), QStringLiteral("cul"));
+                // The folder browsed to is kept whatever the answer.
+                g_settings.CurrentExportDirectory = QFileInfo(chosen).path();
+                return ok;
+            },
+            AskOverwriteLibraryFile))
+        return;
     write(path, selected);
 }
 
@@ -99,18 +100,15 @@ void ExportCursorSelectionAsCursors(CIconListBox& list) {
         // The bare name: the save dialog starts where every Save As does.
         QString path = CursorFileComponent(group.m_strName);
         SaveFolderScope folders;
-        for (;;) {
-            if (!LibraryPrompts().SaveFileName(path, AppText(ani ? 55438 : 55365), AppText(ani ? 55436 : 55435),
-                                               QLatin1String(ani ? "ani" : "cur")))
-                return;
-            if (!QFileInfo::exists(path)) break;
-            QApplication::beep();
-            QString size, date;
-            FileSizeAndDateLines(path, size, date);
-            const int answer = Prompts().OverwriteCursor(path, size, date);
-            if (answer == kIdYes) break;
-            if (answer != kIdNo) return;
-        }
+        COverwriteTarget target;
+        if (!ChooseOverwriteTarget(
+                target, path,
+                [&](QString& chosen) {
+                    return LibraryPrompts().SaveFileName(chosen, AppText(ani ? 55438 : 55365),
+                                                         AppText(ani ? 55436 : 55435), QLatin1String(ani ? "ani" : "cur"));
+                },
+                AskOverwriteCursorFile))
+            return;
         if (write(group, path)) folders.Written();
         return;
     }

@@ -25,6 +25,7 @@
 #include "platform/CommandIds.h"
 #include "platform/QtConvert.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "platform/RegularFileQt.h"
@@ -192,17 +193,16 @@ bool CFileCulDoc::DoSave(const QString& name, bool replace) {
         if (replace && target.isEmpty())
             target = orv::ToQString(StripKnownExtension(orv::ToStdString(GetTitle().trimmed()))) + QStringLiteral(".cul");
         if (!GetPathName().isEmpty()) target = QFileInfo(GetPathName()).dir().filePath(target);
-        for (;;) {
-            if (!LibraryPrompts().SaveFileName(target, AppText(m_bSaveAs ? 55780 : 55779), AppText(55363),
-                                               QStringLiteral("cul")))
-                return false;
-            if (!QFileInfo::exists(target)) break;
-            QString size, date;
-            FileSizeAndDateLines(target, size, date);
-            const int answer = LibraryPrompts().OverwriteLibrary(target, size, date);
-            if (answer == kIdYes) break;
-            if (answer != kIdNo) return false;
-        }
+        // What the question showed is checked again right before the write.
+        COverwriteTarget place;
+        if (!ChooseOverwriteTarget(
+                place, target,
+                [this](QString& chosen) {
+                    return LibraryPrompts().SaveFileName(chosen, AppText(m_bSaveAs ? 55780 : 55779), AppText(55363),
+                                                         QStringLiteral("cul"));
+                },
+                AskOverwriteLibraryFile))
+            return false;
         newName = true;
     }
     // A failed write leaves the file at the new name as it was: the writers replace it only

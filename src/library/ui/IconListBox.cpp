@@ -37,6 +37,7 @@
 #include "library/ui/LibraryPrompts.h"
 #include "platform/View.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "util/FileUtils.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
@@ -975,9 +976,13 @@ bool CIconListBox::SaveSelectionAs(bool intoLibrarian, const QString& folder) {
         QString base = CursorFileComponent(orv::ToStdString(trimmed));
         if (const int dot = base.lastIndexOf(QLatin1Char('.')); dot > 0) base.truncate(dot);
         const QString path = QDir(folder).filePath(base + QStringLiteral(".cul"));
-        if (QFileInfo::exists(path) &&
-            Prompts().Message(AppFormat(55279, {path}), MB_YESNO | MB_ICONEXCLAMATION) != kIdYes)
-            continue;
+        // What the question showed is what is replaced: a change meanwhile is asked about again.
+        COverwriteTarget target(path);
+        const TargetAnswer answer = target.Settle([](const QString& file) {
+            return Prompts().Message(AppFormat(55279, {file}), MB_YESNO | MB_ICONEXCLAMATION);
+        });
+        if (answer == TargetAnswer::other) continue;
+        if (answer == TargetAnswer::stop) return false;
         return write(path, selected);
     }
     // Each cursor that cannot be written is named with the system's reason; those written stay.

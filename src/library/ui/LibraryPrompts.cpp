@@ -51,6 +51,12 @@ CLibraryPrompts& LibraryPrompts() {
 
 void SetLibraryPrompts(CLibraryPrompts* prompts) { g_pLibraryPrompts = prompts; }
 
+int AskOverwriteLibraryFile(const QString& path) {
+    QString size, date;
+    FileSizeAndDateLines(path, size, date);
+    return LibraryPrompts().OverwriteLibrary(path, size, date);
+}
+
 int CLibraryPrompts::SaveLibraryDocs(const QString& name, const QString& sizeLine, const QString& dateLine) {
     return ShowFileWarning<CDialSaveLibraryDocs>(name, sizeLine, dateLine, false);
 }

@@ -19,6 +19,8 @@ namespace orv {
 namespace {
 
 thread_local FileErrorNote t_fileError;
+thread_local bool t_guardChanges = false;
+std::function<void(const std::filesystem::path&)> g_beforePutInPlace;
 
 bool WriteAll(int fd, const uint8_t* p, size_t n) {
     while (n > 0) {
@@ -84,7 +86,7 @@ std::string TemporaryNameBeside(std::string_view fileName) {
 }
 
 void NoteFileError(int error, const std::filesystem::path& path, bool writing, bool partlyWritten) {
-    t_fileError = {error, path.string(), writing, partlyWritten};
+    t_fileError = {error, path.string(), writing, partlyWritten, false, {}};
 }
 
 const FileErrorNote& LastFileError() { return t_fileError; }
@@ -99,7 +101,54 @@ std::string FileErrorWords(int error) {
 
 void AtomicSaveFile::MarkFailed() { Fail(errno); }
 
-AtomicSaveFile::AtomicSaveFile(const std::filesystem::path& target) : m_target(target) {
+GuardAgainstChangesMeanwhile::GuardAgainstChangesMeanwhile() : m_saved(t_guardChanges) { t_guardChanges = true; }
+GuardAgainstChangesMeanwhile::~GuardAgainstChangesMeanwhile() { t_guardChanges = m_saved; }
+
+void SetBeforePutInPlaceHook(std::function<void(const std::filesystem::path&)> hook) { g_beforePutInPlace = std::move(hook); }
+
+bool PutKeptSaveInPlace(const std::filesystem::path& kept, const std::filesystem::path& target) {
+    if (::rename(kept.c_str(), target.c_str()) == 0) return true;
+    NoteFileError(errno, target, true);
+    return false;
+}
+
+AtomicSaveFile::TargetSeen AtomicSaveFile::LookAt(const std::filesystem::path& target) {
+    TargetSeen seen;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return seen;
+    seen.exists = true;
+    seen.device = st.st_dev;
+    seen.inode = st.st_ino;
+    seen.size = st.st_size;
+    seen.modified = st.st_mtim;
+    seen.changed = st.st_ctim;
+    return seen;
+}
+
+bool AtomicSaveFile::ChangedMeanwhile() const {
+    if (!t_guardChanges || !m_seen.exists) return false;
+    if (g_beforePutInPlace) g_beforePutInPlace(m_target);
+    const TargetSeen now = LookAt(m_target);
+    if (!now.exists) return false;  // gone: nothing of anyone's is written over
+    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return now.device != m_seen.device || now.inode != m_seen.inode || now.size != m_seen.size ||
+           !same(now.modified, m_seen.modified) || !same(now.changed, m_seen.changed);
+}
+
+bool AtomicSaveFile::KeepForTheUser() {
+    // Refused: the working file (closed and on the disk) stays beside the target under its own
+    // name; a save in place has none to keep.
+    NoteFileError(EBUSY, m_target, true);
+    t_fileError.changedMeanwhile = true;
+    t_fileError.keptPath = m_tempPath.string();
+    m_noted = true;
+    m_failed = true;
+    m_tempPath.clear();
+    Discard();
+    return false;
+}
+
+AtomicSaveFile::AtomicSaveFile(const std::filesystem::path& target) : m_target(target), m_seen(LookAt(target)) {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     int error = 0;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
@@ -262,6 +311,7 @@ bool AtomicSaveFile::Commit() {
         return false;
     }
     if (m_targetFd >= 0) {
+        if (ChangedMeanwhile()) return KeepForTheUser();
         const bool ok = CopyInPlace();
         const bool closed = ::close(m_targetFd) == 0;
         const int error = errno;
@@ -283,6 +333,7 @@ bool AtomicSaveFile::Commit() {
         Discard();
         return false;
     }
+    if (ChangedMeanwhile()) return KeepForTheUser();
     if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
         Fail(errno);
         Discard();

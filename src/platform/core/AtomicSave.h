@@ -9,7 +9,9 @@
 // file whose old content cannot be kept aside is not written at all).
 
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <cstdint>
 #include <string>
@@ -59,6 +61,17 @@ public:
     bool ReplacesAFile() const { return m_targetExisted; }
 
 private:
+    // What the target was when the save began, to tell whether another program wrote or
+    // replaced it while the new content was being written.
+    struct TargetSeen {
+        bool exists = false;
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0;
+        timespec modified{}, changed{};
+    };
+    static TargetSeen LookAt(const std::filesystem::path& target);
+    bool ChangedMeanwhile() const;
+    bool KeepForTheUser();
     void Discard();
     bool OpenElsewhere();
     bool CopyInPlace();
@@ -74,7 +87,33 @@ private:
     bool m_synced = false;
     int m_syncError = 0;
     bool m_targetExisted = false;
+    TargetSeen m_seen;
 };
+
+// While one lives on a thread, the saves of that thread look at their target again as they put
+// the new file in place (as GIO's replace does with an entity tag): a file another program wrote
+// or replaced since the save began is not written over. The new content is then kept beside it,
+// under the working file's hidden name, and the note of the refusal (LastFileError) names both,
+// so that the user can be asked (PutKeptSaveInPlace); the asking code removes it otherwise.
+// A file that is gone meanwhile is simply made again.
+class GuardAgainstChangesMeanwhile {
+public:
+    GuardAgainstChangesMeanwhile();
+    ~GuardAgainstChangesMeanwhile();
+    GuardAgainstChangesMeanwhile(const GuardAgainstChangesMeanwhile&) = delete;
+    GuardAgainstChangesMeanwhile& operator=(const GuardAgainstChangesMeanwhile&) = delete;
+
+private:
+    bool m_saved;
+};
+
+// The kept file of a refused save put in place after all (the user's Yes): false, with the
+// cause noted, when it cannot be.
+[[nodiscard]] bool PutKeptSaveInPlace(const std::filesystem::path& kept, const std::filesystem::path& target);
+
+// Runs on the saving thread right before a guarded save looks at its target again: tests change
+// the file there, as another program would while a long write goes on. Empty: nothing.
+void SetBeforePutInPlaceHook(std::function<void(const std::filesystem::path& target)> hook);
 
 // Writes `bytes` through an AtomicSaveFile; through a symbolic link the file it points to is
 // replaced, not the link. On failure the target is as it was and no temporary file is left.
@@ -94,6 +133,10 @@ struct FileErrorNote {
     std::string path;
     bool writing = false;
     bool partlyWritten = false;
+    // A guarded save refused because another program changed the file meanwhile; `keptPath`
+    // holds what was to be written (empty when it could not be kept).
+    bool changedMeanwhile = false;
+    std::string keptPath;
 };
 void NoteFileError(int error, const std::filesystem::path& path, bool writing, bool partlyWritten = false);
 // The note, or one with error 0 when there is none.

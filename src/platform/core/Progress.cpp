@@ -8,6 +8,7 @@ thread_local bool g_bShowProgress = true;
 namespace {
 orv::ProgressSink* g_progressSink = nullptr;
 thread_local const std::atomic<bool>* t_readStop = nullptr;
+thread_local bool* t_stopSeen = nullptr;
 thread_local orv::ProgressRelay* t_relay = nullptr;
 std::thread::id g_sinkThread;
 
@@ -27,10 +28,20 @@ void SetProgressSink(ProgressSink* sink) {
 QuietProgress::QuietProgress() : m_saved(g_bShowProgress) { g_bShowProgress = false; }
 QuietProgress::~QuietProgress() { g_bShowProgress = m_saved; }
 
-ReadStopGuard::ReadStopGuard(const std::atomic<bool>* stop) : m_saved(t_readStop) { t_readStop = stop; }
-ReadStopGuard::~ReadStopGuard() { t_readStop = m_saved; }
+ReadStopGuard::ReadStopGuard(const std::atomic<bool>* stop, bool* seen) : m_saved(t_readStop), m_savedSeen(t_stopSeen) {
+    t_readStop = stop;
+    t_stopSeen = seen;
+}
+ReadStopGuard::~ReadStopGuard() {
+    t_readStop = m_saved;
+    t_stopSeen = m_savedSeen;
+}
 
-bool ReadStopped() { return t_readStop && t_readStop->load(std::memory_order_relaxed); }
+bool ReadStopped() {
+    if (!t_readStop || !t_readStop->load(std::memory_order_relaxed)) return false;
+    if (t_stopSeen) *t_stopSeen = true;
+    return true;
+}
 
 void ProgressRelay::Begin(const std::string& text) {
     const std::lock_guard lock(m_mutex);

@@ -44,13 +44,16 @@ private:
 // them check its flag and, once it is set, fail as they fail on bad data.
 class ReadStopGuard {
 public:
-    explicit ReadStopGuard(const std::atomic<bool>* stop);
+    // `seen` (may be null) is set once a check on this thread finds the stop asked: the work gave
+    // up there. A stop asked after its last check leaves it clear, and the work whole.
+    explicit ReadStopGuard(const std::atomic<bool>* stop, bool* seen = nullptr);
     ~ReadStopGuard();
     ReadStopGuard(const ReadStopGuard&) = delete;
     ReadStopGuard& operator=(const ReadStopGuard&) = delete;
 
 private:
     const std::atomic<bool>* m_saved;
+    bool* m_savedSeen;
 };
 
 // True when the read on this thread has been asked to stop.

@@ -76,10 +76,14 @@ QString SaveColorBarModel(ColorBarModel* model) {
             failure = QStringLiteral("The swatches could not be saved in %1: the file there could not be read at the "
                                      "start and is left as it is.")
                           .arg(path);
-    } else if (!model->SaveSwatchFile()) {
-        const orv::FileErrorNote& note = orv::LastFileError();
-        failure = QStringLiteral("The swatches could not be saved in %1: %2.")
-                      .arg(path, QString::fromStdString(orv::FileErrorWords(note.error ? note.error : EIO)));
+    } else if (const orv::SharedSaveResult saved = model->SaveSwatchFile(); !saved) {
+        // A file another instance left there that does not read is not replaced either.
+        failure = saved.outcome == orv::SharedSaveResult::refused
+                      ? QStringLiteral("The swatches could not be saved in %1: the file there could not be read (%2) "
+                                       "and is left as it is.")
+                            .arg(path, QString::fromStdString(saved.cause))
+                      : QStringLiteral("The swatches could not be saved in %1: %2.")
+                            .arg(path, QString::fromStdString(saved.cause));
     }
     ProfileColorStore store(GetAppProfile());
     CProfileStore::Batch batch(GetAppProfile());

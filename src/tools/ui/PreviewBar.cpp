@@ -53,7 +53,7 @@ enum { kCaret, kBadge, kBrightnessButton, kTestButton, kPlayButton };
 QString PreviewText(uint32_t id) { return orv::ToQString(orv::LoadString(id)); }
 
 bool IsAnimatedTarget(const PreviewTarget& t) {
-    return t.kind == PreviewTarget::Kind::cursor && t.animated && !t.frames.empty();
+    return t.kind == PreviewTarget::Kind::cursor && t.animated && t.frameCount > 0;
 }
 
 }  // namespace
@@ -217,9 +217,9 @@ void CPreviewBar::OnTimer() {
     if (!m_env.target || !m_bPlay) return;
     const PreviewTarget target = m_env.target();
     if (!IsAnimatedTarget(target)) return;
-    const int last = static_cast<int>(target.frames.size()) - 1;
+    const int last = target.frameCount - 1;
     const int frame = std::min(m_nAnimFrame, last);
-    const CCursorObject* f = target.frames[static_cast<size_t>(frame)];
+    const CCursorObject* f = target.Frame(frame);
     if (++m_nTicks < (f ? f->m_iconImage.m_wRate : 0)) return;
     m_nTicks = 0;
     m_nAnimFrame = frame >= last ? 0 : frame + 1;
@@ -250,15 +250,13 @@ void CPreviewBar::PaintBuffer() {
     const QRect area = PictureArea();
     p.fillRect(area, BackgroundColor());
     const PreviewTarget target = m_env.target ? m_env.target() : PreviewTarget();
-    if (target.kind == PreviewTarget::Kind::cursor && !target.frames.empty()) PaintCursor(p, area, target);
+    if (target.kind == PreviewTarget::Kind::cursor && target.frameCount > 0) PaintCursor(p, area, target);
     else if (target.kind == PreviewTarget::Kind::image && target.picture) PaintImage(p, area, *target.picture);
 }
 
 void CPreviewBar::PaintCursor(QPainter& p, const QRect& area, const PreviewTarget& target) {
-    const int last = static_cast<int>(target.frames.size()) - 1;
     const bool playing = target.animated && m_bPlay;
-    const int index = playing ? std::min(m_nAnimFrame, last) : std::clamp(target.current, 0, last);
-    const CCursorObject* f = target.frames[static_cast<size_t>(index)];
+    const CCursorObject* f = playing ? target.Frame(std::min(m_nAnimFrame, target.frameCount - 1)) : target.current;
     // The pair as shown: the format's own bitmaps, or copies with the floating selection composed.
     DeviceBitmap mergedImage, mergedMask;
     const DeviceBitmap* image = f ? &f->m_bmpImage : nullptr;
@@ -469,10 +467,11 @@ void CPreviewBar::OnSpecifyBackgroundColor() {
 void CPreviewBar::OnTestCursor() {
     EndTestCursor();
     const PreviewTarget target = m_env.target ? m_env.target() : PreviewTarget();
-    if (target.kind != PreviewTarget::Kind::cursor || target.frames.empty()) return;
+    if (target.kind != PreviewTarget::Kind::cursor || target.frameCount <= 0) return;
     std::vector<const CCursorObject*> formats;
-    if (target.animated) formats = target.frames;
-    else formats.push_back(target.frames[static_cast<size_t>(std::clamp<int>(target.current, 0, int(target.frames.size()) - 1))]);
+    if (target.animated)
+        for (int i = 0; i < target.frameCount; ++i) formats.push_back(target.Frame(i));
+    else formats.push_back(target.current);
     m_testFrames.clear();
     m_testCursors.clear();
     for (const CCursorObject* f : formats) {

@@ -27,10 +27,20 @@ class QMenu;
 struct PreviewTarget {
     enum class Kind { none, cursor, image };
     Kind kind = Kind::none;
-    // Cursors: every frame of an animated cursor, or the current format of a static one.
+    // Cursors: every frame of an animated cursor, or the current format of a static one. The
+    // frames are asked for one at a time: a tick of the bar costs the same however many there are.
     bool animated = false;
-    std::vector<const CCursorObject*> frames;
-    int current = 0;  // the view's format or frame among `frames`
+    int frameCount = 0;
+    std::function<const CCursorObject*(int)> frameAt;  // frame i, 0 <= i < frameCount
+    const CCursorObject* current = nullptr;            // the view's format or frame
+    // Frame i; null outside 0..frameCount - 1.
+    const CCursorObject* Frame(int i) const { return i >= 0 && i < frameCount && frameAt ? frameAt(i) : nullptr; }
+    // A list of frames held by the caller, the first one current.
+    void SetFrames(std::vector<const CCursorObject*> list) {
+        frameCount = static_cast<int>(list.size());
+        current = list.empty() ? nullptr : list.front();
+        frameAt = [list = std::move(list)](int i) { return list[static_cast<size_t>(i)]; };
+    }
     // Plain image views: the picture at actual size.
     const CDIB* picture = nullptr;
 };
