@@ -213,7 +213,7 @@ private:
     void ConvertOpaque(bool indexed);
     // A picture a command made of `depth` bits takes the place of the document's, as one undo
     // step; one of another depth (the conversion failed) changes nothing.
-    void ApplyPictureMade(const CDIB& made, int depth);
+    void ApplyPictureMade(const CDIB& made, int depth, bool sizeChanged = false);
     // A depth conversion that could not be made, told with the picture's size.
     void WarnConversionFailed(int bits);
     // The work of a command, on a copy of the picture (never on the document's own), run as

@@ -107,15 +107,11 @@ void CDibView::OnRotate() {
                     }
                 }
             },
-            angle % 90 == 0 ? 1 : 3))
+            angle % 90 == 0 ? 1 : 3,
+            // A turn that fails leaves no undo step behind.
+            [&] { ApplyPictureMade(copy, turned ? 32 : -1, true); }))
         return;
-    // A turn that fails leaves no undo step behind.
-    if (!turned) return orv::ui::WarnPictureTooLarge(size);
-    PushUndo();
-    doc->SetDib(copy);
-    DropGifTransparency();
-    doc->m_bGifFile = false;
-    FinishEdit(true);
+    if (!turned) orv::ui::WarnPictureTooLarge(size);
 }
 
 // ---------------------------------------------------------------------------------------------

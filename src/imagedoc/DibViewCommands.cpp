@@ -338,13 +338,13 @@ void CDibView::ConvertOpaque(bool indexed) {
     if (copy.GetBitCount() != depth) WarnConversionFailed(depth);
 }
 
-void CDibView::ApplyPictureMade(const CDIB& made, int depth) {
+void CDibView::ApplyPictureMade(const CDIB& made, int depth, bool sizeChanged) {
     if (made.GetBitCount() != depth) return;
     PushUndo();
     GetDoc()->SetDib(made);
     DropGifTransparency();
     GetDoc()->m_bGifFile = false;
-    FinishEdit(false);
+    FinishEdit(sizeChanged);
 }
 
 void CDibView::OnLoadPalette() {

@@ -352,7 +352,7 @@ TEST(ExplorerCaption, NamesTheFolderWhileAModalWindowIsUp) {
 }
 
 // The folder a File Browser shows comes into sight in its tree however late the window gets its
-// final size (first laid out tall, where every node fits, then short); once the user scrolls the
+// final size (first laid out tall, then short); once the user scrolls the
 // tree, a new size leaves it where he put it.
 TEST(ExplorerTreeScroll, TheShownFolderComesInSightWhenTheWindowIsLaidOutLate) {
     apptest::AppSandbox box;
@@ -375,8 +375,10 @@ TEST(ExplorerTreeScroll, TheShownFolderComesInSightWhenTheWindowIsLaidOutLate) {
     };
     QWidget* window = view->GetParentFrame();
     window->resize(880, 2500);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.verticalScrollBar()->maximum() == 0; }, orvtest::kEventWaitMs))
-        << "every node fits";
+    ASSERT_TRUE(QTest::qWaitFor(inSight, orvtest::kEventWaitMs)) << "in sight in the tall window";
+    // Where a tall layout leaves the tree (how many nodes fit depends on the folders around the
+    // shown one): at its top, moved there by no user.
+    tree.verticalScrollBar()->setValue(0);
     window->resize(500, 260);
     EXPECT_TRUE(QTest::qWaitFor(inSight, orvtest::kEventWaitMs)) << "the shown folder never came in sight";
 

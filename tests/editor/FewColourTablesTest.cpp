@@ -477,7 +477,9 @@ TEST_F(FewColourTablesTest, FailedSaveAfterTheInverseQuestionKeepsTheInversePixe
 
 // While the question about the inverse pixel is open, another program changes the file Ctrl+S
 // writes, or makes a file at the name chosen in Save As: after Yes the change is asked about
-// ("changed by another program", or Overwrite?), and No keeps the other program's file.
+// ("changed by another program", or Overwrite?), and No keeps the other program's file. No to
+// Overwrite? asks for another name: the save dialog comes back, and the save to the name typed
+// there asks about the inverse pixel again.
 TEST_F(FewColourTablesTest, AFileChangedWhileTheInverseQuestionIsOpenIsAskedAboutAgain) {
     apptest::RealCursorSaveDialog prompts;
     prompts.overwriteAnswer = kIdNo;
@@ -493,7 +495,9 @@ TEST_F(FewColourTablesTest, AFileChangedWhileTheInverseQuestionIsOpenIsAskedAbou
         images.push_back(RedAndBlue());
         const QString path = WriteCur("asked.cur", images);
         const QString target = r.saveAs ? apptest::Q(box.dir / "made.cur") : path;
+        const QString second = apptest::Q(box.dir / "second.cur");
         QFile::remove(apptest::Q(box.dir / "made.cur"));
+        QFile::remove(second);
         CCursorView* view = Open(path);
         ASSERT_NE(view, nullptr);
         box.Frame().RunUpdateOnce();
@@ -509,34 +513,43 @@ TEST_F(FewColourTablesTest, AFileChangedWhileTheInverseQuestionIsOpenIsAskedAbou
         bool changed = false;
         SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
             asked << text;
-            if (text.contains(QStringLiteral("has no room for white")) && !changed) {
-                QFile file(target);
-                EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                file.write(other);
-                file.close();
-                changed = true;
+            if (text.contains(QStringLiteral("has no room for white"))) {
+                if (!changed) {
+                    QFile file(target);
+                    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                    file.write(other);
+                    file.close();
+                    changed = true;
+                }
                 return kIdYes;
             }
             return (style & 0x0F) == MB_YESNO ? kIdNo : kIdOk;
         });
         prompts.asked.clear();
         if (r.saveAs) {
-            apptest::AnswerSaveDialog(target);
+            // The second name is for the dialog that No to Overwrite? brings back.
+            apptest::AnswerSaveDialogInTurn({target, second});
             ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57604));  // File > Save As
         } else {
             PressCtrl(view, Qt::Key_S);
         }
         ASSERT_TRUE(changed) << "the inverse question came: " << asked.join(" | ").toStdString();
         if (r.saveAs) {
-            EXPECT_EQ(prompts.asked.filter(QStringLiteral("overwrite:")).size(), 1) << prompts.asked.join(" | ").toStdString();
+            EXPECT_EQ(prompts.asked.filter(QStringLiteral("overwrite:")),
+                      QStringList{QStringLiteral("overwrite:") + target}) << prompts.asked.join(" | ").toStdString();
+            EXPECT_TRUE(asked.size() == 2 && asked[1].contains(QStringLiteral("has no room for white")))
+                << "asked again for the other name: " << asked.join(" | ").toStdString();
+            EXPECT_TRUE(QFileInfo::exists(second)) << "saved under the name typed when the dialog came back";
+            EXPECT_EQ(view->GetDocument()->GetPathName(), second);
+            EXPECT_FALSE(view->IsModified());
         } else {
             EXPECT_TRUE(asked.size() == 2 && asked[1].contains(QStringLiteral("changed by another program")))
                 << asked.join(" | ").toStdString();
+            EXPECT_TRUE(view->IsModified());
         }
         QFile written(target);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_TRUE(written.readAll() == other) << "the other program's file stays";
-        EXPECT_TRUE(view->IsModified());
         SetMessageBoxHook({});
         view->GetDocument()->SetModifiedFlag(false);
         view->GetParentFrame()->close();

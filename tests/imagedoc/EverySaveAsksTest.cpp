@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include "../app/AppTestSupport.h"
 #include "ImageDocPillow.h"
@@ -227,7 +228,8 @@ TEST_F(EverySaveAsksTest, EveryEntryAsksWhatCtrlSAsks) {
 
 // A file put at the name chosen in Save As while a question that follows the name is open (the
 // background colour of a picture that loses its alpha, the GIF options, a static cursor made of
-// an animation) is asked about again: No leaves it as the other program wrote it, Yes writes.
+// an animation) is asked about again: No leaves it as the other program wrote it and brings the
+// name dialog back (cancelled here), Yes writes.
 TEST_F(EverySaveAsksTest, AFileMadeWhileAQuestionIsOpenIsAskedAboutAgain) {
     struct Row {
         const char* what;
@@ -262,11 +264,15 @@ TEST_F(EverySaveAsksTest, AFileMadeWhileAQuestionIsOpenIsAskedAboutAgain) {
         ASSERT_NE(doc, nullptr);
         bool made = false;
         QList<int> overwriteAsked;
+        // The save dialogs that open after the answer to "Overwrite?" are cancelled.
+        std::optional<SaveDialogsCancelled> reopened;
         SetModalDialogHook([&](CVtDialog& dialog) {
             const int id = dialog.GetTemplateId();
             if (id == kOverwriteImage) {
                 overwriteAsked << id;
-                QTest::mouseClick(dialog.GetDlgItem(r.yes ? IDYES : IDNO), Qt::LeftButton);
+                if (!reopened) reopened.emplace();
+                // Asked again and again: left open, it ends as Cancel, and the count below tells it.
+                if (overwriteAsked.size() <= 2) QTest::mouseClick(dialog.GetDlgItem(r.yes ? IDYES : IDNO), Qt::LeftButton);
                 return;
             }
             if (id == r.question && !made) {
@@ -281,6 +287,7 @@ TEST_F(EverySaveAsksTest, AFileMadeWhileAQuestionIsOpenIsAskedAboutAgain) {
             if (r.question == 0 && text.contains(QStringLiteral(".cur")) && !made) {
                 Write(target, other);
                 made = true;
+                box.prompts.saveAsAnswer.clear();  // the name dialog shown again is cancelled
             }
             return (style & 0x0F) == MB_YESNO ? kIdYes : kIdOk;
         });
@@ -299,6 +306,9 @@ TEST_F(EverySaveAsksTest, AFileMadeWhileAQuestionIsOpenIsAskedAboutAgain) {
         const int asked = cursor ? static_cast<int>(box.prompts.asked.filter("overwrite:").size())
                                  : static_cast<int>(overwriteAsked.size());
         EXPECT_EQ(asked, 1) << "Overwrite? asked once, after the question";
+        const int nameDialogs = cursor ? static_cast<int>(box.prompts.asked.filter("saveas:").size()) - 1
+                                       : (reopened ? reopened->shown : 0);
+        EXPECT_EQ(nameDialogs, r.yes ? 0 : 1) << "No brings the name dialog back";
         if (r.yes) {
             EXPECT_NE(Bytes(target), other) << "Yes writes the document";
             EXPECT_GT(Bytes(target).size(), 0);
