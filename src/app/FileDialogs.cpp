@@ -20,6 +20,7 @@
 #include "app/OrvanetApp.h"
 #include "ui/FileFilter.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "util/FileTypes.h"
 #include "util/PathUtils.h"
 
@@ -214,33 +215,33 @@ bool RunSaveFileDialog(QWidget* owner, QString& path, const QString& title, cons
                        bool confirmOverwrite) {
     const QString qtFilter = ToQtFileFilter(pipeFilter);
     const QStringList entries = qtFilter.split(QStringLiteral(";;"));
-    QString proposed = path;
-    for (;;) {
-        const QFileInfo info(proposed);
-        std::unique_ptr<QFileDialog> dialog(
-            CreateSaveFileDialog(owner, title, info.path() == QLatin1String(".") ? QString() : info.absolutePath(),
-                                 info.fileName(), pipeFilter, typeIndex));
-        const bool ok = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
-        const qsizetype chosenType = entries.indexOf(dialog->selectedNameFilter());
-        if (chosenType >= 0) typeIndex = static_cast<int>(chosenType + 1);
-        if (!ok) {
-            // The folder browsed to, for callers that keep it whatever the answer.
-            path = dialog->directory().filePath(info.fileName());
-            return false;
+    // Shows the dialog until a name is accepted; `name`: the proposed one in, the chosen one out
+    // (when cancelled, the proposed name in the folder browsed to).
+    const auto choose = [&](QString& name) {
+        for (;;) {
+            const QFileInfo info(name);
+            std::unique_ptr<QFileDialog> dialog(
+                CreateSaveFileDialog(owner, title, info.path() == QLatin1String(".") ? QString() : info.absolutePath(),
+                                     info.fileName(), pipeFilter, typeIndex));
+            const bool ok = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+            const qsizetype chosenType = entries.indexOf(dialog->selectedNameFilter());
+            if (chosenType >= 0) typeIndex = static_cast<int>(chosenType + 1);
+            if (!ok) {
+                // The folder browsed to, for callers that keep it whatever the answer.
+                name = dialog->directory().filePath(info.fileName());
+                return false;
+            }
+            const QString chosen = CompleteSaveName(dialog->selectedFiles().first(), pipeFilter, typeIndex);
+            name = chosen.isEmpty() ? dialog->selectedFiles().first() : chosen;
+            if (!chosen.isEmpty()) return true;
         }
-        const QString chosen = CompleteSaveName(dialog->selectedFiles().first(), pipeFilter, typeIndex);
-        if (chosen.isEmpty()) {
-            proposed = dialog->selectedFiles().first();
-            continue;
-        }
-        if (confirmOverwrite && QFileInfo::exists(chosen) &&
-            Prompts().Message(AppFormat(55279, {QDir::toNativeSeparators(chosen)}), 0x24) != kIdYes) {
-            proposed = chosen;
-            continue;
-        }
-        path = chosen;
-        return true;
-    }
+    };
+    if (!confirmOverwrite) return choose(path);
+    // Yes covers the file the question showed: it is looked at again after the answer.
+    COverwriteTarget target;
+    return ChooseOverwriteTarget(target, path, choose, [](const QString& chosen) {
+        return Prompts().Message(AppFormat(55279, {QDir::toNativeSeparators(chosen)}), MB_YESNO | MB_ICONQUESTION);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -73,7 +73,8 @@ QFileDialog* CreateSaveFileDialog(QWidget* owner, const QString& title, const QS
 // a message, and stays open.
 // Runs it until a name is accepted: the name is completed (CompleteSaveName) and, when
 // `confirmOverwrite` and such a file exists, the user is asked (55279; No shows the dialog
-// again). `path` in: the proposed path; out: the chosen one, or when cancelled the proposed
+// again) through COverwriteTarget: a file changed while asked is asked about again, one made
+// read-only or a folder meanwhile is refused in words (false). `path` in: the proposed path; out: the chosen one, or when cancelled the proposed
 // name in the folder browsed to.
 bool RunSaveFileDialog(QWidget* owner, QString& path, const QString& title, const QString& pipeFilter,
                        int& typeIndex, bool confirmOverwrite);

@@ -6,6 +6,7 @@
 
 #include "cursor/CursorFileIo.h"
 #include "cursor/CursorHooks.h"
+#include "platform/core/Progress.h"
 #include "util/Cp1252.h"
 #include "util/FileBytes.h"
 
@@ -189,7 +190,7 @@ std::unique_ptr<CIconImage> DecodeFrame(const Span& frame, orv::CursorImageBudge
     return ok ? std::move(image) : nullptr;
 }
 
-bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly) {
+bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly, bool progress) {
     const size_t frameCount = s.frames.size();
     // A step past both the sequence and the frames can name no frame.
     const uint64_t steps = std::min<uint64_t>(s.anih.nSteps, std::max(s.sequence.size(), frameCount));
@@ -208,7 +209,10 @@ bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly) {
     std::vector<bool> tried(frameCount, false);
     // Every image made counts: the decoded frames kept for later steps and each copy of one.
     orv::CursorImageBudget built;
+    AniStepsProgress shown(progress && !firstStepOnly, steps);
     for (uint64_t j = 0; j < steps; ++j) {
+        shown.Done(j);
+        if (orv::ReadStopped()) return false;
         const uint64_t f = frameOf(j);
         if (f >= frameCount) continue;
         if (!tried[f]) {
@@ -311,12 +315,25 @@ CursorContent CursorFileContent(const std::filesystem::path& path) {
     return CursorContentOf(head.data(), head.size());
 }
 
-bool ParseAni(const uint8_t* data, size_t size, AniContents& out, bool firstStepOnly) {
+AniStepsProgress::AniStepsProgress(bool wanted, uint64_t steps)
+    : m_shown(wanted && g_bShowProgress && steps >= kStepsShown), m_total(steps) {
+    if (m_shown) BeginProgress(std::string());
+}
+
+AniStepsProgress::~AniStepsProgress() {
+    if (m_shown) EndProgress();
+}
+
+void AniStepsProgress::Done(uint64_t steps) {
+    if (m_shown) SetProgress(static_cast<uint32_t>(steps), static_cast<uint32_t>(m_total));
+}
+
+bool ParseAni(const uint8_t* data, size_t size, AniContents& out, bool firstStepOnly, bool progress) {
     out = AniContents{};
     if (!IsRiffAcon(data, size)) return false;
     try {
         AniParseState state;
-        if (ParseChunks(data, size, state) && BuildSteps(state, out, firstStepOnly)) return true;
+        if (ParseChunks(data, size, state) && BuildSteps(state, out, firstStepOnly, progress)) return true;
     } catch (const std::bad_alloc&) {
         orv::CursorWarnOutOfMemory();
     }

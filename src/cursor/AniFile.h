@@ -61,9 +61,26 @@ struct AniContents {
 // only the first one, every frame decoded and the other steps counted as the whole read makes
 // them, so that both give one answer. False when the data is no RIFF "ACON", the anih is missing, has no icon
 // flag or no frames, a chunk or list is truncated, the steps would exceed
-// kMaxDecodedCursorBytes, or memory runs out (the out-of-memory warning is then shown); `out` is
-// then empty.
-bool ParseAni(const uint8_t* data, size_t size, AniContents& out, bool firstStepOnly = false);
+// kMaxDecodedCursorBytes, memory runs out (the out-of-memory warning is then shown), or the read
+// was asked to stop (orv::ReadStopped); `out` is then empty. With `progress` the building of many
+// steps reports its progress (AniStepsProgress).
+bool ParseAni(const uint8_t* data, size_t size, AniContents& out, bool firstStepOnly = false, bool progress = false);
+
+// The status-bar progress of a loop over the steps of an animation, when `wanted`, shown
+// (g_bShowProgress) and the steps are many: a read of fewer ends before a bar could be seen.
+class AniStepsProgress {
+public:
+    static constexpr uint64_t kStepsShown = 1000;
+    AniStepsProgress(bool wanted, uint64_t steps);
+    ~AniStepsProgress();
+    AniStepsProgress(const AniStepsProgress&) = delete;
+    AniStepsProgress& operator=(const AniStepsProgress&) = delete;
+    void Done(uint64_t steps);
+
+private:
+    bool m_shown;
+    uint64_t m_total;
+};
 
 // The memory reader of ANICURSORS resources: appends one image per step. True only after a
 // complete read; false for null data, size 0, no RIFF "ACON" or a failing chunk.

@@ -5,13 +5,19 @@
 #include <tuple>
 
 #include "cursor/AniFile.h"
+#include "platform/core/Progress.h"
 
 uint64_t FormatImageBytes(const CCursorObject& format) {
     return format.m_iconImage.m_dwResourceSize + format.m_iconImage.OtherImageBytes() + format.m_bmpImage.ByteCount() + format.m_bmpMask.ByteCount();
 }
 
-bool FormatsFromImages(IconImageList& images, CursorObjectList& formats, orv::CursorImageBudget& budget) {
-    for (auto& image : images) {
+bool FormatsFromImages(IconImageList& images, CursorObjectList& formats, orv::CursorImageBudget& budget,
+                       bool progress) {
+    AniStepsProgress shown(progress, images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        shown.Done(i);
+        if (orv::ReadStopped()) return false;
+        auto& image = images[i];
         if (!image) continue;
         auto format = std::make_unique<CCursorObject>(*image);
         image.reset();
@@ -29,7 +35,8 @@ bool ReadFormats(const uint8_t* data, size_t size, bool animated, CursorFileForm
     orv::CursorImageBudget budget;
     if (animated) {
         AniContents ani;
-        if (!ParseAni(data, size, ani) || !FormatsFromImages(ani.steps, out.formats, budget)) return false;
+        if (!ParseAni(data, size, ani, false, true) || !FormatsFromImages(ani.steps, out.formats, budget, true))
+            return false;
         out.title = ani.title;
         out.author = ani.author;
         out.defaultRate = ani.defaultRate;

@@ -16,8 +16,10 @@ uint64_t FormatImageBytes(const CCursorObject& format);
 
 // Appends one editable format per image read from a file, freeing each image once converted
 // (null entries are skipped), and counts every format against `budget`. False when the budget
-// refuses them; the formats made stay appended.
-bool FormatsFromImages(IconImageList& images, CursorObjectList& formats, orv::CursorImageBudget& budget);
+// refuses them or the work was asked to stop (orv::ReadStopped); the formats made stay appended.
+// With `progress`, many images report their progress (AniStepsProgress).
+bool FormatsFromImages(IconImageList& images, CursorObjectList& formats, orv::CursorImageBudget& budget,
+                       bool progress = false);
 
 // What a cursor document takes from a file: one format per image of a .cur or .ico file, in
 // directory order with the entries' hot spots, or per step of an animated cursor with its title,
@@ -30,7 +32,8 @@ struct CursorFileFormats {
 };
 // False (the load error, `out` then empty) for a bad header, an image that does not read, an
 // animated cursor without steps, or formats past the image budget (kMaxDecodedCursorBytes,
-// counted as each format is made).
+// counted as each format is made); also when asked to stop (orv::ReadStopped). The steps of a long
+// animation report their progress in two passes: the steps built, then their formats.
 bool ReadCursorFileFormats(const uint8_t* data, size_t size, bool animated, CursorFileFormats& out);
 
 // Reads from the handle's position to the end of the file and appends one format per step (its

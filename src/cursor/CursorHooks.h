@@ -20,4 +20,22 @@ void SetCursorHooks(CursorHooks hooks);
 void CursorWarnOutOfMemory();
 uint32_t CursorWindowColor();
 
+// The warnings of cursor reading done beside the window: a message box can't be shown from the
+// worker, so while a HoldCursorWarnings lives on a thread, the warnings made there are noted in
+// `held`; the window's thread says them (SayHeldCursorWarnings) once the work has ended.
+struct HeldCursorWarnings {
+    bool outOfMemory = false;
+};
+class HoldCursorWarnings {
+public:
+    explicit HoldCursorWarnings(HeldCursorWarnings& held);
+    ~HoldCursorWarnings();
+    HoldCursorWarnings(const HoldCursorWarnings&) = delete;
+    HoldCursorWarnings& operator=(const HoldCursorWarnings&) = delete;
+
+private:
+    HeldCursorWarnings* m_saved;
+};
+void SayHeldCursorWarnings(const HeldCursorWarnings& held);
+
 }  // namespace orv

@@ -44,7 +44,8 @@ int TypeKindOfExtension(const CMediaType& t) { return t.m_nFileKind; }
 
 QString MimeComment(const QString& mime) {
     const QMimeType type = QMimeDatabase().mimeTypeForName(mime);
-    return type.isValid() ? type.comment() : QString();
+    // A type the desktop knows without a description answers with its own name: no description.
+    return type.isValid() && type.comment() != type.name() ? type.comment() : QString();
 }
 
 QString ErrorWords(int error) { return QString::fromStdString(orv::FileErrorWords(error ? error : EIO)); }

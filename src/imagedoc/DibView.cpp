@@ -622,9 +622,7 @@ void CDibView::EditOnTrueColors(int depth, const std::function<bool(PackedDib&)>
     // leave the picture and its history as they were.
     if (!RunImageWork(
             [&] {
-                copy = doc->m_dib;
-                if (deepen && depth == 24) copy.ConvertTo24(0xFFFFFF, true);
-                else if (deepen) copy.ConvertTo32(false, 0, true);
+                copy = deepen ? DeepenedCopy(doc->m_dib, depth) : doc->m_dib;
                 deep = copy.GetBitCount() >= depth;
                 if (deep) done = routine(copy.m_hDIB);
             },
@@ -1021,7 +1019,8 @@ void CDibView::ShowContextMenu(QPoint global) {
         });
         return action;
     });
-    menu.exec(global);
+    // By its left edge in the left half of the screen, by its right edge in the right half.
+    TrackPopupMenu(&menu, global);
 }
 
 void CDibView::contextMenuEvent(QContextMenuEvent* event) {

@@ -199,6 +199,8 @@ private:
     // Brings the working image to 24 or 32 bits (dropping GIF transparency), with the status-bar
     // progress of a large picture; false, said to the user, when the conversion cannot be made.
     bool MakeDepth(int depth);
+    // `dib` brought to 24 or 32 bits (the work of MakeDepth, run beside the window).
+    static CDIB DeepenedCopy(const CDIB& dib, int depth);
     // The picture has 24 bits or more as the window names its depth (Resize, Rotate and the
     // rotating filmstrip need them).
     bool HasTrueColors() const;

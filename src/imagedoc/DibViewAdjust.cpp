@@ -228,19 +228,22 @@ void CDibView::OnAdjust(int kind) {
     const bool wasModified = doc->IsModified(), wasGif = doc->m_bGifFile;
     if (doc->m_nBitCount < need) {
         CDIB deep;
-        if (!RunImageWork([&] {
-                deep = doc->m_dib;
-                if (need == 24) deep.ConvertTo24(0xFFFFFF, true);
-                else deep.ConvertTo32(false, 0, true);
-            }))
+        bool made = false;
+        // Shown while input is still held: keys typed as the conversion ends reach neither the
+        // dialog nor the picture.
+        if (!RunImageWork([&] { deep = DeepenedCopy(doc->m_dib, need); }, 1,
+                [&] {
+                    made = deep.GetBitCount() == need;
+                    if (!made) return;
+                    MovePicture(m_dibPreviewSource, doc->m_dib);
+                    MovePicture(doc->m_dib, deep);
+                    DropGifTransparency();
+                    doc->m_bGifFile = false;
+                    doc->RefreshImageInfo();
+                    SetModified(true);
+                }))
             return;
-        if (deep.GetBitCount() != need) return WarnConversionFailed(need);
-        MovePicture(m_dibPreviewSource, doc->m_dib);
-        MovePicture(doc->m_dib, deep);
-        DropGifTransparency();
-        doc->m_bGifFile = false;
-        doc->RefreshImageInfo();
-        SetModified(true);
+        if (!made) return WarnConversionFailed(need);
     }
 
     std::array<int, 4> record{};

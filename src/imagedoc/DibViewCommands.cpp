@@ -143,18 +143,19 @@ bool CDibView::RunImageWork(const std::function<void()>& work, int passes, const
     return RunStoppableWork(this, work, passes, apply);
 }
 
+CDIB CDibView::DeepenedCopy(const CDIB& dib, int depth) {
+    CDIB copy = dib;
+    if (depth == 24) copy.ConvertTo24(0xFFFFFF, true);
+    else copy.ConvertTo32(false, 0, true);
+    return copy;
+}
+
 bool CDibView::MakeDepth(int depth) {
     CDibDoc* doc = GetDoc();
     if (!doc->m_bGifFile && doc->m_nBitCount == depth) return true;
     CDIB copy;
     bool made = false;
-    if (!RunImageWork(
-            [&] {
-                copy = doc->m_dib;
-                if (depth == 24) copy.ConvertTo24(0xFFFFFF, true);
-                else copy.ConvertTo32(false, 0, true);
-            },
-            1,
+    if (!RunImageWork([&] { copy = DeepenedCopy(doc->m_dib, depth); }, 1,
             [&] {
                 made = copy.GetBitCount() == depth;
                 if (!made) return;
@@ -220,12 +221,16 @@ void CDibView::OnResize() {
 void CDibView::OnRotatingFilmstrip() {
     CDibDoc* doc = GetDoc();
     if (!HasTrueColors() || !g_pApp) return;
-    CDIB source;
-    if (!RunImageWork([&] {
-            source = doc->m_dib;
-            source.ConvertTo32(false, 0, true);
-            if (source.GetBitCount() == 32) source.MakeSquare();
-        }))
+    CDIB source, square;
+    if (!RunImageWork(
+            [&] {
+                square = doc->m_dib;
+                square.ConvertTo32(false, 0, true);
+                if (square.GetBitCount() == 32) square.MakeSquare();
+            },
+            1,
+            // Taken while input is still held: keys typed as the work ends never reach the dialog.
+            [&] { source.Attach(std::move(square.m_hDIB)); }))
         return;
     if (source.GetBitCount() != 32) return WarnConversionFailed(32);
     FilmstripSettings& s = Filmstrip();
@@ -246,15 +251,23 @@ void CDibView::OnRotatingFilmstrip() {
     const QSize size(static_cast<int>(std::min<int64_t>(int64_t{dialog.m_nWidth} * s.frames, INT_MAX)), dialog.m_nHeight);
     if (!orv::ui::PictureFits(size, 32)) return orv::ui::WarnPictureTooLarge(size);
     CDIB strip;
+    bool built = false;
     // A large picture turned frame by frame takes long: the status bar shows how far it is.
     const bool small = doc->m_nWidth <= 32 || doc->m_nHeight <= 32;
-    if (!RunImageWork([&] {
-            strip = BuildRotatingFilmstrip(source, small, s.angle, s.direction == 1, s.frames, dialog.m_nWidth,
-                                           dialog.m_nHeight, true);
-        }))
+    if (!RunImageWork(
+            [&] {
+                strip = BuildRotatingFilmstrip(source, small, s.angle, s.direction == 1, s.frames, dialog.m_nWidth,
+                                               dialog.m_nHeight, true);
+            },
+            1,
+            // Its window opens while input is still held: keys typed as the work ends reach
+            // neither it nor this one.
+            [&] {
+                built = !strip.IsEmpty();
+                if (built) g_pApp->NewImageDocumentFromDib(std::move(strip.m_hDIB));
+            }))
         return;
-    if (strip.IsEmpty()) return orv::ui::WarnPictureTooLarge(size);
-    g_pApp->NewImageDocumentFromDib(std::move(strip.m_hDIB));
+    if (!built) orv::ui::WarnPictureTooLarge(size);
 }
 
 void CDibView::OnConvertTo32() {

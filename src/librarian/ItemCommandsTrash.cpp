@@ -300,13 +300,25 @@ int RestoreSelectedItems(CExplorerListCtrl& list, const std::string& root, const
 int DeleteSelectedFromTrash(CExplorerListCtrl& list, const std::string& trashFolder) {
     std::vector<CExplorerElement> items = SelectedItemCopies(list);
     if (items.empty()) return 0;
+    // What the question is about: each item as it is when asked. One changed or replaced while
+    // the question is open was not asked about and stays, with its record.
+    const TrashContent seen = ReadTrashContent(trashFolder);
     CDialDeleteItems ask;
     if (ask.DoModal() != IDOK) return 0;
     std::vector<std::string> deleted, goneNames;
     QStringList refused;
+    size_t changed = 0;
     {
         CLibrarianBusy busy;
         for (CExplorerElement& e : items) {
+            const TrashContent::Entry* asked = FindSeenEntry(seen, e.m_strPath);
+            const SeenEntryNow now = asked ? LookAgain(seen, *asked) : SeenEntryNow::gone;
+            // An entry of the other kind in its place counts as gone, said as such below.
+            if (now == SeenEntryNow::changed ||
+                (now == SeenEntryNow::replaced && !IsListedEntryGone({seen.folder + "/" + asked->name, asked->folder}))) {
+                ++changed;
+                continue;
+            }
             int error = 0;
             if (DeleteFromTrash(e, trashFolder, &error)) {
                 deleted.push_back(e.m_strPath);
@@ -323,6 +335,7 @@ int DeleteSelectedFromTrash(CExplorerListCtrl& list, const std::string& trashFol
     SayItemsGone(goneNames);
     if (!refused.isEmpty())
         AppMessageBox(orv::ToQString(orv::LoadString(55216)) + "\n\n" + refused.join(QLatin1Char('\n')), MB_ICONHAND);
+    if (changed > 0) AppMessageBox(LibrarianTrashChangedText(changed), MB_ICONASTERISK);
     list.setFocus();
     return static_cast<int>(deleted.size() - goneNames.size());
 }

@@ -112,6 +112,8 @@ bool IsActionBeneathRunningDialog(const QAction* action) {
     return true;
 }
 
+void PostPutOffDeletions() { RetryPutOffDeletions(); }
+
 void KeepAliveInNestedLoops(QObject* object, std::function<void()> putOff) {
     if (object) new CDeletionGuard(object, std::move(putOff));
 }

@@ -19,3 +19,6 @@ bool IsActionBeneathRunningDialog(const QAction* action);
 // loop deeper than the one running now is on the stack; it happens once those loops have
 // returned. `putOff` runs when a deletion is put off (a window leaves what lists it).
 void KeepAliveInNestedLoops(QObject* object, std::function<void()> putOff = {});
+// Posts the deletions put off whose loops have returned, without waiting for the next retry (for
+// code that ends without an event loop running, such as a program shut down in a test).
+void PostPutOffDeletions();

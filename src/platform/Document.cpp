@@ -114,6 +114,19 @@ ChangedDuringSave SettleChangedDuringSave(const QString& path, bool ask) {
     return ChangedDuringSave::declined;
 }
 
+DocumentWrite WriteDocumentFile(const QString& path, const std::function<bool()>& write) {
+    {
+        const orv::GuardAgainstChangesMeanwhile guard;
+        if (write()) return DocumentWrite::written;
+    }
+    switch (SettleChangedDuringSave(path)) {
+        case ChangedDuringSave::written: return DocumentWrite::written;
+        case ChangedDuringSave::declined: return DocumentWrite::declined;
+        case ChangedDuringSave::notChanged: break;
+    }
+    return DocumentWrite::failed;
+}
+
 bool AskOverwriteChangedFile(const QString& path) {
     if (g_changedFileQuestion) return g_changedFileQuestion(path);
     return QMessageBox::warning(nullptr, QString(), ChangedFileQuestionText(path), QMessageBox::Yes | QMessageBox::No,
@@ -230,10 +243,9 @@ bool CDocument::OnSaveDocument(const QString& path) {
         ReportSaveLoadFailure(path, true);
         return false;
     }
-    if (!ar.SaveToFile(orv::QStringToPath(path))) {
-        ReportSaveLoadFailure(path, true);
-        return false;
-    }
+    const DocumentWrite written = WriteDocumentFile(path, [&] { return ar.SaveToFile(orv::QStringToPath(path)); });
+    if (written == DocumentWrite::failed) ReportSaveLoadFailure(path, true);
+    if (written != DocumentWrite::written) return false;
     if (path == m_strPathName) RememberDiskFile();
     SetModifiedFlag(false);
     return true;

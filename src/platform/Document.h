@@ -1,8 +1,9 @@
 #pragma once
 // CDocument: the data behind one or more views, created by a CDocTemplate. Reading and writing
 // go through Serialize with a CArchive bound to the file; a save writes a temporary file and
-// replaces the old one only when complete. When its last view goes away (or OnCloseDocument
-// runs) the document leaves its template and is deleted from the event loop.
+// replaces the old one only when complete and still as it was (WriteDocumentFile). When its last
+// view goes away (or OnCloseDocument runs) the document leaves its template and is deleted from
+// the event loop.
 
 #include <QByteArray>
 #include <QList>
@@ -49,6 +50,12 @@ QString ChangedFileQuestionText(const QString& path);
 // then noted for the failure message).
 enum class ChangedDuringSave { notChanged, written, declined };
 ChangedDuringSave SettleChangedDuringSave(const QString& path, bool ask = true);
+// The one way a document's file is written: `write` (run on this thread) puts the new file in place
+// only when the file is still as it was when the write began; one another program changed during
+// the write is asked about then, the new file waiting beside it (SettleChangedDuringSave). declined:
+// the user kept the other program's file, which needs no message; failed: the cause is noted.
+enum class DocumentWrite { written, declined, failed };
+DocumentWrite WriteDocumentFile(const QString& path, const std::function<bool()>& write);
 void SetChangedFileQuestion(std::function<bool(const QString& path)> ask);
 class CMDIChildWnd;
 class CObject;

@@ -291,11 +291,9 @@ bool RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work
     errno = error;
     if (task.statusProgress) drawn.Draw();
     if (g_workEndedHook) g_workEndedHook();
-    if (!gaveUp && task.apply) {
-        task.apply();
-        // What was given while the window's thread applied it waits in the queue: it meets the
-        // guard still standing, never the changed window.
-        QCoreApplication::processEvents();
-    }
+    if (!gaveUp && task.apply) task.apply();
+    // What was given as the work ended, or while its result was applied, waits in the queue: it
+    // meets the guard still standing, never the changed window.
+    QCoreApplication::processEvents();
     return !gaveUp;
 }

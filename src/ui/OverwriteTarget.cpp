@@ -13,11 +13,19 @@
 
 namespace {
 
-// Something at `path` that a written file could not replace: a folder, a pipe, a device.
-bool IsThereButNotAFile(const QString& path) {
+// Something at `path` that is not of the target's kind: for a file a folder, a pipe, a device;
+// for a folder anything else.
+bool IsThereButNotItsKind(const QString& path, bool folder) {
     struct stat st {};
     const QByteArray name = QByteArray::fromStdString(orv::ToStdString(path));
-    return ::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode);
+    return ::stat(name.constData(), &st) == 0 && !(folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+}
+
+void RefuseNotItsKind(const QString& path, bool folder) {
+    if (folder)
+        AppMessageBox(QStringLiteral("\"%1\" is no longer a folder: it was not replaced.").arg(path), MB_ICONEXCLAMATION);
+    else
+        RefuseTargetNotAFile(path);
 }
 
 // The entry's mode, -1 when nothing is there.
@@ -40,7 +48,7 @@ QString g_strAsking;
 
 }  // namespace
 
-COverwriteTarget::COverwriteTarget(QString path) : m_strPath(std::move(path)) {}
+COverwriteTarget::COverwriteTarget(QString path, bool folder) : m_strPath(std::move(path)), m_bFolder(folder) {}
 
 TargetAnswer COverwriteTarget::Settle(const OverwriteQuestion& ask) {
     m_seen = {};
@@ -49,8 +57,8 @@ TargetAnswer COverwriteTarget::Settle(const OverwriteQuestion& ask) {
 }
 
 TargetAnswer COverwriteTarget::Agreed() {
-    if (IsThereButNotAFile(m_strPath)) {
-        RefuseTargetNotAFile(m_strPath);
+    if (IsThereButNotItsKind(m_strPath, m_bFolder)) {
+        RefuseNotItsKind(m_strPath, m_bFolder);
         return TargetAnswer::stop;
     }
     m_seen = ReadDiskFileStamp(m_strPath);
@@ -65,8 +73,8 @@ TargetAnswer COverwriteTarget::Confirm(const OverwriteQuestion& ask) {
         const int mode = ModeOf(m_strPath);
         const bool modeChanged = m_seen.exists && mode >= 0 && mode != m_nSeenMode;
         if (!modeChanged && !IsChangedSince(m_seen, m_strPath)) return TargetAnswer::write;
-        if (IsThereButNotAFile(m_strPath)) {
-            RefuseTargetNotAFile(m_strPath);
+        if (IsThereButNotItsKind(m_strPath, m_bFolder)) {
+            RefuseNotItsKind(m_strPath, m_bFolder);
             return TargetAnswer::stop;
         }
         if (m_seen.exists && IsReadOnlyMode(mode) && !IsReadOnlyMode(m_nSeenMode)) {

@@ -18,7 +18,8 @@ enum class TargetAnswer { write, other, stop };
 
 class COverwriteTarget {
 public:
-    explicit COverwriteTarget(QString path = {});
+    // `folder`: the target is a folder that is to be replaced by another (a file there is refused).
+    explicit COverwriteTarget(QString path = {}, bool folder = false);
     const QString& Path() const { return m_strPath; }
     // When the name is chosen: nothing there, or a file the user agrees to replace, is written;
     // No asks for another name; something that is not a file is refused in words and stops.
@@ -36,6 +37,7 @@ public:
 
 private:
     QString m_strPath;
+    bool m_bFolder = false;
     // The target as it was when found free or when the user said Yes.
     DiskFileStamp m_seen;
     int m_nSeenMode = -1;

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/StringTable.h"
 #include "util/PathUtils.h"
@@ -15,6 +16,8 @@ constexpr qsizetype kMaxExpandedText = 16383;
 
 // The moment of the print whose pages this thread paints.
 thread_local std::optional<PrintMoment> t_printMoment;
+
+std::function<PrintMoment()> g_printClock;
 
 QString MacroValue(const QString& name, int page, const QString& pathName) {
     if (name == QLatin1String("date") || name == QLatin1String("time")) {
@@ -33,10 +36,13 @@ QString MacroValue(const QString& name, int page, const QString& pathName) {
 }  // namespace
 
 PrintMoment CurrentPrintMoment() {
+    if (g_printClock) return g_printClock();
     PrintMoment now;
     GetCurrentDosDateTime(now.date, now.time);
     return now;
 }
+
+void SetPrintClockHook(std::function<PrintMoment()> hook) { g_printClock = std::move(hook); }
 
 CPrintMomentScope::CPrintMomentScope(const PrintMoment& moment) : m_previous(t_printMoment) { t_printMoment = moment; }
 

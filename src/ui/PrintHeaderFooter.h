@@ -26,6 +26,9 @@ struct PrintMoment {
     uint16_t date = 0, time = 0;
 };
 PrintMoment CurrentPrintMoment();
+// Tests set the clock CurrentPrintMoment reads (empty: the system's clock), so that a print can
+// span many ticks without taking long.
+void SetPrintClockHook(std::function<PrintMoment()> hook);
 // While it lives, {date} and {time} expanded on this thread are those of `moment`: every page of
 // a print carries the moment the print started, however long its pages take.
 class CPrintMomentScope {

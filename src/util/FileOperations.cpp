@@ -17,6 +17,9 @@
 
 namespace {
 
+// The side of a copy that failed: the message names the file that could not be read or written.
+enum class Side { none, source, target };
+
 class Transfer {
 public:
     Transfer(bool move, bool renameOnCollision, FileOperationUi& ui)
@@ -31,11 +34,14 @@ private:
         m_failed = true;
         m_ui.ReportError(path, error);
     }
+    void Fail(Side side, const std::string& source, const std::string& target, int error) {
+        Fail(side == Side::source ? source : target, error);
+    }
     void Copy(const std::string& source, const struct stat& st, const std::string& target, bool replace);
     // False when the target folder could not be made.
     bool CopyFolder(const std::string& source, const struct stat& st, const std::string& target);
-    bool CopyFile(const std::string& source, const struct stat& st, const std::string& target, bool replace);
-    bool CopyLink(const std::string& source, const std::string& target, bool replace);
+    Side CopyFile(const std::string& source, const struct stat& st, const std::string& target, bool replace);
+    Side CopyLink(const std::string& source, const std::string& target, bool replace);
     void MergeInto(const std::string& source, const std::string& target);
 
     bool m_move;
@@ -114,6 +120,14 @@ bool PlaceFinished(const std::string& temp, const std::string& target, bool repl
     return MoveFileNoReplace(temp, target);
 }
 
+// Whose refusal stopped a rename: the target's folder when it takes no entry, else the source.
+Side RefusedRename(const std::string& target, int error) {
+    if (error != EACCES && error != EPERM && error != EROFS)
+        return Side::source;
+    const std::string folder = GetFolderFromPath(target);
+    return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0 ? Side::target : Side::source;
+}
+
 // A temporary name beside the target, created exclusively.
 int CreateBeside(const std::string& target, std::string& temp) {
     std::string folder = GetFolderFromPath(target);
@@ -188,7 +202,8 @@ void Transfer::Item(const std::string& source, const std::string& target) {
             return;
         }
         if (errno != EXDEV) {
-            Fail(source, errno);
+            const int error = errno;
+            Fail(RefusedRename(to, error), source, to, error);
             return;
         }
         // Another file system: copy, then remove the source when the copy is complete. A folder is
@@ -251,11 +266,11 @@ void Transfer::Copy(const std::string& source, const struct stat& st, const std:
     if (S_ISDIR(st.st_mode)) {
         CopyFolder(source, st, target);
     } else if (S_ISLNK(st.st_mode)) {
-        if (!CopyLink(source, target, replace))
-            Fail(source, errno);
+        if (const Side failed = CopyLink(source, target, replace); failed != Side::none)
+            Fail(failed, source, target, errno);
     } else if (S_ISREG(st.st_mode)) {
-        if (!CopyFile(source, st, target, replace))
-            Fail(source, errno);
+        if (const Side failed = CopyFile(source, st, target, replace); failed != Side::none)
+            Fail(failed, source, target, errno);
     } else {
         Fail(source, ENOTSUP);  // devices, pipes and sockets are not copied
     }
@@ -279,68 +294,77 @@ bool Transfer::CopyFolder(const std::string& source, const struct stat& st, cons
     return true;
 }
 
-bool Transfer::CopyFile(const std::string& source, const struct stat& st, const std::string& target, bool replace) {
+Side Transfer::CopyFile(const std::string& source, const struct stat& st, const std::string& target, bool replace) {
     // Not waiting on a fifo that took the file's place since it was looked at.
     const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
-        return false;
+        return Side::source;
     std::string temp;
     const int out = CreateBeside(target, temp);
     if (out < 0) {
         const int error = errno;
         ::close(in);
         errno = error;
-        return false;
+        return Side::target;
     }
     std::vector<char> buffer(1 << 16);
-    bool ok = true;
-    while (ok) {
+    Side failed = Side::none;
+    while (failed == Side::none) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n == 0)
             break;
-        ok = n > 0 && WriteAll(out, buffer.data(), static_cast<size_t>(n));
+        if (n < 0)
+            failed = Side::source;
+        else if (!WriteAll(out, buffer.data(), static_cast<size_t>(n)))
+            failed = Side::target;
     }
     int error = errno;
-    if (ok)
+    if (failed == Side::none)
         KeepModeAndTimes(out, st);
-    ok = (::close(out) == 0) && ok;
-    ::close(in);
-    if (ok && !PlaceFinished(temp, target, replace)) {
-        ok = false;
+    if (::close(out) != 0 && failed == Side::none) {
+        failed = Side::target;
         error = errno;
     }
-    if (!ok) {
+    ::close(in);
+    if (failed == Side::none && !PlaceFinished(temp, target, replace)) {
+        failed = Side::target;
+        error = errno;
+    }
+    if (failed != Side::none) {
         ::unlink(temp.c_str());
         errno = error;
     }
-    return ok;
+    return failed;
 }
 
-bool Transfer::CopyLink(const std::string& source, const std::string& target, bool replace) {
+Side Transfer::CopyLink(const std::string& source, const std::string& target, bool replace) {
     std::vector<char> buffer(4096);
     const ssize_t n = ::readlink(source.c_str(), buffer.data(), buffer.size());
-    if (n < 0 || static_cast<size_t>(n) >= buffer.size())
-        return false;
+    if (n < 0 || static_cast<size_t>(n) >= buffer.size()) {
+        if (n >= 0)
+            errno = ENAMETOOLONG;
+        return Side::source;
+    }
     const std::string linkText(buffer.data(), static_cast<size_t>(n));
     if (!replace)
-        return ::symlink(linkText.c_str(), target.c_str()) == 0;
+        return ::symlink(linkText.c_str(), target.c_str()) == 0 ? Side::none : Side::target;
     std::string temp;
     const int fd = CreateBeside(target, temp);
     if (fd < 0)
-        return false;
+        return Side::target;
     ::close(fd);
     ::unlink(temp.c_str());
     if (::symlink(linkText.c_str(), temp.c_str()) != 0)
-        return false;
+        return Side::target;
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
         errno = error;
-        return false;
+        return Side::target;
     }
-    return true;
+    return Side::none;
 }
 
 // A path ending in "." or ".." (another program's list may hold one) stands for a folder whose
@@ -371,8 +395,13 @@ int ShellCopyMoveFiles(const std::vector<std::string>& sources, const std::strin
         return 2;
     FileOperationUi silent;
     FileOperationUi& out = ui != nullptr ? *ui : silent;
-    if (!DirectoryExists(destination) && !CreateFolderPath(destination))
-        return 1;
+    if (!DirectoryExists(destination)) {
+        errno = 0;
+        if (!CreateFolderPath(destination)) {
+            out.ReportError(destination, errno != 0 ? errno : ENOTDIR);  // a part of it is a file
+            return 1;
+        }
+    }
     out.Begin(titleId != 0 ? orv::LoadString(titleId) : std::string(), list.size());
     Transfer transfer(move, renameOnCollision, out);
     for (const std::string& source : list) {

@@ -28,7 +28,8 @@ public:
     }
     // An item is in place at `target` (its final name when it was renamed on a collision).
     virtual void Placed(const std::string& source, const std::string& target) { (void)source, (void)target; }
-    // An item failed (errno value).
+    // An item failed (errno value): `path` is the file that refused, the source when it could not
+    // be read, the target (or the destination folder) when it could not be written.
     virtual void ReportError(const std::string& path, int error) { (void)path, (void)error; }
     virtual void End() {}
 };

@@ -16,6 +16,7 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.jo
 #include <functional>
 #include <map>
 
+#include "platform/DialogGuard.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
 #include "settings/ProxySettings.h"
@@ -211,8 +212,10 @@ struct RealCursorSaveDialog : ScriptedPrompts {
     }
 };
 
-// Throws the posted deletions of closed documents and frames away.
+// Throws the posted deletions of closed documents and frames away, those put off by a nested
+// loop that has returned included.
 inline void FlushDeletes() {
+    PostPutOffDeletions();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -20,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -35,6 +36,7 @@
 #include "library_ui/LibraryUiTestSupport.h"
 #include "platform/CommandRouter.h"
 #include "platform/MDIChildWnd.h"
+#include "ui/PrintHeaderFooter.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
@@ -228,12 +230,20 @@ TEST_F(DevicesPrintPaths, ARangeTypedBackwardsPrintsTheSamePagesFromThePreview) 
     EXPECT_FALSE(fromPrint[0] == fromPrint[1] && fromPrint[1] == fromPrint[2]) << "the poster's pages are alike";
 }
 
-// A File Browser print of many pictures, each read whole from its file while its page prints: the
-// footer's {date} and {time} read the same on every page, the moment the print started.
+// A File Browser print of pictures over several pages, on a clock that ticks at every reading: the footer's
+// {date} and {time} read the same on every page, the moment the print started.
 TEST_F(DevicesPrintPaths, EveryPageOfALongPrintCarriesTheTimeItStarted) {
-    const std::vector<uint8_t> png = cursortest::EncodePng(1200, 900, cursortest::PatternRgba(1200, 900));
+    const std::vector<uint8_t> png = cursortest::EncodePng(32, 24, cursortest::PatternRgba(32, 24));
     const QString first = box.File("pictures/p0.png", QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size())));
     for (int i = 1; i < 100; ++i) ASSERT_TRUE(QFile::copy(first, QFileInfo(first).path() + QStringLiteral("/p%1.png").arg(i)));
+    // 05/06/2020 10:20:30 am, two seconds (one DOS tick) later at every reading.
+    std::atomic<uint16_t> ticks{0};
+    SetPrintClockHook([&ticks] {
+        return PrintMoment{uint16_t((40 << 9) | (5 << 5) | 6), uint16_t((10 << 11) | (20 << 5) | (15 + ticks++ % 15))};
+    });
+    struct RestoreClock {
+        ~RestoreClock() { SetPrintClockHook({}); }
+    } restoreClock;
     // The print options as they come (the footer "{pathname}|{date}  {time}  -  Page {page}").
     SetModalDialogHook([](CVtDialog& dlg) { dlg.OnCommand(IDOK, BN_CLICKED, nullptr); });
     ASSERT_NE(box.app->OpenDocumentFile(QFileInfo(first).path()), nullptr);
@@ -258,6 +268,6 @@ TEST_F(DevicesPrintPaths, EveryPageOfALongPrintCarriesTheTimeItStarted) {
     for (const QString& page : QString::fromStdString(text).split(QLatin1Char('\f'), Qt::SkipEmptyParts))
         stamps << stamp.match(page).captured().simplified();
     ASSERT_GE(stamps.size(), 2) << text;
-    EXPECT_FALSE(stamps.first().isEmpty()) << text;
+    EXPECT_TRUE(stamps.first().startsWith(QStringLiteral("05/06/2020 10:20:"))) << text;
     EXPECT_EQ(stamps.count(stamps.first()), stamps.size()) << stamps.join(" / ").toStdString();
 }

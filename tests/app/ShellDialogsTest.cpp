@@ -178,7 +178,8 @@ TEST(OpenPreviewPanel, SitsBesideTheFileDialogAndFollowsItsSelection) {
     dialog->resize(900, 600);
     dialog->show();
     dialog->selectFile(QStringLiteral("pic.png"));
-    QTRY_COMPARE(panel->CurrentFile(), Q(dir.path() / "pic.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->CurrentFile() == Q(dir.path() / "pic.png"); }, orvtest::kEventWaitMs))
+        << panel->CurrentFile().toStdString();
 
     const auto control = [panel](int id) {
         for (auto* child : panel->findChildren<QWidget*>())
@@ -262,7 +263,8 @@ TEST(SaveDialog, TypeChangeRewritesTheNameBox) {
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(edit, nullptr);
     dialog->show();
-    QTRY_COMPARE(edit->text(), QStringLiteral("frame.cur"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text() == QStringLiteral("frame.cur"); }, orvtest::kEventWaitMs))
+        << edit->text().toStdString();
     const QStringList entries = dialog->nameFilters();
     dialog->selectNameFilter(entries[1]);
     emit dialog->filterSelected(entries[1]);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QClipboard>
 #include <QMimeData>
 #include <QPointer>
@@ -17,9 +18,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -33,6 +37,7 @@
 #include "LocalHttpServer.h"
 #include "app/DocTemplates.h"
 #include "browse/BrowseFixtures.h"
+#include "browse/ui/BatchCommands.h"
 #include "browse/ui/DownloadDialogs.h"
 #include "browse/ui/SearchDialogs.h"
 #include "cursor/CursorFixtures.h"
@@ -228,10 +233,27 @@ TEST_F(BatchWindowTest, BatchesWaitOrStopBeforeAnyClose) {
             ASSERT_NE(view, nullptr);
 
             DialogAnswerer answerer;
+            // The batch holds after its first file until the close is made: a busy machine may
+            // otherwise let it end before the loop's turn comes.
+            std::atomic<bool> released{false};
+            SetBatchStepHook([&released](size_t done) {
+                for (QDeadlineTimer limit(orvtest::kEventWaitMs); done == 1 && !released && !limit.hasExpired();)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            });
+            const struct Unhook {
+                ~Unhook() { SetBatchStepHook({}); }
+            } unhook;
+            // The batch goes on once its loop's poll (every 5 ms) has come after the close.
+            QTimer release;
+            release.setSingleShot(true);
+            QObject::connect(&release, &QTimer::timeout, [&released] { released = true; });
             // Keys land only once a window holds the focus again after the batch's window showed.
             WhileRunning closer(
                 [&] { return FilesWith(folder, job.outputExt, false) > 0 && QApplication::focusWidget(); },
-                [&] { Close(way); });
+                [&] {
+                    Close(way);
+                    release.start(20);
+                });
             QTest::keyClick(QApplication::focusWidget(), job.key, kBatchKeys);
             EXPECT_TRUE(closer.Acted()) << "the batch never began";
             EXPECT_EQ(FilesWith(folder, ".orv-batch-", true), 0u) << "a temporary file is left";

@@ -20,7 +20,12 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
 
 using namespace browsetest;
 
@@ -208,6 +213,84 @@ TEST_F(TwoExplorers, AFileChangedWhileTheReplaceQuestionIsOpenIsNotWrittenOver) 
         } else {
             EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
         }
+    }
+}
+
+namespace {
+
+// A file that cannot be read, root included: root gets this process's memory mounted over it,
+// whose first page is never mapped.
+class UnreadableFile {
+public:
+    explicit UnreadableFile(const fs::path& file) : m_file(file) {
+        orvtest::WriteText(file, "x");
+        if (::geteuid() != 0) {
+            m_ok = ::chmod(file.c_str(), 0) == 0;
+            return;
+        }
+        m_ok = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("/proc/self/mem", file.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~UnreadableFile() {
+        if (::geteuid() == 0) ::umount2(m_file.c_str(), MNT_DETACH);
+        else ::chmod(m_file.c_str(), 0644);
+    }
+    UnreadableFile(const UnreadableFile&) = delete;
+    UnreadableFile& operator=(const UnreadableFile&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    fs::path m_file;
+    bool m_ok = false;
+};
+
+}  // namespace
+
+// A copy or a move that fails names the file that refused: the source that could not be read,
+// or the file in the destination folder that could not be written, with the system's reason.
+TEST_F(TwoExplorers, AFailedCopyNamesTheFileThatRefused) {
+    const UnreadableFile unreadable(files / "unread.cur");
+    ASSERT_TRUE(unreadable.ok());
+    SideBySide windows(files.path(), other.path());
+    QWidget* bViewport = Viewport(windows.b.view);
+    const QPoint empty(bViewport->width() - 8, bViewport->height() - 8);
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* what;
+        const char* name;
+        bool copy;
+        bool lockDestination;
+        fs::path named;  // the file the message names
+        std::string cause;
+    } const cases[] = {
+        {"a copy into a read-only folder", "arrow.cur", true, true, other / "arrow.cur",
+         root ? "Read-only file system" : "Permission denied"},
+        {"a move into a read-only folder", "wide.png", false, true, other / "wide.png",
+         root ? "Read-only file system" : "Permission denied"},
+        {"a source that cannot be read", "unread.cur", true, false, files / "unread.cur",
+         root ? "Input/output error" : "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<orvtest::ReadOnlyFolder> locked;
+        if (c.lockDestination) {
+            locked.emplace(other.path());
+            ASSERT_TRUE(locked->ok());
+        }
+        QStringList shown;
+        SetMessageBoxHook([&](const QString&, const QString& message, uint32_t) {
+            shown << message;
+            return IDOK;
+        });
+        windows.a.Select(c.name);
+        DragItem(windows.a.view, c.name, bViewport, empty, c.copy);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, orvtest::kEventWaitMs));
+        SetMessageBoxHook({});
+        const std::string heading = c.copy ? "These items could not be copied:" : "These items could not be moved:";
+        EXPECT_EQ(shown, QStringList{orv::ToQString(heading + "\n" + c.named.string() + ": " + c.cause)});
+        EXPECT_TRUE(fs::exists(files / c.name)) << "the source stays";
+        locked.reset();
+        EXPECT_FALSE(fs::exists(other / c.name)) << "no part of a file is left";
     }
 }
 

@@ -147,7 +147,8 @@ TEST_F(ExplorerFixture, TreeNamesAndDropsThatCannotBeUsedSayWhy) {
     EXPECT_FALSE(fs::exists(files / "Sub" / "lead")) << "not trimmed";
     EXPECT_FALSE(fs::exists(files / "Sub" / "spaced")) << "not trimmed";
 
-    // A drop of a file on the tree copies it into the folder shown, which takes no new file.
+    // A drop of a file on the tree copies it into the folder shown, which takes no new file: the
+    // refusal names the file that could not be made there.
     const fs::path outside = files / "dropped.png";
     orvtest::WriteText(outside, "x");
     focusOn(files / "Sub");
@@ -163,7 +164,8 @@ TEST_F(ExplorerFixture, TreeNamesAndDropsThatCannotBeUsedSayWhy) {
     QApplication::sendEvent(tree.viewport(), &drop);
     QApplication::processEvents();
     ASSERT_EQ(answers.texts.size(), 1);
-    EXPECT_TRUE(answers.texts[0].startsWith(QString::fromStdString("These items could not be copied:\n" + outside.string() + ": ")))
+    EXPECT_TRUE(answers.texts[0].startsWith(
+        QString::fromStdString("These items could not be copied:\n" + (files / "Sub" / "dropped.png").string() + ": ")))
         << answers.texts[0].toStdString();
     EXPECT_FALSE(fs::exists(files / "Sub" / "dropped.png"));
 }

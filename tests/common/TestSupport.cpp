@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,31 @@ void WriteAll(const std::filesystem::path& file, const std::vector<uint8_t>& byt
 void WriteText(const std::filesystem::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+const char* MeanwhileName(Meanwhile meanwhile) {
+    switch (meanwhile) {
+        case Meanwhile::replaced: return "replaced";
+        case Meanwhile::madeReadOnly: return "made read-only";
+        case Meanwhile::removed: return "removed";
+        case Meanwhile::becameFolder: return "became a folder";
+    }
+    return "";
+}
+
+bool ActMeanwhile(Meanwhile meanwhile, const std::filesystem::path& file, const std::string& otherContent) {
+    switch (meanwhile) {
+        case Meanwhile::replaced: {
+            // Another file renamed over it, as programs that save safely do.
+            const std::filesystem::path beside = file.string() + ".new";
+            WriteText(beside, otherContent);
+            return ::rename(beside.c_str(), file.c_str()) == 0;
+        }
+        case Meanwhile::madeReadOnly: return ::chmod(file.c_str(), 0444) == 0;
+        case Meanwhile::removed: return ::unlink(file.c_str()) == 0;
+        case Meanwhile::becameFolder: return ::unlink(file.c_str()) == 0 && ::mkdir(file.c_str(), 0755) == 0;
+    }
+    return false;
 }
 
 std::filesystem::path DataFile(const std::string& name) {

@@ -46,6 +46,15 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& file);
 void WriteAll(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 void WriteText(const std::filesystem::path& file, const std::string& text);
 
+// What another program does to a file while a question about it is open: puts another file
+// with `otherContent` at its name, makes it read-only (0444), removes it, or puts a folder there.
+// False, with errno, when it could not.
+enum class Meanwhile { replaced, madeReadOnly, removed, becameFolder };
+inline constexpr Meanwhile kEveryMeanwhile[] = {Meanwhile::replaced, Meanwhile::madeReadOnly, Meanwhile::removed,
+                                                Meanwhile::becameFolder};
+const char* MeanwhileName(Meanwhile meanwhile);
+bool ActMeanwhile(Meanwhile meanwhile, const std::filesystem::path& file, const std::string& otherContent);
+
 // tests/data/<name>
 std::filesystem::path DataFile(const std::string& name);
 

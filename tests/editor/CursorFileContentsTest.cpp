@@ -1,5 +1,6 @@
 // Cursor files opened from the command line and saved with Ctrl+S keep what they hold: every
-// image of every frame, and the kind of cursor the bytes hold whatever the name says.
+// image of every frame, and the kind of cursor the bytes hold whatever the name says. A small
+// file naming many steps opens with its progress shown, and Esc stops it.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,11 @@
 #include <QTest>
 
 #include "EditorTestSupport.h"
+#include "LongWorkSupport.h"
 #include "common/TestSupport.h"
 #include "cursor/ui/CursorDoc.h"
+#include "platform/CommandIds.h"
+#include "settings/AppGlobals.h"
 
 namespace {
 
@@ -57,7 +61,69 @@ protected:
     }
 };
 
+// An animated cursor of one 4 x 4 frame shown by `steps` steps, its sequence all zeros.
+std::vector<uint8_t> ManyStepsAni(uint32_t steps) {
+    using namespace cursortest;
+    std::vector<uint8_t> fram, chunks;
+    PutChunk(fram, "icon", IconChunkData(*MakeImage(4, 4, 32, 3)));
+    PutChunk(chunks, "anih", AnihData(1, steps, 6));
+    PutChunk(chunks, "seq ", std::vector<uint8_t>(4 * size_t{steps}, 0));
+    PutChunk(chunks, "LIST", ListChunkData("fram", fram));
+    return Riff(chunks);
+}
+
 }  // namespace
+
+// File > Open of a file of a few hundred KB naming 30,000 steps: the steps are built beside the
+// window with the status bar's progress, Esc there leaves no window, no message and no recent
+// entry; opened again and left to run, the file gives every step.
+TEST_F(CursorFileContentsTest, ManyStepsOpenWithProgressAndEscStopsThem) {
+    constexpr uint32_t kSteps = 30000;
+    const QString path = WriteBytes("steps.ani", ManyStepsAni(kSteps));
+    struct OpenPrompts : apptest::ScriptedPrompts {
+        QStringList answer;
+        QStringList OpenDocuments(const QString&, const QString&, const QString&, int&) override { return answer; }
+    } prompts;
+    prompts.answer = {path};
+    SetPrompts(&prompts);
+    struct PromptsBack {
+        apptest::ScriptedPrompts& own;
+        ~PromptsBack() { SetPrompts(&own); }
+    } back{box.prompts};
+    QApplication::setActiveWindow(&box.Frame());
+    {
+        editortest::EscDuringLongWork user(box.Frame(), &box.Frame());
+        // On a machine whose cores are all busy the open can end before this thread has seen its
+        // progress drawn: that window is closed and the file opened again.
+        for (int attempt = 0; attempt < 5 && !user.pressed; ++attempt) {
+            user.Again();
+            ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), ID_FILE_OPEN));
+            user.Done();
+            QCoreApplication::processEvents();
+            if (!user.pressed) box.app->DocManager().CloseAllDocuments();
+            apptest::FlushDeletes();
+        }
+        user.Stop();
+        ASSERT_TRUE(user.pressed) << "no progress drawn while the window repainted";
+    }
+    QCoreApplication::processEvents();
+    apptest::FlushDeletes();
+    EXPECT_TRUE(box.DocsAt(kTplAnimatedCursor).empty()) << "a window of the stopped open";
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(" | ").toStdString();
+    EXPECT_FALSE(g_astrRecentlyUsed.contains(path));
+    EXPECT_FALSE(box.Frame().Progress().IsActive());
+
+    // The program answers: Ctrl+O opens the file again, and left to run it holds every step.
+    QTest::keyClick(&box.Frame(), Qt::Key_O, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const std::vector<CDocument*> docs = box.DocsAt(kTplAnimatedCursor);
+    ASSERT_EQ(docs.size(), 1u) << prompts.messages.join(" | ").toStdString();
+    auto* doc = dynamic_cast<CCursorDoc*>(docs.front());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetImageCount(), static_cast<int>(kSteps));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(g_astrRecentlyUsed.contains(path));
+}
 
 // An animated cursor whose frames hold a 32 x 32 and a 48 x 48 image, saved without an edit:
 // every frame keeps both, the 48 x 48 ones byte for byte.

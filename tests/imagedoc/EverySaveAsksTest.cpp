@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -24,6 +25,10 @@
 #include "cursor/ui/CursorDoc.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibView.h"
+#include "imagedoc/ImageObjectDoc.h"
+#include "imagedoc/core/ImageObject.h"
+#include "library_ui/LibraryUiTestSupport.h"
+#include "library/ui/LibraryDocumentKinds.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
@@ -366,61 +371,103 @@ TEST_F(EverySaveAsksTest, TheChangedFileIsAskedAboutAfterTheOptions) {
     doc->SetModifiedFlag(false);
 }
 
-// Ctrl+S of an edited picture while another program rewrites its file in the middle of the write
+// Ctrl+S of an edited document while another program rewrites its file in the middle of the write
 // (on the writing thread, right before the new file would be put in place): the user is asked
 // ("changed by another program") before it is written over. No leaves the other program's file
-// and the document unsaved; Yes puts the new picture in place. No working file is left either way.
+// and the document unsaved; Yes puts the new file in place. No working file is left either way.
+// Pictures, cursors, animated cursors, libraries and image projects alike.
 TEST_F(EverySaveAsksTest, AFileChangedDuringTheWriteIsAskedAboutBeforeItIsReplaced) {
     const QByteArray other = "rewritten-by-shell";
-    struct Case {
+    const std::string cursorHead("\0\0\2\0", 4);
+    // Each kind: how its file is made, and whether a file holds what the document wrote.
+    struct Kind {
         const char* name;
-        bool yes;
-    } const cases[] = {{"big.png", false}, {"big.png", true}, {"big.bmp", false}, {"big.bmp", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (c.yes ? ", Yes" : ", No"));
-        Start();
-        const QString path = Path(std::string("during/") + c.name);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QImage picture(64, 48, QImage::Format_RGB32);
-        picture.fill(QColor(200, 30, 30));
-        ASSERT_TRUE(picture.save(path));
-        CDocument* doc = box.app->OpenDocumentFile(path);
-        ASSERT_NE(doc, nullptr);
-        auto* view = dynamic_cast<CDibView*>(doc->GetFirstView());
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdInvert));
-        ASSERT_TRUE(doc->IsModified());
-        int rewrites = 0;
-        orv::SetBeforePutInPlaceHook([&](const std::filesystem::path& target) {
-            if (target != orv::QStringToPath(path)) return;
-            ++rewrites;
-            orvtest::WriteText(target, other.toStdString());
-        });
-        QStringList messages;
-        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
-            messages << text;
-            if ((style & 0x0F) != MB_YESNO) return kIdOk;
-            return c.yes && text.contains("changed by another program") ? kIdYes : kIdNo;
-        });
-        imagedoctest::ClickPicture(box.Frame(), view);
-        Type(Qt::Key_S, Qt::ControlModifier);
-        orv::SetBeforePutInPlaceHook({});
-        EXPECT_EQ(rewrites, 1);
-        ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
-        EXPECT_TRUE(messages[0].contains("changed by another program")) << messages[0].toStdString();
-        if (c.yes) {
-            const QImage written(path);
-            ASSERT_FALSE(written.isNull()) << "the new picture is in place";
-            EXPECT_EQ(written.pixelColor(3, 3).rgb() & 0xFFFFFFu, 0x37E1E1u) << "the inverted picture";
-            EXPECT_FALSE(doc->IsModified());
-        } else {
-            EXPECT_EQ(Bytes(path), other) << "the other program's file stays";
-            EXPECT_TRUE(doc->IsModified());
+        std::function<void(const QString& path)> make;
+        std::function<bool(const QString& path)> written;
+    };
+    const auto picture = [](const QString& path) {
+        QImage red(64, 48, QImage::Format_RGB32);
+        red.fill(QColor(200, 30, 30));
+        ASSERT_TRUE(red.save(path));
+    };
+    const auto inverted = [](const QString& path) {
+        const QImage written(path);
+        return !written.isNull() && (written.pixelColor(3, 3).rgb() & 0xFFFFFFu) == 0x37E1E1u;
+    };
+    const Kind kinds[] = {
+        {"big.png", picture, inverted},
+        {"big.bmp", picture, inverted},
+        {"arrow.cur", [&](const QString& path) { Write(path, apptest::AppSandbox::CursorBytes(false)); },
+         [&](const QString& path) { return Bytes(path).startsWith(QByteArray::fromStdString(cursorHead)); }},
+        {"spin.ani", [&](const QString& path) { Write(path, apptest::AppSandbox::CursorBytes(true)); },
+         [&](const QString& path) { return Bytes(path).startsWith("RIFF"); }},
+        {"arrows.cul",
+         [](const QString& path) { ASSERT_TRUE(libuitest::WriteLibrary(path, libuitest::Named({"a", "b"}))); },
+         [](const QString& path) { return std::ranges::count(libuitest::LibraryNames(path), "big") == 1; }},
+        {"project.vio",
+         [](const QString& path) { Write(path, imagedoctest::EmptyProjectBytes(10, 8)); },
+         [](const QString& path) {
+             const QByteArray bytes = Bytes(path);
+             ImageObjectFile back;
+             return ReadImageObject(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())), back) &&
+                    back.width == 10;
+         }},
+    };
+    // Library windows, as the program has them, for this test only.
+    struct LibraryKinds {
+        LibraryKinds() { RegisterLibraryDocumentKinds(); }
+        ~LibraryKinds() {
+            RegisterDocumentKind(kTplCursorLibrary, {});
+            RegisterDocumentKind(kTplProgramFile, {});
         }
-        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{c.name})
-            << "no working file left";
-        doc->SetModifiedFlag(false);
-        box.Stop();
-        QFile::remove(path);
+    } const libraryKinds;
+    for (const Kind& k : kinds) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (yes ? ", Yes" : ", No"));
+            Start();
+            const QString path = Path(std::string("during/") + k.name);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            k.make(path);
+            CDocument* doc = box.app->OpenDocumentFile(path);
+            ASSERT_NE(doc, nullptr);
+            if (auto* view = dynamic_cast<CDibView*>(doc->GetFirstView()); view && !dynamic_cast<CImageObjectDoc*>(doc)) {
+                ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdInvert));
+                imagedoctest::ClickPicture(box.Frame(), view);
+            } else if (auto* library = dynamic_cast<CFileCulView*>(doc->GetFirstView())) {
+                library->AddCursor(*libuitest::StaticGroup("big", 2), nullptr);
+            } else {
+                doc->SetModifiedFlag(true);
+            }
+            ASSERT_TRUE(doc->IsModified());
+            int rewrites = 0;
+            orv::SetBeforePutInPlaceHook([&](const std::filesystem::path& target) {
+                if (target != orv::QStringToPath(path)) return;
+                ++rewrites;
+                orvtest::WriteText(target, other.toStdString());
+            });
+            QStringList messages;
+            SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+                messages << text;
+                if ((style & 0x0F) != MB_YESNO) return kIdOk;
+                return yes && text.contains("changed by another program") ? kIdYes : kIdNo;
+            });
+            Type(Qt::Key_S, Qt::ControlModifier);
+            orv::SetBeforePutInPlaceHook({});
+            EXPECT_EQ(rewrites, 1);
+            EXPECT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
+            EXPECT_TRUE(messages.value(0).contains("changed by another program")) << messages.value(0).toStdString();
+            if (yes) {
+                EXPECT_TRUE(k.written(path)) << "the new file is in place";
+                EXPECT_FALSE(doc->IsModified());
+            } else {
+                EXPECT_EQ(Bytes(path), other) << "the other program's file stays";
+                EXPECT_TRUE(doc->IsModified());
+            }
+            EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{k.name})
+                << "no working file left";
+            doc->SetModifiedFlag(false);
+            box.Stop();
+            QFile::remove(path);
+        }
     }
 }

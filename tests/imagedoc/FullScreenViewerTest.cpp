@@ -224,7 +224,7 @@ TEST_F(FullScreenViewerTest, LargeJpegShowsReducedFirstThenTheFullPicture) {
     const QImage first = viewer->grab().toImage();
     EXPECT_LE(LargestDifference(first, full), 24) << "the same part of the picture, less sharp";
 
-    QTRY_VERIFY_WITH_TIMEOUT(!viewer->IsRefining(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->IsRefining(); }, orvtest::kEventWaitMs));
     EXPECT_LE(LargestDifference(viewer->grab().toImage(), full), 0);
 
     // A JPEG of a few million pixels shows whole at once.

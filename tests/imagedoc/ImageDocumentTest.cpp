@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -14,6 +18,7 @@
 
 #include "../app/AppTestSupport.h"
 #include "ImageDocPillow.h"
+#include "ImageWindowsFixture.h"
 #include "../image/PixelFixtures.h"
 #include "LoadErrorAnswer.h"
 #include "settings/AppGlobals.h"
@@ -961,4 +966,90 @@ TEST_F(ImageDocumentTest, DraggedSelectionsKeepBothCornersInEveryDirection) {
         view->GetParentFrame()->close();
         apptest::FlushDeletes();
     }
+}
+
+namespace {
+
+// A key as the window system gives it: to the widget with the focus in the active main window.
+void TypeInFrame(CMainFrame& frame, int key, Qt::KeyboardModifiers modifiers) {
+    QApplication::setActiveWindow(&frame);
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    QCoreApplication::processEvents();
+}
+
+// The place of the pop-up menu `open` opens (closed again with Esc); empty when none opens.
+QRect MenuPlaceOpenedBy(const std::function<void()>& open) {
+    QRect place;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) return;
+        place = menu->geometry();
+        QTest::keyClick(menu, Qt::Key_Escape);
+        poll.stop();
+    });
+    poll.start(5);
+    open();
+    poll.stop();
+    return place;
+}
+
+}  // namespace
+
+// The image view's pop-up menu opens by its left edge in the left half of the screen and by its
+// right edge in the right half, at the selection from Shift+F10 and the Menu key, at the pointer
+// from the right button.
+TEST_F(ImageDocumentTest, TheViewsMenuOpensTowardsTheMiddleOfTheScreen) {
+    CMainFrame& frame = box.Frame();
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    CDibDoc* doc = imagedoctest::OpenPicture(box, imagedoctest::Varied({40, 30}, QImage::Format_RGB32), "menu.png");
+    ASSERT_NE(doc, nullptr);
+    CDibView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    imagedoctest::ClickPicture(frame, view);
+    TypeInFrame(frame, Qt::Key_Z, {});  // Selection Mode
+    ASSERT_EQ(view->MouseMode(), 0);
+    const int middle = QGuiApplication::primaryScreen()->geometry().center().x();
+    const auto selectionMiddle = [&] {
+        return view->mapToGlobal((view->Geometry().ImageToClient(view->Selection()) & view->rect()).center());
+    };
+    // A few pixels of the picture just left of the screen's middle, then just right of it: the
+    // menu has room on either side there.
+    const QPoint picture = view->mapToGlobal(view->Geometry().ImageRect().center());
+    ASSERT_LT(std::abs(picture.x() - middle), 60) << "the picture lies at the screen's middle";
+    for (const bool rightHalf : {false, true}) {
+        SCOPED_TRACE(rightHalf ? "in the right half" : "in the left half");
+        const int x = rightHalf ? 26 : 10;
+        DragSelect(view, {x, 12}, {x + 3, 15});
+        const QPoint at = selectionMiddle();
+        ASSERT_EQ(at.x() >= middle, rightHalf) << "the selection's middle at " << at.x();
+        struct Way {
+            const char* what;
+            std::function<void()> open;
+        } const ways[] = {
+            {"Shift+F10", [&] { TypeInFrame(frame, Qt::Key_F10, Qt::ShiftModifier); }},
+            {"the Menu key",
+             [&] {
+                 QContextMenuEvent event(QContextMenuEvent::Keyboard, frame.windowHandle()->mapFromGlobal(QCursor::pos()),
+                                         QCursor::pos());
+                 QGuiApplication::sendEvent(frame.windowHandle(), &event);
+             }},
+            {"the right button", [&] { QTest::mousePress(view, Qt::RightButton, {}, view->mapFromGlobal(at)); }},
+        };
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.what);
+            const QRect menu = MenuPlaceOpenedBy(way.open);
+            ASSERT_FALSE(menu.isEmpty()) << "no menu opened";
+            EXPECT_NEAR(rightHalf ? menu.right() + 1 : menu.left(), at.x(), 2)
+                << "menu from x " << menu.left() << " to " << menu.right();
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                if (QApplication::activePopupWidget()) return false;
+                QApplication::setActiveWindow(&frame);
+                return QApplication::focusWidget() == view;
+            }, orvtest::kEventWaitMs)) << "Esc gave the keyboard back";
+        }
+    }
+    doc->SetModifiedFlag(false);
 }

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "../app/AppTestSupport.h"
+#include "ImageWindowsFixture.h"
 #include "LoadErrorAnswer.h"
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
@@ -680,16 +681,9 @@ TEST_F(ImageObjectDocumentTest, RowDragScrollsTheListAtItsEdge) {
 // the scroll range follow.
 TEST_F(ImageObjectDocumentTest, RetryWithAnotherProjectSavesThatProject) {
     GetImageDocHooks().loadError = nullptr;
-    ImageObjectFile empty;
-    empty.width = 10;
-    empty.height = 8;
-    empty.images.push_back(std::make_unique<CLayeredImage>());
-    empty.images[0]->m_nWidth = 10;
-    empty.images[0]->m_nHeight = 8;
-    const auto bytes = WriteImageObject(empty);
-    ASSERT_TRUE(bytes);
-    const QString good = box.File("good.vio", QByteArray(reinterpret_cast<const char*>(bytes->data()),
-                                                         static_cast<qsizetype>(bytes->size())));
+    const QByteArray bytes = imagedoctest::EmptyProjectBytes(10, 8);
+    ASSERT_FALSE(bytes.isEmpty());
+    const QString good = box.File("good.vio", bytes);
     const QString bad = box.File("bad.vio", "not a project");
 
     imagedoctest::RetryLoadWith(good);

@@ -63,7 +63,8 @@ using apptest::AppSandbox;
 namespace {
 
 constexpr int kCmdResize = 32864, kCmdUndo = 57643, kCmdRotatingFilmstrip = 33401, kCmdConvert32 = 32860,
-              kCmdConvert24 = 32859, kCmdConvert8 = 32861, kCmdLoadPalette = 32858, kCmdProperties = 33112;
+              kCmdConvert24 = 32859, kCmdConvert8 = 32861, kCmdLoadPalette = 32858, kCmdProperties = 33112,
+              kCmdOpacity = 32968;
 
 // Answers the modal dialogs by template id; records the ids shown.
 class DialogAnswers {
@@ -1840,10 +1841,10 @@ TEST_F(ImageViewCommandsTest, ResizeOfALargePictureShowsProgress) {
 }
 
 // Each long command on a large picture, chosen through the menu bar: while it works its progress
-// shows in the status bar and the window repaints; Esc then stops it, and a key typed meanwhile
-// (X, Move Mode) is not run afterwards. The picture, its modified mark and its history stay as
-// they were. (The plain conversions to 24 and 32 bits run the same way, but take a moment only on
-// pictures too large for a test.)
+// shows in the status bar and the window repaints; Esc then stops it (Opacity in its conversion,
+// and its dialog never shows), and a key typed meanwhile (X, Move Mode) is not run afterwards.
+// The picture, its modified mark and its history stay as they were. (The plain conversions to 24
+// and 32 bits run the same way, but take a moment only on pictures too large for a test.)
 TEST_F(ImageViewCommandsTest, EscStopsLongWorkOnALargePicture) {
     ASSERT_TRUE(ShowActive(box.Frame()));
     struct Case {
@@ -1859,6 +1860,8 @@ TEST_F(ImageViewCommandsTest, EscStopsLongWorkOnALargePicture) {
         {"Invert colors", 32849, QImage::Format_RGB888, {4000, 3000}, 0},
         {"Resize Image...", kCmdResize, QImage::Format_RGB888, {3000, 2000}, 1362},
         {"Rotate Image... 30 degrees", 33400, QImage::Format_RGB888, {3000, 2000}, 1278},
+        // Stopped in its conversion to 32 bits, before its dialog.
+        {"Adjust Opacity...", kCmdOpacity, QImage::Format_RGB888, {4000, 3000}, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -1881,15 +1884,16 @@ TEST_F(ImageViewCommandsTest, EscStopsLongWorkOnALargePicture) {
             ChooseRotation(dlg, 5579, 5013);  // Right, the free angle (30)
             Press(dlg, IDOK);
         };
+        script.answers[1282] = [](CVtDialog& dlg) { Press(dlg, IDCANCEL); };
         EscOnceItRepaints user(box.Frame(), view);
         // On a machine whose cores are all busy, the work can end before this thread has seen its
-        // progress and a repaint: that run is undone and the command given again.
+        // progress and a repaint: that run is undone (or its dialog cancelled) and the command
+        // given again.
         for (int attempt = 0; attempt < 5 && !user.pressed; ++attempt) {
             script.shown.clear();
             user.Again();
             ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
-            if (user.pressed || !doc->IsModified()) break;
-            ASSERT_TRUE(box.Frame().RouteCommand(kCmdUndo));
+            if (!user.pressed && doc->IsModified()) ASSERT_TRUE(box.Frame().RouteCommand(kCmdUndo));
         }
         user.Stop();
         EXPECT_EQ(script.shown, c.dialog ? std::vector<int>{c.dialog} : std::vector<int>{});
@@ -2015,21 +2019,69 @@ TEST_F(ImageViewCommandsTest, EscStopsTheWriteOfALargePicture) {
 
 namespace {
 
-// Calls `at` on the window's thread as the work of the next command ends (its bar at 100 %),
-// while the window's input is still held; once.
+// Calls `at` on the window's thread as the `nth` piece of work of the next command ends (its bar
+// at 100 %), while the window's input is still held; once.
 class AtTheEndOfTheWork {
 public:
-    explicit AtTheEndOfTheWork(std::function<void()> at) {
+    explicit AtTheEndOfTheWork(std::function<void()> at, int nth = 1) : m_nNth(nth) {
         SetWorkEndedHook([this, at = std::move(at)] {
-            if (std::exchange(m_bCalled, true)) return;
-            at();
+            if (++m_nEnded == m_nNth) at();
         });
     }
     ~AtTheEndOfTheWork() { SetWorkEndedHook({}); }
-    bool Called() const { return m_bCalled; }
+    bool Called() const { return m_nEnded >= m_nNth; }
 
 private:
-    bool m_bCalled = false;
+    const int m_nNth;
+    int m_nEnded = 0;
+};
+
+// The keys that reach a widget while it stands: those a job's input guard drops never do (the
+// guard, made later, looks at them first).
+class KeysReaching : public QObject {
+public:
+    KeysReaching() { qApp->installEventFilter(this); }
+    ~KeysReaching() override { qApp->removeEventFilter(this); }
+    QStringList keys;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType())
+            keys << QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()).toString();
+        return false;
+    }
+};
+
+// The user presses Ctrl+Z, Alt+W and X where the keyboard is (the picture, when no widget has it)
+// as the `nth` piece of work of the next command ends.
+class KeysAsTheWorkEnds {
+public:
+    explicit KeysAsTheWorkEnds(QWidget* picture, int nth = 1)
+        : m_end(
+              [this, picture] {
+                  QTimer::singleShot(0, [this, picture] {
+                      QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : picture;
+                      QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+                      QTest::keyClick(focus, Qt::Key_W, Qt::AltModifier);
+                      QTest::keyClick(focus, Qt::Key_X);
+                      m_bPressed = true;
+                  });
+              },
+              nth) {}
+    // Once the command has returned: the keys were given, and Alt+W opened no menu (one it opened
+    // is closed).
+    void ExpectGivenAndNoMenu() {
+        ASSERT_TRUE(m_end.Called());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_bPressed; }, orvtest::kEventWaitMs));
+        QCoreApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_EQ(popup, nullptr) << "Alt+W opened a menu";
+        if (popup) popup->close();
+    }
+
+private:
+    bool m_bPressed = false;
+    AtTheEndOfTheWork m_end;
 };
 
 }  // namespace
@@ -2061,24 +2113,10 @@ TEST_F(ImageViewCommandsTest, KeysPressedAsLongWorkEndsAreDropped) {
         imagedoctest::ClickPicture(box.Frame(), view);
         DialogAnswers script;
         script.answers[1263] = script.answers[1264] = [](CVtDialog& dlg) { Press(dlg, IDOK); };
-        bool pressed = false;
-        const AtTheEndOfTheWork user([&] {
-            QTimer::singleShot(0, [&] {
-                // The picture has the keyboard (its window gets it back from the dialog).
-                QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : view;
-                QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
-                QTest::keyClick(focus, Qt::Key_W, Qt::AltModifier);
-                QTest::keyClick(focus, Qt::Key_X);
-                pressed = true;
-            });
-        });
+        // The picture has the keyboard (its window gets it back from the dialog).
+        KeysAsTheWorkEnds user(view);
         ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
-        ASSERT_TRUE(user.Called());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pressed; }, orvtest::kEventWaitMs));
-        QCoreApplication::processEvents();
-        QWidget* popup = QApplication::activePopupWidget();
-        EXPECT_EQ(popup, nullptr) << "Alt+W opened a menu";
-        if (popup) popup->close();
+        user.ExpectGivenAndNoMenu();
         EXPECT_EQ(doc->m_nBitCount, c.depth) << "the change was undone";
         EXPECT_TRUE(doc->IsModified());
         EXPECT_TRUE(view->IsCommandEnabled(kCmdUndo));
@@ -2086,6 +2124,68 @@ TEST_F(ImageViewCommandsTest, KeysPressedAsLongWorkEndsAreDropped) {
         EXPECT_EQ(view->MouseMode(), 0) << "X ran afterwards";
         doc->SetModifiedFlag(false);
         doc->OnCloseDocument();
+    }
+}
+
+// Keys pressed as the work of a command around a dialog ends, while its result is put in place:
+// Opacity's conversion to 32 bits, shown in its dialog; the rotating filmstrip's conversion before
+// its dialog, and its frames, shown in a new window. They are dropped as the keys given during the
+// work: they reach neither the dialog (which takes them in its own loop) nor a window afterwards;
+// Ctrl+Z undoes nothing, Alt+W opens no menu, X leaves the mouse mode.
+TEST_F(ImageViewCommandsTest, KeysPressedAsTheWorkAroundADialogEndsAreDropped) {
+    ASSERT_TRUE(ShowActive(box.Frame()));
+    struct Case {
+        const char* what;
+        int command;
+        int work;       // the piece of work of the command at whose end the keys are pressed
+        size_t images;  // image windows after the command
+    } const cases[] = {
+        {"Adjust Opacity... of a 24-bit picture", kCmdOpacity, 1, 1},
+        {"Create a Rotating Filmstrip..., its conversion before the dialog", kCmdRotatingFilmstrip, 1, 2},
+        {"Create a Rotating Filmstrip..., its frames", kCmdRotatingFilmstrip, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDibDoc* doc = Open(imagedoctest::Varied({64, 48}, QImage::Format_RGB888, 255), "around.png");
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->m_nBitCount, 24);
+        CDibView* view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        imagedoctest::ClickPicture(box.Frame(), view);
+        KeysReaching reaching;
+        DialogAnswers script;
+        // Each dialog takes what is queued first, as its own loop does.
+        script.answers[1282] = [](CVtDialog& dlg) {
+            QCoreApplication::processEvents();
+            auto* slider = qobject_cast<QSlider*>(dlg.GetDlgItem(5655));
+            ASSERT_NE(slider, nullptr);
+            slider->setValue(50);  // opacity -50
+            Press(dlg, IDOK);
+        };
+        script.answers[1538] = [](CVtDialog& dlg) {
+            QCoreApplication::processEvents();
+            Type(dlg, 5946, "4");
+            Press(dlg, IDOK);
+        };
+        KeysAsTheWorkEnds user(view, c.work);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), c.command));
+        user.ExpectGivenAndNoMenu();
+        EXPECT_TRUE(reaching.keys.isEmpty()) << reaching.keys.join(' ').toStdString();
+        const std::vector<CDocument*> images = box.DocsAt(kTplImage);
+        ASSERT_EQ(images.size(), c.images);
+        for (CDocument* image : images) {
+            CDibView* shown = ViewOf(image);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->MouseMode(), 0) << "X ran afterwards";
+            EXPECT_FALSE(shown->IsCommandEnabled(57644)) << "Redo lit: Ctrl+Z ran";
+            image->SetModifiedFlag(false);
+        }
+        EXPECT_EQ(images.back()->GetFirstView() != view, c.images > 1) << "no new window";
+        if (c.command == kCmdOpacity) {
+            EXPECT_EQ(doc->m_nBitCount, 32) << "the change was undone";
+            EXPECT_TRUE(view->IsCommandEnabled(kCmdUndo));
+        }
+        for (CDocument* image : images) image->OnCloseDocument();
     }
 }
 

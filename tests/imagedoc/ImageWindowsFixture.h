@@ -18,6 +18,7 @@
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibLayersBar.h"
 #include "imagedoc/DibView.h"
+#include "imagedoc/core/ImageObject.h"
 #include "ui/VtDialog.h"
 
 namespace imagedoctest {
@@ -82,5 +83,18 @@ protected:
 
     apptest::AppSandbox box;
 };
+
+// The file of a project of one `width` x `height` image without layers; empty when it cannot be made.
+inline QByteArray EmptyProjectBytes(uint32_t width, uint32_t height) {
+    ImageObjectFile project;
+    project.width = width;
+    project.height = height;
+    project.images.push_back(std::make_unique<CLayeredImage>());
+    project.images[0]->m_nWidth = int32_t(width);
+    project.images[0]->m_nHeight = int32_t(height);
+    const auto bytes = WriteImageObject(project);
+    return bytes ? QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()))
+                 : QByteArray();
+}
 
 }  // namespace imagedoctest

@@ -2,9 +2,10 @@
 // program changes what is at the name: Yes covers only what the question showed. A file replaced
 // meanwhile is asked about again (here: Cancel, and the other program's file stays), a file made
 // read-only or a folder put there is refused in words and left alone, and a file removed meanwhile
-// leaves nothing to lose: the new one is written. Each question is asked through the one place
-// that looks again after the answer (it tells which path it is asking about while the question
-// is open), so a question asked past it fails here.
+// leaves nothing to lose: the new one is written. A folder to be replaced by another is met the
+// same way (another folder put there, made read-only, removed, a file put in its place). Each
+// question is asked through the one place that looks again after the answer (it tells which path
+// it is asking about while the question is open), so a question asked past it fails here.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -50,12 +51,25 @@ struct RealPrompts : apptest::RealCursorSaveDialog {
     }
 };
 
-enum Question { imageSaveAs, cursorSaveAs, librarySaveAs, exportCursor, exportLibrary, addToLibrarian, treeRename, drop, restore };
+enum Question {
+    imageSaveAs,
+    cursorSaveAs,
+    librarySaveAs,
+    exportCursor,
+    exportLibrary,
+    addToLibrarian,
+    treeRename,
+    drop,
+    restore,
+    restoreFolder
+};
 enum Meanwhile { replaced, madeReadOnly, removed, becameFolder };
 
 const char* const kQuestionNames[] = {"image Save As",    "cursor Save As",   "library Save As",
                                       "Export As Cursor", "Export As Library", "Add to the Librarian",
-                                      "tree rename",      "drop",             "Restore"};
+                                      "tree rename",      "drop",             "Restore",
+                                      "Restore of a folder"};
+// For a folder the last is the other way round: a file is put in its place.
 const char* const kMeanwhileNames[] = {"replaced", "made read-only", "removed", "became a folder"};
 
 const QByteArray kOther = "the other program's file";
@@ -67,6 +81,8 @@ struct AnswersCoverWhatWasShown : libtest::ItemListFixture {
     QStringList told;
     QString target;
     Meanwhile meanwhile = replaced;
+    // The question is about a folder to be replaced by another.
+    bool folderAsked = false;
 
     void SetUp() override {
         libtest::ItemListFixture::SetUp();
@@ -78,6 +94,7 @@ struct AnswersCoverWhatWasShown : libtest::ItemListFixture {
                 case 1220:  // Overwrite this Image file?
                 case 1222:  // Overwrite this Library file?
                 case 1360:  // Confirm File Replace
+                case 1361:  // Confirm Folder Replace
                     if (Meet()) return QTest::mouseClick(d.GetDlgItem(kIdYes), Qt::LeftButton);
                     return static_cast<QDialog&>(d).reject();
                 case 1205: {  // Add Cursors to the Librarian: grouped in one library named "grp"
@@ -113,17 +130,41 @@ struct AnswersCoverWhatWasShown : libtest::ItemListFixture {
         const QByteArray name = QFile::encodeName(target);
         switch (meanwhile) {
             case replaced:
+                if (folderAsked) {
+                    EXPECT_TRUE(QDir(target).removeRecursively());
+                    EXPECT_TRUE(QDir().mkdir(target));
+                    orvtest::WriteText(orv::QStringToPath(Other()), kOther.toStdString());
+                    break;
+                }
                 orvtest::WriteText(orv::QStringToPath(target + ".new"), kOther.toStdString());
                 EXPECT_EQ(::rename(QFile::encodeName(target + ".new").constData(), name.constData()), 0);
                 break;
-            case madeReadOnly: EXPECT_EQ(::chmod(name.constData(), 0444), 0); break;
-            case removed: EXPECT_TRUE(QFile::remove(target)); break;
+            case madeReadOnly: EXPECT_EQ(::chmod(name.constData(), ReadOnlyMode()), 0); break;
+            case removed: EXPECT_TRUE(folderAsked ? QDir(target).removeRecursively() : QFile::remove(target)); break;
             case becameFolder:
+                if (folderAsked) {
+                    EXPECT_TRUE(QDir(target).removeRecursively());
+                    orvtest::WriteText(orv::QStringToPath(target), kOther.toStdString());
+                    break;
+                }
                 EXPECT_TRUE(QFile::remove(target));
                 EXPECT_TRUE(QDir().mkdir(target));
                 break;
         }
         return true;
+    }
+    // Where the other program's content is: the file, or a file in the folder put in its place.
+    QString Other() const { return folderAsked ? target + "/other.txt" : target; }
+    unsigned ReadOnlyMode() const { return folderAsked ? 0555u : 0444u; }
+    // What the target is after a Yes that wrote it.
+    bool Written() const {
+        const QFileInfo now(target);
+        return folderAsked ? now.isDir() && QFileInfo::exists(target + "/mine.txt") : now.isFile() && now.size() > 0;
+    }
+    static bool MakeFolderWith(const QString& path, const char* file) {
+        if (!QDir().mkdir(path)) return false;
+        orvtest::WriteText(orv::QStringToPath(path + '/' + file), file);
+        return QFileInfo::exists(path + '/' + file);
     }
     QString Outside(const char* name) const { return apptest::Q(box.dir / "outside") + '/' + name; }
     // A right click on row `row` of the librarian's list and command `id` of its menu.
@@ -242,14 +283,19 @@ struct AnswersCoverWhatWasShown : libtest::ItemListFixture {
                 Show(work);
                 DropOnList(Outside("a.png"));
                 break;
-            case restore: {
-                ASSERT_TRUE(red.save(work + "/c.png"));
-                target = work + "/c.png";
+            case restore:
+            case restoreFolder: {
+                const char* name = q == restore ? "c.png" : "sub";
+                target = work + '/' + name;
+                if (q == restore) ASSERT_TRUE(red.save(target));
+                else ASSERT_TRUE(MakeFolderWith(target, "mine.txt"));
                 Show(work);
-                ASSERT_TRUE(ListFollows("c.png", true));
-                ASSERT_TRUE(ListMenuCommand("c.png", kDelete));
+                ASSERT_TRUE(ListFollows(name, true));
+                ASSERT_TRUE(ListMenuCommand(name, kDelete));
                 ASSERT_FALSE(QFileInfo::exists(target));
-                ASSERT_TRUE(libtest::WritePng(target, Qt::blue));  // a file of that name comes back meanwhile
+                // One of that name comes back meanwhile.
+                if (q == restore) ASSERT_TRUE(libtest::WritePng(target, Qt::blue));
+                else ASSERT_TRUE(MakeFolderWith(target, "theirs.txt"));
                 bar->Tree()->setCurrentItem(bar->Tree()->TrashItem());
                 bar->m_reload.RequestNow();
                 bar->IdleStep();
@@ -268,7 +314,7 @@ TEST_F(AnswersCoverWhatWasShown, YesWritesOnlyOverWhatTheQuestionShowed) {
     QDir().mkpath(Outside(""));
     int n = 0;
     for (Question q : {imageSaveAs, cursorSaveAs, librarySaveAs, exportCursor, exportLibrary, addToLibrarian, treeRename,
-                       restore}) {
+                       restore, restoreFolder}) {
         for (Meanwhile m : {replaced, madeReadOnly, removed, becameFolder}) {
             SCOPED_TRACE(std::string(kQuestionNames[q]) + ", the file " + kMeanwhileNames[m] + " while it is asked about");
             const QString work = g_strLibrarianRoot + "case" + QString::number(++n);
@@ -278,17 +324,16 @@ TEST_F(AnswersCoverWhatWasShown, YesWritesOnlyOverWhatTheQuestionShowed) {
             asked.clear();
             told.clear();
             meanwhile = m;
+            folderAsked = q == restoreFolder;
             Ask(q, work);
             if (HasFatalFailure()) return;
-            const QFileInfo there(target);
             // A copy runs beside the window: it is done once the target is as the answer leaves it.
             const auto settled = [&] {
-                QFileInfo now(target);
                 switch (m) {
-                    case replaced: return asked.size() == 2 && libuitest::FileBytes(target) == kOther;
+                    case replaced: return asked.size() == 2 && libuitest::FileBytes(Other()) == kOther;
                     case madeReadOnly:
                     case becameFolder: return !told.isEmpty();
-                    case removed: return now.exists() && now.size() > 0;
+                    case removed: return Written();
                 }
                 return false;
             };
@@ -298,7 +343,7 @@ TEST_F(AnswersCoverWhatWasShown, YesWritesOnlyOverWhatTheQuestionShowed) {
             switch (m) {
                 case replaced:
                     EXPECT_EQ(asked.size(), 2) << "the replaced file is asked about again";
-                    EXPECT_EQ(libuitest::FileBytes(target), kOther);
+                    EXPECT_EQ(libuitest::FileBytes(Other()), kOther);
                     EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
                     break;
                 case madeReadOnly: {
@@ -308,23 +353,25 @@ TEST_F(AnswersCoverWhatWasShown, YesWritesOnlyOverWhatTheQuestionShowed) {
                         << told.front().toStdString();
                     struct stat st {};
                     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
-                    EXPECT_EQ(st.st_mode & 0777, 0444u);
-                    EXPECT_NE(libuitest::FileBytes(target), kOther);
+                    EXPECT_EQ(st.st_mode & 0777, ReadOnlyMode());
+                    if (folderAsked) EXPECT_TRUE(QFileInfo::exists(target + "/theirs.txt"));
+                    else EXPECT_NE(libuitest::FileBytes(target), kOther);
                     break;
                 }
                 case removed:
                     EXPECT_EQ(asked.size(), 1);
                     EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
-                    EXPECT_TRUE(there.isFile()) << "nothing was there to lose: the new file is written";
+                    EXPECT_TRUE(Written()) << "nothing was there to lose: the new one is written";
                     break;
                 case becameFolder:
                     EXPECT_EQ(asked.size(), 1);
                     ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
-                    EXPECT_TRUE(told.front().contains("cannot be written")) << told.front().toStdString();
-                    EXPECT_TRUE(QFileInfo(target).isDir());
+                    EXPECT_TRUE(told.front().contains(folderAsked ? "is no longer a folder: it was not replaced" : "cannot be written"))
+                        << told.front().toStdString();
+                    EXPECT_TRUE(folderAsked ? QFileInfo(target).isFile() : QFileInfo(target).isDir());
                     break;
             }
-            ::chmod(QFile::encodeName(target).constData(), 0644);
+            ::chmod(QFile::encodeName(target).constData(), QFileInfo(target).isDir() ? 0755 : 0644);
             box.app->DocManager().CloseAllDocuments();
             apptest::FlushDeletes();
         }

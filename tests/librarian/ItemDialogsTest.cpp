@@ -41,6 +41,10 @@ TEST(ReplaceDialogs, TextsAndRememberedAnswers) {
     fs::create_directories(dir / "old");
     orvtest::WriteText(existing, "12345");
     orvtest::WriteText(incoming, "1");
+    // The folder questions are about folders.
+    const std::string existingFolder = (dir / "old" / "sub").string(), incomingFolder = (dir / "sub").string();
+    fs::create_directories(existingFolder);
+    fs::create_directories(incomingFolder);
     QString folderText, existingText;
     int shown = 0;
     SetModalDialogHook([&](CVtDialog& d) {
@@ -52,7 +56,7 @@ TEST(ReplaceDialogs, TextsAndRememberedAnswers) {
     });
     g_nReplaceAnswer = 0;
     EXPECT_TRUE(ConfirmFileReplace(QString::fromStdString(incoming), QString::fromStdString(existing)));
-    EXPECT_TRUE(ConfirmFolderReplace(QString::fromStdString(incoming), QString::fromStdString(existing)));
+    EXPECT_TRUE(ConfirmFolderReplace(QString::fromStdString(incomingFolder), QString::fromStdString(existingFolder)));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(folderText, QStringLiteral("The folder '%1' already contains a file named 'arrow.cur'.")
                               .arg(QString::fromStdString((dir / "old").string())));
@@ -67,7 +71,7 @@ TEST(ReplaceDialogs, TextsAndRememberedAnswers) {
         folderLine = d.GetDlgItemText(1080);
         d.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
     });
-    EXPECT_FALSE(ConfirmFolderReplace(QString::fromStdString(incoming), QString::fromStdString(existing)));
+    EXPECT_FALSE(ConfirmFolderReplace(QString::fromStdString(incomingFolder), QString::fromStdString(existingFolder)));
     EXPECT_TRUE(g_bReplaceCancelled);
     EXPECT_TRUE(folderLine.startsWith(QStringLiteral("Le folder '"))) << folderLine.toStdString();
     SetModalDialogHook({});

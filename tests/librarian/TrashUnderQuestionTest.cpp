@@ -6,6 +6,7 @@
 // | Empty Trash | a second entry and its record come in              | the asked one deleted, the new one kept, told |
 // | Empty Trash | the asked entry replaced by another of its name    | kept with its record, told             |
 // | Empty Trash | the asked entry's state changed (chmod)            | kept with its record, told it changed  |
+// | Delete (an item of Deleted Items) | the asked entry replaced, or its state changed | kept with its record, told it changed |
 // | Restore     | the entry removed under "Confirm File Replace"     | "no longer there"; the file in place stays, nothing trashed |
 // | Restore     | a folder put in the target's place under the same  | refused in words; the folder stays, not trashed |
 // | Restore     | (before) Path set to a link to the same folder     | restored                               |
@@ -62,24 +63,31 @@ struct TrashUnderQuestion : libtest::ItemListFixture {
     }
 };
 
-// Empty Trash (Del on Deleted Items in the tree), Yes, with the trash changed while it asked.
-TEST_F(TrashUnderQuestion, EmptyTrashDeletesOnlyWhatItAskedAbout) {
+// Empty Trash (Del on Deleted Items in the tree) and Delete of an item of Deleted Items (Del in
+// its list), Yes, with the trash changed while they asked.
+TEST_F(TrashUnderQuestion, EmptyTrashAndDeleteDeleteOnlyWhatTheyAskedAbout) {
     enum class Meanwhile { arrived, replaced, changed };
+    int round = 0;
+    for (const bool emptyTrash : {true, false})
     for (const Meanwhile meanwhile : {Meanwhile::arrived, Meanwhile::replaced, Meanwhile::changed}) {
+        // A Delete of the selected item leaves what came in alone by itself.
+        if (!emptyTrash && meanwhile == Meanwhile::arrived) continue;
         const char* what = meanwhile == Meanwhile::arrived    ? "a new entry came in"
                            : meanwhile == Meanwhile::replaced ? "the asked entry replaced"
                                                               : "the asked entry's state changed";
-        SCOPED_TRACE(what);
+        SCOPED_TRACE(std::string(emptyTrash ? "Empty Trash, " : "Delete of the item, ") + what);
         box.prompts.messages.clear();
-        ShowFolder(QString::number(static_cast<int>(meanwhile)), {"gone.cur"});
+        ShowFolder(QString::number(round++), {"gone.cur"});
         const QString entry = DeleteIntoTrash("gone.cur");
         ASSERT_FALSE(entry.isEmpty());
         const QString record = QString(entry).replace(".del", "_del.ii");
-        ShowTrash();
+        if (emptyTrash) ShowTrash();
+        else SelectEntry(entry);
         int asked = 0;
         QString kept;
         onDialog = [&](CVtDialog& d) {
-            ASSERT_TRUE(dynamic_cast<CDialEmptyTrash*>(&d)) << d.windowTitle().toStdString();
+            if (emptyTrash) ASSERT_TRUE(dynamic_cast<CDialEmptyTrash*>(&d)) << d.windowTitle().toStdString();
+            else ASSERT_TRUE(dynamic_cast<CDialDeleteItems*>(&d)) << d.windowTitle().toStdString();
             ++asked;
             switch (meanwhile) {
                 case Meanwhile::replaced:

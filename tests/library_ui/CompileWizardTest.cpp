@@ -19,6 +19,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <cstring>
 
 #include "common/EventWait.h"
 #include "common/TestSupport.h"
@@ -33,6 +35,7 @@
 #include "library/PackageCompiler.h"
 #include "library/ui/CompileWizard.h"
 #include "platform/CmdUI.h"
+#include "ui/OverwriteTarget.h"
 #include "ui/DialogTemplate.h"
 #include "ui/MessageBox.h"
 #include "ui/RealMessageBox.h"
@@ -826,46 +829,107 @@ TEST_F(CompileWizardTest, PackageNameThatIsNoFileIsRefusedOnPage1) {
 }
 
 // Save... of the information text over a file that is there asks first (No: the save dialog
-// again, and the file keeps its text).
+// again, and the file keeps its text); Yes writes only over the file the question showed.
 TEST_F(CompileWizardTest, SaveTextAsksBeforeReplacingAFile) {
     struct RealTextDialog : ScriptedLibraryPrompts {
         bool SaveTextFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) override {
             return CLibraryPrompts::SaveTextFileName(path, caption, filter, ext);
         }
     } dialogs;
-    SetLibraryPrompts(&dialogs);
-    const QString work = apptest::Q(box.dir / "work");
-    QDir().mkpath(work);
-    orvtest::WriteText(orv::QStringToPath(work + "/readme.txt"), "my precious readme");
-    SetModalDialogHook([&](CVtDialog& d) {
-        switch (d.GetTemplateId()) {
-            case 1254:
-                d.SetDlgItemText(5328, "Setup");
-                d.SetDlgItemText(5447, out);
-                return d.OnCommand(5494, 0, nullptr);
-            case 1255: return d.OnCommand(5494, 0, nullptr);
-            case 1256: {
-                if (!d.IsDlgButtonChecked(5111)) QTest::mouseClick(d.GetDlgItem(5111), Qt::LeftButton, {}, QPoint(4, 4));
-                QApplication::processEvents();
-                EXPECT_TRUE(d.IsDlgButtonChecked(5111));
-                QWidget* text = d.GetDlgItem(5747);
-                text->setFocus();
-                QTest::keyClicks(text, QStringLiteral("the wizard's text"));
-                apptest::AnswerSaveDialogInTurn({work + "/readme.txt", work + "/other.txt"});
-                QTest::mouseClick(d.GetDlgItem(5621), Qt::LeftButton);
-                return d.EndDialog(IDCANCEL);
-            }
-            default: return d.EndDialog(IDCANCEL);
+    // While "Replace?" is open another program acts on readme.txt (or nothing happens); the first
+    // answer is Yes, or No when nothing happened; one asked again is No (the name dialog comes back
+    // and other.txt is chosen).
+    using orvtest::Meanwhile;
+    struct Questions : apptest::ScriptedPrompts {
+        std::optional<Meanwhile> meanwhile;
+        QString target;
+        QStringList asking;
+        int Message(const QString& text, uint32_t flags) override {
+            const int answer = ScriptedPrompts::Message(text, flags);
+            if (!text.contains(QStringLiteral("already exists"))) return answer;
+            asking << COverwriteTarget::Asking();
+            if (!meanwhile || asking.size() > 1) return kIdNo;
+            EXPECT_TRUE(orvtest::ActMeanwhile(*meanwhile, orv::QStringToPath(target), "another program's"))
+                << std::strerror(errno);
+            return kIdYes;
         }
-    });
-    QDir().mkpath(out);
-    library->OnCompilePackage();
-    SetModalDialogHook({});
-    SetLibraryPrompts(&box.libPrompts);
-    EXPECT_EQ(box.prompts.messages,
-              QStringList{QStringLiteral("The file \"%1\" already exists.\nDo you really want to Replace it?").arg(work + "/readme.txt")});
-    EXPECT_EQ(FileBytes(work + "/readme.txt"), "my precious readme");
-    EXPECT_EQ(FileBytes(work + "/other.txt"), "the wizard's text");
+    };
+    std::vector<std::optional<Meanwhile>> rounds{std::nullopt};
+    for (const Meanwhile meanwhile : orvtest::kEveryMeanwhile) rounds.emplace_back(meanwhile);
+    int round = 0;
+    for (const std::optional<Meanwhile>& meanwhile : rounds) {
+        SCOPED_TRACE(meanwhile ? orvtest::MeanwhileName(*meanwhile) : "No");
+        SetLibraryPrompts(&dialogs);
+        Questions questions;
+        questions.meanwhile = meanwhile;
+        SetPrompts(&questions);
+        const QString work = apptest::Q(box.dir / ("work" + std::to_string(round++)));
+        QDir().mkpath(work);
+        questions.target = work + "/readme.txt";
+        orvtest::WriteText(orv::QStringToPath(questions.target), "my precious readme");
+        // A second name is asked for only after a No.
+        const bool nameAgain = !meanwhile || *meanwhile == Meanwhile::replaced;
+        SetModalDialogHook([&](CVtDialog& d) {
+            switch (d.GetTemplateId()) {
+                case 1254:
+                    d.SetDlgItemText(5328, "Setup");
+                    d.SetDlgItemText(5447, out);
+                    return d.OnCommand(5494, 0, nullptr);
+                case 1255: return d.OnCommand(5494, 0, nullptr);
+                case 1256: {
+                    if (!d.IsDlgButtonChecked(5111)) QTest::mouseClick(d.GetDlgItem(5111), Qt::LeftButton, {}, QPoint(4, 4));
+                    QApplication::processEvents();
+                    EXPECT_TRUE(d.IsDlgButtonChecked(5111));
+                    QWidget* text = d.GetDlgItem(5747);
+                    text->setFocus();
+                    QTest::keyClicks(text, QStringLiteral("the wizard's text"));
+                    if (nameAgain) apptest::AnswerSaveDialogInTurn({questions.target, work + "/other.txt"});
+                    else apptest::AnswerSaveDialog(questions.target);
+                    QTest::mouseClick(d.GetDlgItem(5621), Qt::LeftButton);
+                    return d.EndDialog(IDCANCEL);
+                }
+                default: return d.EndDialog(IDCANCEL);
+            }
+        });
+        // A refusal is said in the program's own message box.
+        QStringList told;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+            told << text;
+            return IDOK;
+        });
+        QDir().mkpath(out);
+        library->OnCompilePackage();
+        SetMessageBoxHook({});
+        SetModalDialogHook({});
+        SetLibraryPrompts(&box.libPrompts);
+        SetPrompts(&box.prompts);
+        ASSERT_FALSE(questions.asking.isEmpty()) << "the question was not asked";
+        EXPECT_EQ(questions.asking.front(), questions.target) << "asked past the one place that looks again";
+        if (!meanwhile) {
+            EXPECT_EQ(questions.messages, QStringList{QStringLiteral("The file \"%1\" already exists.\nDo you really want "
+                                                                     "to Replace it?").arg(questions.target)});
+            EXPECT_EQ(FileBytes(questions.target), "my precious readme");
+            EXPECT_EQ(FileBytes(work + "/other.txt"), "the wizard's text");
+            continue;
+        }
+        switch (*meanwhile) {
+            case Meanwhile::replaced:
+                EXPECT_EQ(questions.asking.size(), 2) << "the replaced file was not asked about again";
+                EXPECT_EQ(FileBytes(questions.target), "another program's");
+                EXPECT_EQ(FileBytes(work + "/other.txt"), "the wizard's text");
+                break;
+            case Meanwhile::madeReadOnly:
+                EXPECT_EQ(FileBytes(questions.target), "my precious readme");
+                EXPECT_EQ(told.size(), 1) << told.join('|').toStdString();
+                QFile::setPermissions(questions.target, QFile::ReadOwner | QFile::WriteOwner);
+                break;
+            case Meanwhile::removed: EXPECT_EQ(FileBytes(questions.target), "the wizard's text"); break;
+            case Meanwhile::becameFolder:
+                EXPECT_TRUE(QFileInfo(questions.target).isDir());
+                EXPECT_EQ(told.size(), 1) << told.join('|').toStdString();
+                break;
+        }
+    }
 }
 
 // Load... on the licence page: a text in Windows-1252 (the package's own text form) reads as

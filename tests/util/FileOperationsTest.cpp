@@ -141,6 +141,12 @@ TEST_F(FileOperationsTest, FailuresAndNothingToDo) {
     EXPECT_EQ(ui.m_errors.size(), 2u);
     EXPECT_EQ(Text(m_src / "folder/inner/a.cur"), "cursor");  // the good item still went
     EXPECT_FALSE(fs::exists(m_src / "folder/inner/folder"));
+
+    // A destination folder that cannot be made (a part of its path is a file) is named.
+    FakeUi nowhere;
+    const std::string under = Src("a.cur") + "/into";
+    EXPECT_EQ(ShellCopyMoveFiles({Src("folder")}, under, false, 0, &nowhere, false), 1);
+    EXPECT_EQ(nowhere.m_errors, std::vector<std::string>{under});
 }
 
 TEST_F(FileOperationsTest, MoveAcrossFileSystems) {

@@ -51,6 +51,7 @@
 namespace {
 
 BatchArchiveChooser g_batchArchiveChooser;
+std::function<void(size_t done)> g_batchStepHook;
 
 // What went wrong, collected from the worker: each file under its reason, with its cause when
 // the system gave one.
@@ -139,6 +140,8 @@ constexpr const char* kBatchImageExtensions[] = {"png", "psd", "bmp", "gif", "jp
 
 void SetBatchArchiveChooser(BatchArchiveChooser chooser) { g_batchArchiveChooser = std::move(chooser); }
 
+void SetBatchStepHook(std::function<void(size_t done)> hook) { g_batchStepHook = std::move(hook); }
+
 size_t RunBatchSteps(uint32_t textId, size_t count, const std::function<void(size_t index)>& step,
                      const CRunningJob* job) {
     std::atomic<bool> stop{false}, finished{false};
@@ -151,6 +154,7 @@ size_t RunBatchSteps(uint32_t textId, size_t count, const std::function<void(siz
             for (size_t i = 0; i < count && !stop; ++i) {
                 step(i);
                 done = i + 1;
+                if (g_batchStepHook) g_batchStepHook(i + 1);
             }
             finished = true;
         });

@@ -14,6 +14,9 @@ class CRunningJob;
 // stop, stops after the current step; other input is dropped. Returns the number of steps run.
 size_t RunBatchSteps(uint32_t textId, size_t count, const std::function<void(size_t index)>& step,
                      const CRunningJob* job = nullptr);
+// Tests: called on the worker after each step with the count done, before the next step and
+// before its stop is looked at: a test holds a batch there until it has acted on the windows.
+void SetBatchStepHook(std::function<void(size_t done)> hook);
 
 // Where the archive of Alt+A goes (tests answer it): the proposed path in, the chosen one out,
 // empty when cancelled.

@@ -282,8 +282,13 @@ bool CCursorDoc::OnOpenDocument(const QString& path) {
     if (path.isEmpty()) return true;
     m_strLoadPath = m_strStorePath = path;
     BusyScope busy;
-    m_bLoadError = false;
+    m_bLoadError = m_bOpenStopped = false;
     if (!CDocument::OnOpenDocument(path)) return false;
+    // Stopped by the user, it opens no window and says nothing, as a stopped new project.
+    if (m_bOpenStopped) {
+        DeleteContents();
+        return false;
+    }
     if (m_bLoadError) {
         DeleteContents();
         ShowMessageId(IDS_CURSOR_LOAD_ERROR, 0);

@@ -114,6 +114,7 @@ public:
 
     // ---- fields
     bool m_bLoadError = false;
+    bool m_bOpenStopped = false;  // the user stopped the reading of the file
     CursorObjectList m_arrImages;
     bool m_bInLibrarian = false;
     QString m_strLibrarianFolder;

@@ -12,8 +12,10 @@
 #include "cursor/AniFile.h"
 #include "cursor/CurIcoFile.h"
 #include "cursor/CursorFormatFiles.h"
+#include "cursor/CursorHooks.h"
 #include "cursor/ui/CursorDoc.h"
 #include "platform/QtConvert.h"
+#include "platform/RunningJob.h"
 #include "platform/View.h"
 #include "platform/core/Archive.h"
 #include "util/FileTypes.h"
@@ -274,23 +276,45 @@ void CCursorDoc::LoadCursorFile(const std::vector<uint8_t>& bytes, bool animated
     m_bAnimated = animated;
     // Memory that runs out while reading is a load error too: no empty cursor opens.
     CursorFileFormats file;
-    if (!ReadCursorFileFormats(bytes.data(), bytes.size(), animated, file)) {
-        m_bLoadError = true;
-        return;
-    }
-    m_arrImages = std::move(file.formats);
+    bool read = false;
+    const auto fill = [&] {
+        if (!read) return;
+        m_arrImages = std::move(file.formats);
+        if (!animated) {
+            SortFormats();
+            return;
+        }
+        m_strCursorTitle = orv::ToQString(file.title);
+        m_strAuthor = orv::ToQString(file.author);
+        m_nDefaultRate = file.defaultRate;
+        const CCursorObject& first = *m_arrImages.front();
+        m_nAniWidth = first.m_nWidth;
+        m_nAniHeight = first.m_nHeight;
+        m_nAniHotSpotX = first.m_iconImage.m_wHotSpotX;
+        m_nAniHotSpotY = first.m_iconImage.m_wHotSpotY;
+    };
     if (!animated) {
-        SortFormats();
-        return;
+        read = ReadCursorFileFormats(bytes.data(), bytes.size(), animated, file);
+        fill();
+    } else {
+        // A small file can name hundreds of thousands of steps: they are built beside the window
+        // into `file`, and only a whole read fills the document, while input is still held. The
+        // reader's warnings wait for the window's thread.
+        orv::HeldCursorWarnings warnings;
+        const bool whole = RunStoppableWork(
+            GetFirstView(),
+            [&] {
+                const orv::HoldCursorWarnings hold(warnings);
+                read = ReadCursorFileFormats(bytes.data(), bytes.size(), animated, file);
+            },
+            2, fill);
+        orv::SayHeldCursorWarnings(warnings);
+        if (!whole) {
+            m_bOpenStopped = true;
+            return;
+        }
     }
-    m_strCursorTitle = orv::ToQString(file.title);
-    m_strAuthor = orv::ToQString(file.author);
-    m_nDefaultRate = file.defaultRate;
-    const CCursorObject& first = *m_arrImages.front();
-    m_nAniWidth = first.m_nWidth;
-    m_nAniHeight = first.m_nHeight;
-    m_nAniHotSpotX = first.m_iconImage.m_wHotSpotX;
-    m_nAniHotSpotY = first.m_iconImage.m_wHotSpotY;
+    if (!read) m_bLoadError = true;
 }
 
 bool CCursorDoc::CollectImages(std::vector<std::unique_ptr<CIconImage>>& rendered,

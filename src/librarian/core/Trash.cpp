@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -392,6 +393,26 @@ TrashContent ReadTrashContent(const std::string& trashFolder) {
     return content;
 }
 
+SeenEntryNow LookAgain(const TrashContent& seen, const TrashContent::Entry& entry) {
+    struct stat es {};
+    if (::lstat((seen.folder + "/" + entry.name).c_str(), &es) != 0) return SeenEntryNow::gone;
+    // No entry changes its kind: one of the other kind took the name, perhaps with the freed inode.
+    if (static_cast<uint64_t>(es.st_dev) != entry.device || static_cast<uint64_t>(es.st_ino) != entry.inode ||
+        S_ISDIR(es.st_mode) != entry.folder)
+        return SeenEntryNow::replaced;
+    if (ChangedNs(es) != entry.changedNs) return SeenEntryNow::changed;
+    return SeenEntryNow::same;
+}
+
+const TrashContent::Entry* FindSeenEntry(const TrashContent& seen, const std::string& path) {
+    const std::string entry = WithoutTrailingSlash(path);
+    if (GetParentFolder(entry) != seen.folder) return nullptr;
+    const std::string name = GetFileNameFromPath(entry);
+    const auto it = std::find_if(seen.entries.begin(), seen.entries.end(),
+                                 [&](const TrashContent::Entry& entry) { return entry.name == name; });
+    return it == seen.entries.end() ? nullptr : &*it;
+}
+
 EmptyTrashResult EmptyTrash(const TrashContent& seen) {
     EmptyTrashResult result;
     struct stat st {};
@@ -404,13 +425,15 @@ EmptyTrashResult EmptyTrash(const TrashContent& seen) {
     // The items first, then the records: a record goes only when no item of its name is left.
     const auto deleteEntry = [&](const TrashContent::Entry& entry) {
         const std::string path = seen.folder + "/" + entry.name;
-        struct stat es {};
-        if (::lstat(path.c_str(), &es) != 0) return;  // gone meanwhile: nothing to do
-        const bool same = static_cast<uint64_t>(es.st_dev) == entry.device && static_cast<uint64_t>(es.st_ino) == entry.inode;
-        if (!same || ChangedNs(es) != entry.changedNs || S_ISDIR(es.st_mode) != entry.folder) {
-            // The one asked about with its state changed, or another entry that took its name.
-            if (!IsRecordName(entry.name)) ++(same ? result.changed : result.arrived);
-            return;
+        switch (LookAgain(seen, entry)) {
+            case SeenEntryNow::gone: return;  // nothing to do
+            case SeenEntryNow::changed:
+                if (!IsRecordName(entry.name)) ++result.changed;
+                return;
+            case SeenEntryNow::replaced:
+                if (!IsRecordName(entry.name)) ++result.arrived;
+                return;
+            case SeenEntryNow::same: break;
         }
         errno = 0;
         if (entry.folder ? DeleteFolderTree(path) : ::unlink(path.c_str()) == 0) ++result.deleted;

@@ -113,6 +113,12 @@ struct TrashContent {
     bool readable = false;  // the folder was a folder and could be read
 };
 TrashContent ReadTrashContent(const std::string& trashFolder);
+// How an entry of `seen` stands now: the same entry as it was, the same entry with its state
+// changed, another entry that took its name, or nothing there.
+enum class SeenEntryNow { same, changed, replaced, gone };
+SeenEntryNow LookAgain(const TrashContent& seen, const TrashContent::Entry& entry);
+// The entry of `seen` at `path` (an item of the trash folder), or null when there was none.
+const TrashContent::Entry* FindSeenEntry(const TrashContent& seen, const std::string& path);
 
 // What an Empty Trash did: the entries that stayed (by name, with why), how many entries that
 // were not in `seen` were left alone, and how many that were asked about were left because they

@@ -144,16 +144,24 @@ void CReplaceConfirmDialog::OnCommand(int id, int code, QWidget* control) {
     CVtDialog::OnCommand(id, code, control);
 }
 
-bool ConfirmFileReplace(const QString& incoming, const QString& existing) {
+namespace {
+
+// Yes covers the item the dialog showed: one changed while it was open is asked about again
+// (shown, whatever "to all" answer came before), one made read-only or of the other kind meanwhile
+// is refused.
+bool ConfirmReplace(const QString& incoming, const QString& existing, bool folder) {
     g_bReplaceCancelled = false;
     bool asked = false;
-    // Yes covers the file the dialog showed: one changed while it was open is asked about again
-    // (shown, whatever "to all" answer came before), one made read-only or a folder is refused.
-    COverwriteTarget target(existing);
+    COverwriteTarget target(existing, folder);
     const TargetAnswer answer = target.Settle([&](const QString&) {
         if (std::exchange(asked, true) && (g_nReplaceAnswer == kReplaceYesToAll || g_nReplaceAnswer == kReplaceNoToAll))
             g_nReplaceAnswer = 0;
         if (AnswerReplaceQuestion(incoming.toStdString(), existing.toStdString(), [&] {
+                if (folder) {
+                    CDialConfirmFolderReplace dialog;
+                    FillReplaceDialog(dialog, incoming, existing);
+                    return dialog.DoModal();
+                }
                 CDialConfirmFileReplace dialog;
                 FillReplaceDialog(dialog, incoming, existing);
                 dialog.m_hIconExisting = GetDefaultIconOfExtension(dialog.m_strName);
@@ -166,10 +174,8 @@ bool ConfirmFileReplace(const QString& incoming, const QString& existing) {
     return answer == TargetAnswer::write;
 }
 
-bool ConfirmFolderReplace(const QString& incoming, const QString& existing) {
-    return AnswerReplaceQuestion(incoming.toStdString(), existing.toStdString(), [&] {
-        CDialConfirmFolderReplace dialog;
-        FillReplaceDialog(dialog, incoming, existing);
-        return dialog.DoModal();
-    });
-}
+}  // namespace
+
+bool ConfirmFileReplace(const QString& incoming, const QString& existing) { return ConfirmReplace(incoming, existing, false); }
+
+bool ConfirmFolderReplace(const QString& incoming, const QString& existing) { return ConfirmReplace(incoming, existing, true); }

@@ -23,6 +23,7 @@
 #include "library/ui/FileCulDoc.h"
 #include "library/ui/LibraryPrompts.h"
 #include "platform/DocTemplate.h"
+#include "platform/Document.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/QtConvert.h"
 #include "ui/DrawUtil.h"
@@ -284,8 +285,16 @@ bool CFileCulView::WriteLibrary(const QString& path, const std::vector<int>* ind
     } else {
         for (int i = 0; i < m_wndList->GetCount(); ++i) groups.push_back(m_wndList->GetGroup(i));
     }
-    const orv::CulWriteResult result = orv::WriteCursorLibrary(orv::QStringToPath(path), groups);
-    if (!result.ok()) {
+    orv::CulWriteResult result;
+    const auto write = [&] {
+        result = orv::WriteCursorLibrary(orv::QStringToPath(path), groups);
+        return result.ok();
+    };
+    // The library's own file is looked at again as the new one is put in place; an export is not it.
+    const DocumentWrite written = indices ? (write() ? DocumentWrite::written : DocumentWrite::failed)
+                                          : WriteDocumentFile(path, write);
+    if (written == DocumentWrite::declined) return false;
+    if (written == DocumentWrite::failed) {
         // Selected cursors go into a new library: an export, not a save of this one.
         if (indices) ReportLibraryExportFailure(path, result);
         else ReportLibraryWriteFailure(path, result);

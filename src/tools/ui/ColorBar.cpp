@@ -33,6 +33,7 @@
 #include "ui/DrawUtil.h"
 #include "ui/FileFilter.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "ui/UiResources.h"
 #include "ui/WinStyles.h"
 #include "util/Colors.h"
@@ -977,32 +978,6 @@ int CColorBar::AskReplace(const QString& text) {
     return dlg.DoModal();
 }
 
-QString CColorBar::AskFile(bool save, const char* key, const char* fallback, const char* extension, uint32_t filterId,
-                           uint32_t titleId) {
-    CProfileStore& profile = GetAppProfile();
-    QString folder = profile.GetProfileString(QStringLiteral("folders"), QString::fromLatin1(key));
-    if (folder.isEmpty()) folder = SwatchFolderDefault(m_strDataFolder, fallback);
-    const QString filter = ToQtFileFilter(BarString(filterId));
-    const QString title = BarString(titleId);
-    // The dialog starts in the folder; the process's current folder is left alone.
-    QString chosen, ended = folder;
-    if (g_colorBarFileHook) {
-        chosen = g_colorBarFileHook(save, folder, filter, title);
-    } else {
-        QFileDialog dialog(window(), title, folder, filter);
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        // A name typed without an extension gets the file kind's own.
-        dialog.setDefaultSuffix(QString::fromLatin1(extension));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) chosen = dialog.selectedFiles().front();
-        ended = dialog.directory().absolutePath();
-    }
-    // The folder the dialog ended in is the next one's start, whatever the answer.
-    if (!chosen.isEmpty()) ended = QFileInfo(chosen).absolutePath();
-    profile.WriteProfileString(QStringLiteral("folders"), QString::fromLatin1(key), ended);
-    return chosen;
-}
-
 namespace {
 
 // A text of the string table with its one "%s" filled.
@@ -1011,6 +986,50 @@ QString WithName(uint32_t id, const QString& name) {
 }
 
 }  // namespace
+
+QString CColorBar::AskFile(bool save, const char* key, const char* fallback, const char* extension, uint32_t filterId,
+                           uint32_t titleId) {
+    CProfileStore& profile = GetAppProfile();
+    QString folder = profile.GetProfileString(QStringLiteral("folders"), QString::fromLatin1(key));
+    if (folder.isEmpty()) folder = SwatchFolderDefault(m_strDataFolder, fallback);
+    const QString filter = ToQtFileFilter(BarString(filterId));
+    const QString title = BarString(titleId);
+    // The dialog starts in the folder; the process's current folder is left alone.
+    QString ended = folder;
+    const auto choose = [&](QString& chosen) {
+        chosen.clear();
+        if (g_colorBarFileHook) {
+            chosen = g_colorBarFileHook(save, ended, filter, title);
+        } else {
+            QFileDialog dialog(window(), title, ended, filter);
+            dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+            // An existing file is asked about below, where the answer is looked at again.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+            // A name typed without an extension gets the file kind's own.
+            dialog.setDefaultSuffix(QString::fromLatin1(extension));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) chosen = dialog.selectedFiles().front();
+            ended = dialog.directory().absolutePath();
+        }
+        if (!chosen.isEmpty()) ended = QFileInfo(chosen).absolutePath();
+        return !chosen.isEmpty();
+    };
+    QString chosen;
+    if (!save) {
+        choose(chosen);
+    } else {
+        // Yes covers the file the question showed: one changed while asked is asked about again,
+        // one made read-only or a folder meanwhile is refused in words.
+        COverwriteTarget target;
+        if (!ChooseOverwriteTarget(target, chosen, choose, [](const QString& path) {
+                return AppMessageBox(WithName(55279, QDir::toNativeSeparators(path)), MB_YESNO | MB_ICONQUESTION);
+            }))
+            chosen.clear();
+    }
+    // The folder the dialog ended in is the next one's start, whatever the answer.
+    profile.WriteProfileString(QStringLiteral("folders"), QString::fromLatin1(key), ended);
+    return chosen;
+}
 
 bool CColorBar::LoadColorFile(const QString& path, CSwatches& out) {
     if (out.LoadFile(orv::QStringToPath(path).string()) && out.GetSize() > 0) return true;
