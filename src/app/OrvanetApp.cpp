@@ -351,6 +351,10 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
     StartDocumentKinds();
     RegisterDocumentTemplates(*m_pDocManager);
     CDocument::SetRecentFileHook([this](const QString& path) { AddToRecentFileList(path); });
+    CDocument::SetSaveAsNameHook([](QString& path) {
+        int type = 1;
+        return Prompts().SaveFileAs(path, QStringLiteral("Save As"), QStringLiteral("All files (*.*)|*.*||"), type, true);
+    });
     SetChangedFileQuestion([](const QString& path) {
         return AfxMessageBox(ChangedFileQuestionText(path), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
     });
@@ -461,6 +465,7 @@ int COrvanetApp::ExitInstance() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DeleteDrawTools();
         CDocument::SetRecentFileHook({});
+        CDocument::SetSaveAsNameHook({});
         SetChangedFileQuestion({});
         // The save above wrote the rest: only settings changed since then go out (all of them
         // again after a write that failed).

@@ -11,6 +11,8 @@ CFileDialogEx::CFileDialogEx(bool open, const QString& defaultExtension, const Q
     : m_dialog(parent) {
     m_dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     m_dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // A name that is taken is asked about by the caller, which looks again after the answer.
+    m_dialog.setOption(QFileDialog::DontConfirmOverwrite);
     m_dialog.setFileMode(!open ? QFileDialog::AnyFile : multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!defaultExtension.isEmpty()) m_dialog.setDefaultSuffix(defaultExtension);
     if (!filter.isEmpty()) m_dialog.setNameFilter(ToQtFileFilter(filter));

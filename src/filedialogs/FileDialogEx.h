@@ -17,6 +17,7 @@ public:
                   const QString& filter = {}, QWidget* parent = nullptr, bool multiSelect = false);
 
     // IDOK (1) when the user chose, IDCANCEL (2) otherwise; the result stays as the dialog left it.
+    // A save dialog does not ask about a name that is taken: the caller does.
     int DoModal();
     QString GetPathName() const { return m_files.isEmpty() ? QString() : m_files.first(); }
     QStringList GetFileNames() const { return m_files; }

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSet>
@@ -24,6 +23,7 @@
 
 namespace {
 std::function<void(const QString&)> g_recentFileHook;
+std::function<bool(QString&)> g_saveAsNameHook;
 std::function<bool(const QString&)> g_changedFileQuestion;
 
 DiskFileStamp StampOf(const struct stat& st) {
@@ -149,6 +149,8 @@ CDocument::~CDocument() {
 }
 
 void CDocument::SetRecentFileHook(std::function<void(const QString&)> hook) { g_recentFileHook = std::move(hook); }
+
+void CDocument::SetSaveAsNameHook(std::function<bool(QString& path)> hook) { g_saveAsNameHook = std::move(hook); }
 
 void CDocument::SetTitle(const QString& title) {
     m_strTitle = title;
@@ -319,11 +321,6 @@ bool CDocument::DoFileSave() {
     return DoSave(m_strPathName);
 }
 
-bool CDocument::PromptSaveFileName(QString& path) {
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), path);
-    if (chosen.isEmpty()) return false;
-    path = chosen;
-    return true;
-}
+bool CDocument::PromptSaveFileName(QString& path) { return g_saveAsNameHook && g_saveAsNameHook(path); }
 
 void CDocument::ReportSaveLoadFailure(const QString&, bool) {}

@@ -125,6 +125,10 @@ public:
 
     // The application's recent-file list.
     static void SetRecentFileHook(std::function<void(const QString&)> hook);
+    // The application's save dialog for documents without one of their own: it asks, before it
+    // gives a name that is taken, whether to write over that file (and looks again after the
+    // answer). Without one, such documents are not saved under a new name.
+    static void SetSaveAsNameHook(std::function<bool(QString& path)> hook);
 
     // The document's file as read or last written here: taken whenever the path is set (after an
     // open or a save) and after each write of the document's own file.

@@ -280,7 +280,7 @@ TEST_F(WebBrokenTransferTest, ALinkedFileCutOffKeepsTheFileItWasToReplace) {
     ASSERT_NE(page, nullptr) << "the page is never shown";
     const QString folder = Q(box.dir / "saved");
     const QString kept = box.File("saved/keep.zip", "precious\n");
-    ReplaceAnswer replace;
+    ReplaceAnswer replace(box);
     apptest::AnswerSaveDialog(kept);
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(30, 30));
     ASSERT_TRUE(WaitUntil([&] { return !box.prompts.messages.isEmpty(); })) << "nothing said";

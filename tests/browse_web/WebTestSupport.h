@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -22,6 +23,10 @@
 #include "browse/web/BrowserView.h"
 #include "browse/web/WebBrowser.h"
 #include "common/EventWait.h"
+#include "settings/AppTexts.h"
+#include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
+#include "ui/WinStyles.h"
 #include "platform/MDIChildWnd.h"
 
 // Runs the events until the condition holds; false only when it never comes.
@@ -67,24 +72,40 @@ protected:
     }
 };
 
-// Yes to the save dialog's question whether to replace a file, each time it comes, while it lives.
+// The sandbox's own answer to the message boxes: recorded in `box.prompts`, No to a question.
+inline MessageBoxHook SandboxMessageBoxes(apptest::AppSandbox& box) {
+    return [&box](const QString&, const QString& text, uint32_t style) {
+        box.prompts.messages << text;
+        box.prompts.messageFlags << style;
+        return (style & 0x0F) == MB_YESNO ? IDNO : IDOK;
+    };
+}
+
+// Yes to the program's question whether to replace the file a save dialog named, each time it
+// comes, while it lives; every other message box goes to `other`, by default the sandbox's.
 class ReplaceAnswer {
 public:
-    ReplaceAnswer() {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!question || !qobject_cast<QFileDialog*>(question->parentWidget())) return;
-            if (QAbstractButton* yes = question->button(QMessageBox::Yes)) {
-                ++asked;
-                yes->click();
-            }
+    explicit ReplaceAnswer(apptest::AppSandbox& box, MessageBoxHook other = {}) : m_box(box), m_other(std::move(other)) {
+        if (!m_other) m_other = SandboxMessageBoxes(box);
+        SetMessageBoxHook([this](const QString& caption, const QString& text, uint32_t style) {
+            if (!IsReplaceQuestion(text)) return m_other(caption, text, style);
+            ++asked;
+            return IDYES;
         });
-        m_poll.start(10);
+    }
+    ~ReplaceAnswer() { SetMessageBoxHook(SandboxMessageBoxes(m_box)); }
+    ReplaceAnswer(const ReplaceAnswer&) = delete;
+    ReplaceAnswer& operator=(const ReplaceAnswer&) = delete;
+    // Whether `text` is that question, about the file whose question is open.
+    static bool IsReplaceQuestion(const QString& text) {
+        const QString asking = COverwriteTarget::Asking();
+        return !asking.isEmpty() && text == AppFormat(55279, {QDir::toNativeSeparators(asking)});
     }
     int asked = 0;
 
 private:
-    QTimer m_poll;
+    apptest::AppSandbox& m_box;
+    MessageBoxHook m_other;
 };
 
 // A python HTTP server for a test, printing its port first: `doGet` is the body of its handler's

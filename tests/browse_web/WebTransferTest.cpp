@@ -24,15 +24,21 @@
 #include <functional>
 
 #include "AppTestSupport.h"
+#include "common/ReplaceQuestionRound.h"
 #include "common/SmallDisk.h"
+#include "common/TestSupport.h"
 #include "LocalHttpServer.h"
 #include "WebTestSupport.h"
+#include "app/LibrarianBarBase.h"
 #include "app/MainFrame.h"
 #include "app/VantrelMDI.h"
 #include "browse/ui/DownloadDialogs.h"
 #include "browse/web/BrowserView.h"
 #include "browse/web/WebBrowser.h"
+#include "platform/QtConvert.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
+#include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
 using apptest::Q;
@@ -229,7 +235,7 @@ TEST_F(WebTransferTest, AStoppedDownloadKeepsTheFileItWasToReplace) {
     QDir().mkpath(folder);
     const QString kept = folder + QStringLiteral("/keep.bin");
     box.File("saved/keep.bin", "precious\n");
-    ReplaceAnswer replace;
+    ReplaceAnswer replace(box);
 
     QWidget* page = OpenServedPage();
     ASSERT_NE(page, nullptr);
@@ -286,7 +292,7 @@ TEST_F(WebTransferTest, APageSavedOverAFileReplacesItOnlyWhenWhole) {
     QDir().mkpath(out);
     const QString exist = out + QStringLiteral("/exist.html");
     box.File("out/exist.html", "precious\n");
-    ReplaceAnswer replace;
+    ReplaceAnswer replace(box);
     const auto files = [&] { return QDir(out).entryList(QDir::Files | QDir::Hidden); };
     const auto saveSlowPage = [&]() -> QPointer<CDialDownloadProgress> {
         box.app->OpenWebPage(server.Url("/slow.html"), false);
@@ -372,10 +378,9 @@ TEST_F(WebTransferTest, ADownloadOntoAFullDiskSaysWhyAndLeavesNothing) {
     box.File("served/go");  // the whole file comes at once
     QWidget* page = OpenServedPage();
     ASSERT_NE(page, nullptr);
-    ReplaceAnswer replace;
     // The captions of the progress windows behind each message: none says "Completed".
     QStringList captions;
-    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+    ReplaceAnswer replace(box, [&](const QString&, const QString& text, uint32_t) {
         box.prompts.messages << text;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dlg = qobject_cast<CDialDownloadProgress*>(w); dlg && dlg->isVisible()) captions << dlg->windowTitle();
@@ -395,7 +400,6 @@ TEST_F(WebTransferTest, ADownloadOntoAFullDiskSaysWhyAndLeavesNothing) {
         EXPECT_EQ(QFileInfo(old).size(), 100000) << "the file that was there is gone";
         EXPECT_TRUE(WaitUntil([&] { return QStorageInfo(tiny).bytesFree() == freeBefore; })) << "the disk stays full";
     }
-    SetMessageBoxHook({});
     EXPECT_EQ(replace.asked, 1);
     EXPECT_FALSE(captions.filter(QStringLiteral("Completed")).size()) << captions.join(" | ").toStdString();
 }
@@ -448,7 +452,7 @@ TEST_F(WebTransferTest, APageSavedOntoAFullDiskKeepsTheOldPageAndSaysWhy) {
     CBrowserView* view = ActiveBrowserView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Big"); }));
-    ReplaceAnswer replace;
+    ReplaceAnswer replace(box);
     for (const char* name : {"page.html", "new.html", "page.mht"}) {
         SCOPED_TRACE(name);
         box.prompts.messages.clear();
@@ -502,10 +506,9 @@ TEST_F(WebTransferTest, AFileMadeAtTheNameWhileTheDownloadRunsIsNotReplacedUnask
     QDir().mkpath(folder);
     const QString target = folder + QStringLiteral("/slow.bin");
     const QString apart = folder + QStringLiteral("/slow (2).bin");
-    ReplaceAnswer replace;
     int answer = IDNO;
     QStringList questions;
-    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+    ReplaceAnswer replace(box, [&](const QString&, const QString& text, uint32_t style) {
         if ((style & 0x0F) != MB_YESNO) {
             box.prompts.messages << text;
             return IDOK;
@@ -572,5 +575,90 @@ TEST_F(WebTransferTest, AFileMadeAtTheNameWhileTheDownloadRunsIsNotReplacedUnask
         EXPECT_TRUE(WaitUntil([&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name) == expected; }))
             << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
     }
-    SetMessageBoxHook({});
+}
+
+// The browser's questions before a file the user named is written over (Add to the Librarian, a
+// linked file saved, File > Save of the page), each met while another program acts on the file:
+// Yes covers only what the question showed (orvtest::ReplaceQuestionRound).
+TEST_F(WebTransferTest, EveryReplaceQuestionCoversOnlyWhatItShowed) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_TRUE(StartHeldFileServer());
+    box.File("served/go");  // the linked file comes whole at once
+    const QString librarian = box.Frame().LibrarianBar()->CurrentFolder();
+    ASSERT_FALSE(librarian.isEmpty());
+    QDir().mkpath(librarian);
+    orvtest::ReplaceQuestionRound round;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        if (ReplaceAnswer::IsReplaceQuestion(text)) return round.Meet(COverwriteTarget::Asking()) ? IDYES : IDCANCEL;
+        round.Tell(text);
+        return IDOK;
+    });
+    // The question asked again is cancelled, which a yes/no box takes for No: the name question
+    // and the save dialog shown again for another name are cancelled too.
+    SetModalDialogHook([](CVtDialog& dialog) { dialog.EndDialog(IDCANCEL); });
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, [&] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(shown); dialog && !round.asked.isEmpty()) dialog->reject();
+        // A save dialog's own question, which the program never sees, is answered Yes as a user would.
+        if (auto* own = qobject_cast<QMessageBox*>(shown); own && qobject_cast<QFileDialog*>(own->parentWidget()))
+            own->button(QMessageBox::Yes)->click();
+    });
+    again.start(10);
+    // A page of the disk shown in a browser window, loaded.
+    const auto showPage = [&](const QString& path, const QString& title) {
+        ASSERT_NE(box.app->OpenDocumentFile(path), nullptr);
+        CBrowserView* view = ActiveBrowserView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == title && !view->Browser()->IsLoading(); }));
+    };
+    const QByteArray page = "<html><head><title>Kept</title></head><body>kept text</body></html>";
+    int n = 0;
+    const struct Row {
+        const char* name;
+        std::function<void(const QString& work)> reach;
+    } rows[] = {
+        {"Add to the Librarian",
+         [&](const QString&) {
+             const QString name = QStringLiteral("kept%1.html").arg(n);
+             orvtest::WriteText(orv::QStringToPath(round.target = QDir(librarian).filePath(name)), "an older page");
+             showPage(box.File("web/" + name.toStdString(), page), QStringLiteral("Kept"));
+             ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32770));
+         }},
+        {"a linked file saved",
+         [&](const QString& work) {
+             orvtest::WriteText(orv::QStringToPath(round.target = work + "/big.bin"), "an older file");
+             QWidget* shown = OpenServedPage();
+             ASSERT_NE(shown, nullptr);
+             apptest::AnswerSaveDialog(round.target);
+             QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(30, 30));
+         }},
+        {"File > Save of the page",
+         [&](const QString& work) {
+             orvtest::WriteText(orv::QStringToPath(round.target = work + "/page.html"), "an older page");
+             showPage(box.File("web/page.html", page), QStringLiteral("Kept"));
+             apptest::AnswerSaveDialog(round.target);
+             ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32921));
+         }},
+    };
+    for (const Row& row : rows) {
+        for (const orvtest::Meanwhile m : orvtest::kEveryMeanwhile) {
+            SCOPED_TRACE(std::string(row.name) + ", the file " + orvtest::MeanwhileName(m) + " while it is asked about");
+            const QString work = Q(box.dir / ("case" + std::to_string(++n)));
+            ASSERT_TRUE(QDir().mkpath(work));
+            round = {};
+            round.meanwhile = m;
+            row.reach(work);
+            if (HasFatalFailure()) break;
+            // The engine asks for a linked file's name once the click has reached it, and a
+            // download is done once the target is as the answer leaves it.
+            EXPECT_TRUE(WaitUntil([&] { return !round.asked.isEmpty() && round.Settled(); }));
+            round.Check();
+            round.Restore();
+            QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+            ASSERT_TRUE(WaitUntil([&] { return ActiveBrowserView() == nullptr; }));
+        }
+    }
+    SetModalDialogHook({});
+    SetMessageBoxHook(SandboxMessageBoxes(box));
 }

@@ -12,9 +12,6 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
-
 #include "EditorTestSupport.h"
 #include "platform/QtConvert.h"
 #include "tools/ColorBarModel.h"
@@ -23,7 +20,6 @@
 #include "ui/ColorButton.h"
 #include "ui/ColorPopup.h"
 #include "ui/MessageBox.h"
-#include "ui/OverwriteTarget.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
@@ -156,64 +152,6 @@ TEST_F(ColorBarEditorTest, PaletteOfAnEightBitCursorIsEditedFromTheBar) {
     EXPECT_TRUE(messages[0].contains(QStringLiteral("does not contain color information")));
     EXPECT_EQ(Entry(f, 0), entry0);
     EXPECT_EQ(bar->Model()->m_palette[0].peRed, entry0[0]);
-}
-
-// Save Palette and Save Swatches over an existing file, Yes, while another program changes it
-// under the question: the question is the one that looks again, and Yes writes only over what
-// it showed (replaced: asked again, No keeps it; made read-only or a folder: refused in words;
-// removed: written).
-TEST_F(ColorBarEditorTest, YesToReplaceAColourFileWritesOnlyOverWhatWasShown) {
-    using orvtest::Meanwhile;
-    const std::string other = "another program's";
-    int round = 0;
-    for (const int bits : {8, 32})
-    for (const Meanwhile meanwhile : orvtest::kEveryMeanwhile) {
-        SCOPED_TRACE(std::string(bits == 8 ? "Save Palette, " : "Save Swatches, ") + orvtest::MeanwhileName(meanwhile));
-        CCursorView* view = nullptr;
-        CColorBar* bar = OpenWithBar("colours" + std::to_string(round), bits, view);
-        ASSERT_NE(bar, nullptr);
-        const QString target = apptest::Q(box.dir / ("out" + std::to_string(round++) + (bits == 8 ? ".vtct" : ".vtco")));
-        orvtest::WriteAll(orv::QStringToPath(target), std::vector<uint8_t>(8, 1));
-        int dialogs = 0;
-        CColorBar::SetFileDialogHook([&](bool save, const QString&, const QString&, const QString&) {
-            EXPECT_TRUE(save);
-            return ++dialogs == 1 ? target : QString();  // the name dialog shown again is cancelled
-        });
-        QStringList asked, told;
-        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
-            if (!text.contains(QStringLiteral("already exists"))) {
-                told << text;
-                return IDOK;
-            }
-            asked << COverwriteTarget::Asking();
-            if (asked.size() > 1) return IDNO;
-            EXPECT_TRUE(orvtest::ActMeanwhile(meanwhile, orv::QStringToPath(target), other)) << std::strerror(errno);
-            return IDYES;
-        });
-        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33140));  // Colors > Save Swatches (Save Palette at 8 bits)
-        QCoreApplication::processEvents();
-        ASSERT_FALSE(asked.isEmpty()) << "the question was not asked";
-        EXPECT_EQ(asked.front(), target) << "asked past the one place that looks again";
-        const QFileInfo now(target);
-        switch (meanwhile) {
-            case Meanwhile::replaced:
-                EXPECT_EQ(asked.size(), 2) << "the replaced file was not asked about again";
-                EXPECT_EQ(orvtest::ReadAll(orv::QStringToPath(target)), std::vector<uint8_t>(other.begin(), other.end()));
-                break;
-            case Meanwhile::madeReadOnly:
-                EXPECT_EQ(now.size(), 8) << "written into a read-only file";
-                EXPECT_EQ(told.size(), 1) << told.join('|').toStdString();
-                QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-                break;
-            case Meanwhile::removed: EXPECT_GT(now.size(), 8) << "the free name was not written"; break;
-            case Meanwhile::becameFolder:
-                EXPECT_TRUE(now.isDir());
-                EXPECT_EQ(told.size(), 1) << told.join('|').toStdString();
-                break;
-        }
-        view->GetParentFrame()->close();
-        QCoreApplication::processEvents();
-    }
 }
 
 // A name typed without an extension in Save Palette's and Save Swatches' dialogs is written with

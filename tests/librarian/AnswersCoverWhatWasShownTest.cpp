@@ -1,34 +1,30 @@
 // Every question that guards a write over a name, reached as the user reaches it, while another
-// program changes what is at the name: Yes covers only what the question showed. A file replaced
-// meanwhile is asked about again (here: Cancel, and the other program's file stays), a file made
-// read-only or a folder put there is refused in words and left alone, and a file removed meanwhile
-// leaves nothing to lose: the new one is written. A folder to be replaced by another is met the
-// same way (another folder put there, made read-only, removed, a file put in its place). Each
-// question is asked through the one place that looks again after the answer (it tells which path
-// it is asking about while the question is open), so a question asked past it fails here.
+// program changes what is at the name (the table of ReplaceQuestionTable.h): Yes covers only what
+// the question showed. Each question is asked through the one place that looks again after the
+// answer (it tells which path it is asking about while the question is open), so a question asked
+// past it fails here, and so does a file of the program that asks one and is no row of the table.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
-#include <QRadioButton>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
-#include <QUrl>
 
-#include <sys/stat.h>
+#include <cctype>
+#include <set>
 
 #include "app/AppPrompts.h"
 #include "common/TestSupport.h"
-#include "librarian/ItemListFixture.h"
+#include "editor/CursorEditorKinds.h"
 #include "librarian/LibTreeCtrl.h"
+#include "librarian/ReplaceQuestionTable.h"
 #include "library/ui/FileCulView.h"
 #include "library/ui/IconListBox.h"
 #include "library/ui/LibraryPrompts.h"
@@ -50,330 +46,313 @@ struct RealPrompts : apptest::RealCursorSaveDialog {
         return CAppPrompts::OverwriteCursor(path, size, date);
     }
 };
+RealPrompts g_realPrompts;
 
-enum Question {
-    imageSaveAs,
-    cursorSaveAs,
-    librarySaveAs,
-    exportCursor,
-    exportLibrary,
-    addToLibrarian,
-    treeRename,
-    drop,
-    restore,
-    restoreFolder
-};
-enum Meanwhile { replaced, madeReadOnly, removed, becameFolder };
+// The program's overwrite and replace dialogs.
+bool IsReplaceQuestion(int templateId) {
+    switch (templateId) {
+        case 1219:  // Overwrite this Cursor file?
+        case 1220:  // Overwrite this Image file?
+        case 1221:  // Overwrite this Program file?
+        case 1222:  // Overwrite this Library file?
+        case 1360:  // Confirm File Replace
+        case 1361:  // Confirm Folder Replace
+            return true;
+        default: return false;
+    }
+}
 
-const char* const kQuestionNames[] = {"image Save As",    "cursor Save As",   "library Save As",
-                                      "Export As Cursor", "Export As Library", "Add to the Librarian",
-                                      "tree rename",      "drop",             "Restore",
-                                      "Restore of a folder"};
-// For a folder the last is the other way round: a file is put in its place.
-const char* const kMeanwhileNames[] = {"replaced", "made read-only", "removed", "became a folder"};
-
-const QByteArray kOther = "the other program's file";
-
-struct AnswersCoverWhatWasShown : libtest::ItemListFixture {
-    RealPrompts prompts;
-    // The questions shown, each with the path the one place was asking about meanwhile.
-    QStringList asked;
-    QStringList told;
-    QString target;
-    Meanwhile meanwhile = replaced;
-    // The question is about a folder to be replaced by another.
-    bool folderAsked = false;
-
-    void SetUp() override {
-        libtest::ItemListFixture::SetUp();
-        SetPrompts(&prompts);
-        SetLibraryPrompts(nullptr);  // the real dialogs 1222, 1205 and the save dialogs
-        onDialog = [this](CVtDialog& d) {
-            switch (d.GetTemplateId()) {
-                case 1219:  // Overwrite this Cursor file?
-                case 1220:  // Overwrite this Image file?
-                case 1222:  // Overwrite this Library file?
-                case 1360:  // Confirm File Replace
-                case 1361:  // Confirm Folder Replace
-                    if (Meet()) return QTest::mouseClick(d.GetDlgItem(kIdYes), Qt::LeftButton);
-                    return static_cast<QDialog&>(d).reject();
-                case 1205: {  // Add Cursors to the Librarian: grouped in one library named "grp"
-                    // After a No to a question asked again, the dialog is closed.
-                    if (!asked.isEmpty()) return static_cast<QDialog&>(d).reject();
-                    QTest::mouseClick(d.GetDlgItem(5594), Qt::LeftButton);
-                    auto* name = qobject_cast<QLineEdit*>(d.GetDlgItem(5487));
-                    name->selectAll();
-                    QTest::keyClicks(name, "grp");
-                    return d.OnCommand(IDOK, BN_CLICKED, d.GetDlgItem(IDOK));
-                }
-                case 1241: return d.OnCommand(IDOK, BN_CLICKED, nullptr);  // Restore's own question
-                default: return static_cast<QDialog&>(d).reject();
-            }
-        };
-        SetMessageBoxHook([this](const QString&, const QString& text, uint32_t) {
-            if (text.contains("already exists.\nDo you really want to Replace it?")) return Meet() ? IDYES : IDCANCEL;
-            told << text;
-            return IDOK;
-        });
-    }
-    void TearDown() override {
-        SetMessageBoxHook({});
-        SetPrompts(&box.prompts);
-        SetLibraryPrompts(&box.libPrompts);
-        libtest::ItemListFixture::TearDown();
-    }
-    // A question about the target is open: the first time another program acts and the answer is
-    // Yes; a question asked again is cancelled.
-    bool Meet() {
-        asked << COverwriteTarget::Asking();
-        if (asked.size() > 1) return false;
-        const QByteArray name = QFile::encodeName(target);
-        switch (meanwhile) {
-            case replaced:
-                if (folderAsked) {
-                    EXPECT_TRUE(QDir(target).removeRecursively());
-                    EXPECT_TRUE(QDir().mkdir(target));
-                    orvtest::WriteText(orv::QStringToPath(Other()), kOther.toStdString());
-                    break;
-                }
-                orvtest::WriteText(orv::QStringToPath(target + ".new"), kOther.toStdString());
-                EXPECT_EQ(::rename(QFile::encodeName(target + ".new").constData(), name.constData()), 0);
-                break;
-            case madeReadOnly: EXPECT_EQ(::chmod(name.constData(), ReadOnlyMode()), 0); break;
-            case removed: EXPECT_TRUE(folderAsked ? QDir(target).removeRecursively() : QFile::remove(target)); break;
-            case becameFolder:
-                if (folderAsked) {
-                    EXPECT_TRUE(QDir(target).removeRecursively());
-                    orvtest::WriteText(orv::QStringToPath(target), kOther.toStdString());
-                    break;
-                }
-                EXPECT_TRUE(QFile::remove(target));
-                EXPECT_TRUE(QDir().mkdir(target));
-                break;
-        }
-        return true;
-    }
-    // Where the other program's content is: the file, or a file in the folder put in its place.
-    QString Other() const { return folderAsked ? target + "/other.txt" : target; }
-    unsigned ReadOnlyMode() const { return folderAsked ? 0555u : 0444u; }
-    // What the target is after a Yes that wrote it.
-    bool Written() const {
-        const QFileInfo now(target);
-        return folderAsked ? now.isDir() && QFileInfo::exists(target + "/mine.txt") : now.isFile() && now.size() > 0;
-    }
-    static bool MakeFolderWith(const QString& path, const char* file) {
-        if (!QDir().mkdir(path)) return false;
-        orvtest::WriteText(orv::QStringToPath(path + '/' + file), file);
-        return QFileInfo::exists(path + '/' + file);
-    }
-    QString Outside(const char* name) const { return apptest::Q(box.dir / "outside") + '/' + name; }
-    // A right click on row `row` of the librarian's list and command `id` of its menu.
-    bool RowMenuCommand(int row, int id) {
-        QAbstractItemView* view = Items();
-        const QPoint at = view->visualRect(bar->FileList()->Model()->index(row, 0)).center();
-        bool chosen = false;
-        libtest::PollWhile([&] { libtest::RightClick(view->viewport(), at); },
-                           [&] {
-                               auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                               if (!menu) return false;
-                               QAction* found = nullptr;
-                               for (QAction* a : menu->actions())
-                                   if (a->property(CCommandRouter::kCommandIdProperty).toInt() == id && a->isEnabled()) found = a;
-                               menu->close();
-                               if (found) found->trigger();
-                               chosen = found != nullptr;
-                               return true;
-                           });
-        QCoreApplication::processEvents();
-        return chosen;
-    }
-    // A library window of `path` with all its cursors selected.
-    CFileCulView* OpenLibrary(const QString& path) {
-        CDocument* doc = box.app->OpenDocumentFile(path);
-        auto* view = doc ? dynamic_cast<CFileCulView*>(doc->GetFirstView()) : nullptr;
-        if (view) view->List().SelectAll();
-        return view;
-    }
-    // The label of the tree's node typed anew, and Enter.
-    void TypeLabel(const QString& typed) {
-        QLineEdit* editor = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (QLineEdit* edit : bar->Tree()->viewport()->findChildren<QLineEdit*>())
-                    if (edit->isVisible()) editor = edit;
-                return editor != nullptr;
-            },
-            orvtest::kEventWaitMs));
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Backspace);
-        QTest::keyClicks(editor, typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    }
-    // Files from another program dropped on the librarian's list (a copy into the folder shown).
-    void DropOnList(const QString& path) {
-        QWidget* on = Items()->viewport();
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
-        const QPointF at = QRectF(on->rect()).center();
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(on, &enter);
-        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(on, &dropped);
-    }
-    // The user's way to question `q` about a file that is there; `work` is a fresh folder of the
-    // librarian.
-    void Ask(Question q, const QString& work) {
-        QImage red(40, 30, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        switch (q) {
-            case imageSaveAs: {
-                ASSERT_TRUE(red.save(work + "/red.png"));
-                ASSERT_TRUE(libtest::WritePng(target = work + "/target.png", Qt::blue));
-                ASSERT_NE(box.app->OpenDocumentFile(work + "/red.png"), nullptr);
-                apptest::AnswerSaveDialog(target);
-                ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kSaveAs));
-                break;
-            }
-            case cursorSaveAs:
-                ASSERT_TRUE(libtest::WriteCursorFile(work + "/c.cur", 3));
-                ASSERT_TRUE(libtest::WriteCursorFile(target = work + "/c2.cur", 4));
-                ASSERT_NE(box.app->OpenDocumentFile(work + "/c.cur"), nullptr);
-                apptest::AnswerSaveDialog(target);
-                ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kSaveAs));
-                break;
-            case librarySaveAs:
-                ASSERT_TRUE(libuitest::WriteLibrary(work + "/lib.cul", libuitest::Named({"a", "b"})));
-                ASSERT_TRUE(libuitest::WriteLibrary(target = work + "/lib2.cul", libuitest::Named({"x"})));
-                ASSERT_NE(OpenLibrary(work + "/lib.cul"), nullptr);
-                apptest::AnswerSaveDialog(target);
-                ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kSaveAs));
-                break;
-            case exportCursor:
-            case exportLibrary:
-                ASSERT_TRUE(libuitest::WriteLibrary(work + "/lib.cul", libuitest::Named({"Arrow"})));
-                target = work + (q == exportCursor ? "/Arrow.cur" : "/out.cul");
-                ASSERT_TRUE(q == exportCursor ? libtest::WriteCursorFile(target, 5)
-                                              : libuitest::WriteLibrary(target, libuitest::Named({"x"})));
-                ASSERT_NE(OpenLibrary(work + "/lib.cul"), nullptr);
-                apptest::AnswerSaveDialog(target);
-                ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), q == exportCursor ? kExportCursors : kExportLibrary));
-                break;
-            case addToLibrarian: {
-                ASSERT_TRUE(libuitest::WriteLibrary(Outside("lib.cul"), libuitest::Named({"a", "b"})));
-                ASSERT_TRUE(libuitest::WriteLibrary(target = work + "/grp.cul", libuitest::Named({"x"})));
-                Show(work);
-                ASSERT_NE(OpenLibrary(Outside("lib.cul")), nullptr);
-                ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kAddToLibrarian));
-                break;
-            }
-            case treeRename: {
-                ASSERT_TRUE(libuitest::WriteLibrary(work + "/Mine.cul", libuitest::Named({"m"})));
-                ASSERT_TRUE(libuitest::WriteLibrary(target = work + "/Delta.cul", libuitest::Named({"d"})));
-                Show(work);
-                QTreeWidgetItem* node = bar->Tree()->SelectPath(work + "/Mine.cul", false);
-                ASSERT_TRUE(node);
-                ASSERT_TRUE(libtest::TreeToolbarCommand(*bar, node, kRename));
-                TypeLabel("Delta");
-                break;
-            }
-            case drop:
-                ASSERT_TRUE(red.save(Outside("a.png")));
-                ASSERT_TRUE(libtest::WritePng(target = work + "/a.png", Qt::blue));
-                Show(work);
-                DropOnList(Outside("a.png"));
-                break;
-            case restore:
-            case restoreFolder: {
-                const char* name = q == restore ? "c.png" : "sub";
-                target = work + '/' + name;
-                if (q == restore) ASSERT_TRUE(red.save(target));
-                else ASSERT_TRUE(MakeFolderWith(target, "mine.txt"));
-                Show(work);
-                ASSERT_TRUE(ListFollows(name, true));
-                ASSERT_TRUE(ListMenuCommand(name, kDelete));
-                ASSERT_FALSE(QFileInfo::exists(target));
-                // One of that name comes back meanwhile.
-                if (q == restore) ASSERT_TRUE(libtest::WritePng(target, Qt::blue));
-                else ASSERT_TRUE(MakeFolderWith(target, "theirs.txt"));
-                bar->Tree()->setCurrentItem(bar->Tree()->TrashItem());
-                bar->m_reload.RequestNow();
-                bar->IdleStep();
-                QCoreApplication::processEvents();
-                ASSERT_EQ(bar->FileList()->Model()->rowCount(), 1);
-                ASSERT_TRUE(RowMenuCommand(0, kRestore));
-                break;
-            }
-        }
-    }
-};
+bool IsReplaceMessage(const QString& text) { return text.contains("already exists.\nDo you really want to Replace it?"); }
 
 }  // namespace
 
-TEST_F(AnswersCoverWhatWasShown, YesWritesOnlyOverWhatTheQuestionShowed) {
+void ReplaceQuestionTable::SetUp() {
+    RegisterCursorEditorKinds();  // the cursor windows, as the program's start registers them
+    libtest::ItemListFixture::SetUp();
+    SetPrompts(&g_realPrompts);
+    SetLibraryPrompts(nullptr);  // the real dialogs and save dialogs
+    onDialog = [this](CVtDialog& d) {
+        if (IsReplaceQuestion(d.GetTemplateId())) {
+            if (round.Meet(COverwriteTarget::Asking())) return QTest::mouseClick(d.GetDlgItem(kIdYes), Qt::LeftButton);
+            return static_cast<QDialog&>(d).reject();
+        }
+        if (onOtherDialog) return onOtherDialog(d);
+        static_cast<QDialog&>(d).reject();
+    };
+    // The question asked again is cancelled, which a yes/no box takes for No: a save dialog then
+    // shows again (or stays, when it asks from its Save button), and is cancelled too. A save
+    // dialog's own question, which the program never sees, is answered Yes as a user would (and
+    // the round fails: the one place did not ask).
+    QObject::connect(&m_dialogsShownAgain, &QTimer::timeout, [this] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(shown); dialog && round.asked.size() > 1) dialog->reject();
+        if (auto* own = qobject_cast<QMessageBox*>(shown); own && qobject_cast<QFileDialog*>(own->parentWidget()))
+            own->button(QMessageBox::Yes)->click();
+    });
+    m_dialogsShownAgain.start(10);
+    SetMessageBoxHook([this](const QString&, const QString& text, uint32_t) {
+        if (IsReplaceMessage(text)) return round.Meet(COverwriteTarget::Asking()) ? IDYES : IDCANCEL;
+        if (const int answer = answerOther ? answerOther(text) : 0) return answer;
+        round.Tell(text);
+        return IDOK;
+    });
+}
+
+void ReplaceQuestionTable::TearDown() {
+    m_dialogsShownAgain.stop();
+    SetMessageBoxHook({});
+    SetPrompts(&box.prompts);
+    SetLibraryPrompts(&box.libPrompts);
+    libtest::ItemListFixture::TearDown();
+}
+
+void ReplaceQuestionTable::NextRound(orvtest::Meanwhile meanwhile, bool folder) {
+    round = {};
+    round.meanwhile = meanwhile;
+    round.folder = folder;
+    onOtherDialog = {};
+    answerOther = {};
+}
+
+QString ReplaceQuestionTable::Outside(const char* name) const { return apptest::Q(box.dir / "outside") + '/' + name; }
+
+bool ReplaceQuestionTable::RowMenuCommand(int row, int id) {
+    QAbstractItemView* view = Items();
+    const QPoint at = view->visualRect(bar->FileList()->Model()->index(row, 0)).center();
+    bool chosen = false;
+    libtest::PollWhile([&] { libtest::RightClick(view->viewport(), at); },
+                       [&] {
+                           auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                           if (!menu) return false;
+                           QAction* found = nullptr;
+                           for (QAction* a : menu->actions())
+                               if (a->property(CCommandRouter::kCommandIdProperty).toInt() == id && a->isEnabled()) found = a;
+                           menu->close();
+                           if (found) found->trigger();
+                           chosen = found != nullptr;
+                           return true;
+                       });
+    QCoreApplication::processEvents();
+    return chosen;
+}
+
+CFileCulView* ReplaceQuestionTable::OpenLibrary(const QString& path) {
+    CDocument* doc = box.app->OpenDocumentFile(path);
+    auto* view = doc ? dynamic_cast<CFileCulView*>(doc->GetFirstView()) : nullptr;
+    if (view) view->List().SelectAll();
+    return view;
+}
+
+namespace {
+
+QImage RedPicture() {
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    return red;
+}
+
+// A document of `path` opened, and File > Save As onto the target.
+void SaveAsOver(ReplaceQuestionTable& t, const QString& opened) {
+    ASSERT_NE(t.box.app->OpenDocumentFile(opened), nullptr);
+    apptest::AnswerSaveDialog(t.target());
+    ASSERT_TRUE(apptest::ClickMenuCommand(t.box.Frame(), kSaveAs));
+}
+
+void ImageSaveAs(ReplaceQuestionTable& t, const QString& work) {
+    ASSERT_TRUE(RedPicture().save(work + "/red.png"));
+    ASSERT_TRUE(libtest::WritePng(t.target() = work + "/target.png", Qt::blue));
+    SaveAsOver(t, work + "/red.png");
+}
+
+void CursorSaveAs(ReplaceQuestionTable& t, const QString& work) {
+    ASSERT_TRUE(libtest::WriteCursorFile(work + "/c.cur", 3));
+    ASSERT_TRUE(libtest::WriteCursorFile(t.target() = work + "/c2.cur", 4));
+    SaveAsOver(t, work + "/c.cur");
+}
+
+void LibrarySaveAs(ReplaceQuestionTable& t, const QString& work) {
+    ASSERT_TRUE(libuitest::WriteLibrary(work + "/lib.cul", libuitest::Named({"a", "b"})));
+    ASSERT_TRUE(libuitest::WriteLibrary(t.target() = work + "/lib2.cul", libuitest::Named({"x"})));
+    ASSERT_NE(t.OpenLibrary(work + "/lib.cul"), nullptr);
+    apptest::AnswerSaveDialog(t.target());
+    ASSERT_TRUE(apptest::ClickMenuCommand(t.box.Frame(), kSaveAs));
+}
+
+// File > Export > As Cursors (or As Library) from a library window.
+void Export(ReplaceQuestionTable& t, const QString& work, bool cursors) {
+    ASSERT_TRUE(libuitest::WriteLibrary(work + "/lib.cul", libuitest::Named({"Arrow"})));
+    t.target() = work + (cursors ? "/Arrow.cur" : "/out.cul");
+    ASSERT_TRUE(cursors ? libtest::WriteCursorFile(t.target(), 5) : libuitest::WriteLibrary(t.target(), libuitest::Named({"x"})));
+    ASSERT_NE(t.OpenLibrary(work + "/lib.cul"), nullptr);
+    apptest::AnswerSaveDialog(t.target());
+    ASSERT_TRUE(apptest::ClickMenuCommand(t.box.Frame(), cursors ? kExportCursors : kExportLibrary));
+}
+
+void AddCursorsToLibrarian(ReplaceQuestionTable& t, const QString& work) {
+    ASSERT_TRUE(libuitest::WriteLibrary(t.Outside("lib.cul"), libuitest::Named({"a", "b"})));
+    ASSERT_TRUE(libuitest::WriteLibrary(t.target() = work + "/grp.cul", libuitest::Named({"x"})));
+    t.Show(work);
+    ASSERT_NE(t.OpenLibrary(t.Outside("lib.cul")), nullptr);
+    t.onOtherDialog = [&t](CVtDialog& d) {
+        // Add Cursors to the Librarian: grouped in one library named "grp"; closed after a No
+        // to a question asked again.
+        if (d.GetTemplateId() != 1205 || !t.round.asked.isEmpty()) return static_cast<QDialog&>(d).reject();
+        QTest::mouseClick(d.GetDlgItem(5594), Qt::LeftButton);
+        auto* name = qobject_cast<QLineEdit*>(d.GetDlgItem(5487));
+        name->selectAll();
+        QTest::keyClicks(name, "grp");
+        d.OnCommand(IDOK, BN_CLICKED, d.GetDlgItem(IDOK));
+    };
+    ASSERT_TRUE(apptest::ClickMenuCommand(t.box.Frame(), kAddToLibrarian));
+}
+
+void TreeRename(ReplaceQuestionTable& t, const QString& work) {
+    ASSERT_TRUE(libuitest::WriteLibrary(work + "/Mine.cul", libuitest::Named({"m"})));
+    ASSERT_TRUE(libuitest::WriteLibrary(t.target() = work + "/Delta.cul", libuitest::Named({"d"})));
+    t.Show(work);
+    QTreeWidgetItem* node = t.bar->Tree()->SelectPath(work + "/Mine.cul", false);
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(libtest::TreeToolbarCommand(*t.bar, node, kRename));
+    libtest::TypeTreeLabel(*t.bar->Tree(), "Delta");
+}
+
+// In a File Browser window, a file dragged onto a folder of its list that holds one of its name
+// (a move).
+void DragOntoAFolder(ReplaceQuestionTable& t, const QString& work) {
+    ASSERT_TRUE(RedPicture().save(work + "/a.png"));
+    ASSERT_TRUE(QDir().mkdir(work + "/dst"));
+    ASSERT_TRUE(libtest::WritePng(t.target() = work + "/dst/a.png", Qt::blue));
+    t.browser = libtest::OpenFileBrowser(work, QRect(400, 0, 390, 400));
+    CExplorerListCtrl& list = *t.browser->List();
+    const int folderRow = list.FindRowByName("dst");
+    ASSERT_GE(folderRow, 0);
+    const QPoint over = list.CurrentView()->visualRect(list.Model()->index(folderRow, 0)).center();
+    libtest::DragListItem(list, "a.png", list.CurrentView()->viewport(), over);
+}
+
+bool MakeFolderWith(const QString& path, const char* file) {
+    if (!QDir().mkdir(path)) return false;
+    orvtest::WriteText(orv::QStringToPath(path + '/' + file), file);
+    return QFileInfo::exists(path + '/' + file);
+}
+
+// Deleted into Deleted Items, one of that name made meanwhile, and Restore from the list's menu.
+void Restore(ReplaceQuestionTable& t, const QString& work, bool folder) {
+    const char* name = folder ? "sub" : "c.png";
+    t.target() = work + '/' + name;
+    if (folder) ASSERT_TRUE(MakeFolderWith(t.target(), "mine.txt"));
+    else ASSERT_TRUE(RedPicture().save(t.target()));
+    t.Show(work);
+    ASSERT_TRUE(t.ListFollows(name, true));
+    ASSERT_TRUE(t.ListMenuCommand(name, kDelete));
+    ASSERT_FALSE(QFileInfo::exists(t.target()));
+    if (folder) ASSERT_TRUE(MakeFolderWith(t.target(), "theirs.txt"));
+    else ASSERT_TRUE(libtest::WritePng(t.target(), Qt::blue));
+    t.bar->Tree()->setCurrentItem(t.bar->Tree()->TrashItem());
+    t.bar->m_reload.RequestNow();
+    t.bar->IdleStep();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(t.bar->FileList()->Model()->rowCount(), 1);
+    t.onOtherDialog = [](CVtDialog& d) {
+        if (d.GetTemplateId() == 1241) return d.OnCommand(IDOK, BN_CLICKED, nullptr);  // Restore's own question
+        static_cast<QDialog&>(d).reject();
+    };
+    ASSERT_TRUE(t.RowMenuCommand(0, kRestore));
+}
+
+std::vector<QuestionRow> EveryRow() {
+    std::vector<QuestionRow> rows = {
+        {"image Save As", "src/imagedoc/DibDoc.cpp", false, ImageSaveAs},
+        {"cursor Save As", "src/cursor/ui/CursorDoc.cpp src/app/CursorDocumentKinds.cpp", false, CursorSaveAs},
+        {"library Save As", "src/library/ui/FileCulDoc.cpp", false, LibrarySaveAs},
+        {"Export As Cursor", "src/library/ui/CursorListCommands.cpp", false,
+         [](ReplaceQuestionTable& t, const QString& work) { Export(t, work, true); }},
+        {"Export As Library", "src/library/ui/CursorListCommands.cpp", false,
+         [](ReplaceQuestionTable& t, const QString& work) { Export(t, work, false); }},
+        {"Add Cursors to the Librarian", "src/library/ui/IconListBox.cpp", false, AddCursorsToLibrarian},
+        {"tree rename", "src/librarian/LibTreeCtrl.cpp", false, TreeRename},
+        {"move onto a folder of the tree", "src/browse/ui/FileOperationRunner.cpp", false, DragOntoAFolder},
+        {"Restore", "src/librarian/ItemCommandsTrash.cpp", false,
+         [](ReplaceQuestionTable& t, const QString& work) { Restore(t, work, false); }},
+        {"Restore of a folder", "src/librarian/ItemCommandsTrash.cpp", true,
+         [](ReplaceQuestionTable& t, const QString& work) { Restore(t, work, true); }},
+    };
+    for (auto more : {ProgramQuestionRows, BrowseQuestionRows, EditorQuestionRows})
+        for (const QuestionRow& row : more()) rows.push_back(row);
+    return rows;
+}
+
+// The table's rows, each a test of its own.
+struct AnswersCoverWhatWasShown : ReplaceQuestionTable, ::testing::WithParamInterface<QuestionRow> {};
+
+std::string RowTestName(const ::testing::TestParamInfo<QuestionRow>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+}
+
+}  // namespace
+
+TEST_P(AnswersCoverWhatWasShown, YesWritesOnlyOverWhatTheQuestionShowed) {
+    const QuestionRow& row = GetParam();
     QDir().mkpath(Outside(""));
     int n = 0;
-    for (Question q : {imageSaveAs, cursorSaveAs, librarySaveAs, exportCursor, exportLibrary, addToLibrarian, treeRename,
-                       restore, restoreFolder}) {
-        for (Meanwhile m : {replaced, madeReadOnly, removed, becameFolder}) {
-            SCOPED_TRACE(std::string(kQuestionNames[q]) + ", the file " + kMeanwhileNames[m] + " while it is asked about");
-            const QString work = g_strLibrarianRoot + "case" + QString::number(++n);
-            ASSERT_TRUE(QDir().mkpath(work));
-            QDir(g_strLibrarianRoot + "Deleted Items").removeRecursively();
-            QDir().mkpath(g_strLibrarianRoot + "Deleted Items");
-            asked.clear();
-            told.clear();
-            meanwhile = m;
-            folderAsked = q == restoreFolder;
-            Ask(q, work);
-            if (HasFatalFailure()) return;
-            // A copy runs beside the window: it is done once the target is as the answer leaves it.
-            const auto settled = [&] {
-                switch (m) {
-                    case replaced: return asked.size() == 2 && libuitest::FileBytes(Other()) == kOther;
-                    case madeReadOnly:
-                    case becameFolder: return !told.isEmpty();
-                    case removed: return Written();
-                }
-                return false;
-            };
-            EXPECT_TRUE(QTest::qWaitFor(settled, orvtest::kEventWaitMs));
-            ASSERT_FALSE(asked.isEmpty()) << "the question was not asked";
-            for (const QString& about : asked) EXPECT_EQ(about, target) << "asked past the one place that looks again";
-            switch (m) {
-                case replaced:
-                    EXPECT_EQ(asked.size(), 2) << "the replaced file is asked about again";
-                    EXPECT_EQ(libuitest::FileBytes(Other()), kOther);
-                    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
-                    break;
-                case madeReadOnly: {
-                    EXPECT_EQ(asked.size(), 1);
-                    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
-                    EXPECT_TRUE(told.front().contains("was made read-only meanwhile: it was not written over"))
-                        << told.front().toStdString();
-                    struct stat st {};
-                    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
-                    EXPECT_EQ(st.st_mode & 0777, ReadOnlyMode());
-                    if (folderAsked) EXPECT_TRUE(QFileInfo::exists(target + "/theirs.txt"));
-                    else EXPECT_NE(libuitest::FileBytes(target), kOther);
-                    break;
-                }
-                case removed:
-                    EXPECT_EQ(asked.size(), 1);
-                    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
-                    EXPECT_TRUE(Written()) << "nothing was there to lose: the new one is written";
-                    break;
-                case becameFolder:
-                    EXPECT_EQ(asked.size(), 1);
-                    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
-                    EXPECT_TRUE(told.front().contains(folderAsked ? "is no longer a folder: it was not replaced" : "cannot be written"))
-                        << told.front().toStdString();
-                    EXPECT_TRUE(folderAsked ? QFileInfo(target).isFile() : QFileInfo(target).isDir());
-                    break;
-            }
-            ::chmod(QFile::encodeName(target).constData(), QFileInfo(target).isDir() ? 0755 : 0644);
-            box.app->DocManager().CloseAllDocuments();
-            apptest::FlushDeletes();
-        }
+    for (const orvtest::Meanwhile m : orvtest::kEveryMeanwhile) {
+        SCOPED_TRACE(std::string(row.name) + ", the " + (row.folder ? "folder " : "file ") + orvtest::MeanwhileName(m) +
+                     " while it is asked about");
+        const QString work = g_strLibrarianRoot + "case" + QString::number(++n);
+        ASSERT_TRUE(QDir().mkpath(work));
+        QDir(g_strLibrarianRoot + "Deleted Items").removeRecursively();
+        QDir().mkpath(g_strLibrarianRoot + "Deleted Items");
+        NextRound(m, row.folder);
+        row.reach(*this, work);
+        if (HasFatalFailure()) return;
+        // A copy runs beside the window: it is done once the target is as the answer leaves it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return round.Settled(); }, orvtest::kEventWaitMs));
+        round.Check();
+        round.Restore();
+        box.app->DocManager().CloseAllDocuments();
+        browser.reset();
+        apptest::FlushDeletes();
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryQuestion, AnswersCoverWhatWasShown, ::testing::ValuesIn(EveryRow()), RowTestName);
+
+// Every file of the program that asks whether to write over a name is a row of the table above:
+// it asks through the one place, or the table's rounds fail. A save dialog that asks by itself
+// (the toolkit's own overwrite question, which the program never sees) counts as asking.
+TEST(ReplaceQuestionTableRows, EveryFileThatAsksIsARowOfTheTable) {
+    const QString top = QDir::cleanPath(orv::ToQString(orvtest::DataFile("").string()) + "/../..");
+    // Where the questions and the one place are made, not asked.
+    const std::set<QString> makers = {"src/ui/OverwriteTarget.cpp",          "src/app/AppPrompts.cpp",
+                                      "src/library/ui/LibraryPrompts.cpp",   "src/librarian/dialogs/ReplaceDialogs.cpp",
+                                      "src/imagedoc/OverwriteImageDlg.cpp",  "src/cursor/ui/DialOverwriteCursor.cpp",
+                                      "src/cursor/ui/CursorDocHooks.cpp"};
+    const QRegularExpression asks(
+        R"(COverwriteTarget|ChooseOverwriteTarget|\bOverwrite(Cursor|Library|Program)\(|AskOverwrite(Image|Library)File|)"
+        R"(Confirm(File|Folder)Replace\(|\b55279\b)");
+    const QRegularExpression toolkitSave(R"(getSaveFileName|AcceptSave)");
+    // The web browser window's questions are the rows of the web tests' own table
+    // (WebTransferTest.EveryReplaceQuestionCoversOnlyWhatItShowed, with the same rounds): the web
+    // engine needs a test program of its own.
+    std::set<QString> rowFiles = {"src/browse/web/BrowserView.cpp", "src/browse/web/LinkDownload.cpp",
+                                  "src/browse/web/WebBrowser.cpp"};
+    for (const QuestionRow& row : EveryRow())
+        for (const QString& file : QString::fromUtf8(row.askedIn).split(' ', Qt::SkipEmptyParts)) rowFiles.insert(file);
+    std::set<QString> asking;
+    for (QDirIterator it(top + "/src", {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        const QString relative = QDir(top).relativeFilePath(path);
+        if (makers.count(relative)) continue;
+        if (text.contains(asks) || (text.contains(toolkitSave) && !text.contains("DontConfirmOverwrite"))) asking.insert(relative);
+    }
+    ASSERT_FALSE(asking.empty());
+    for (const QString& file : asking)
+        EXPECT_TRUE(rowFiles.count(file)) << file.toStdString() << " asks whether to write over a name and is no row of the table";
+    for (const QString& file : rowFiles) EXPECT_TRUE(asking.count(file)) << file.toStdString() << " asks nothing";
 }

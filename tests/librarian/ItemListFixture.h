@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 #include "browse/ui/ExplorerView.h"
 #include "common/EventWait.h"
@@ -33,6 +34,39 @@ inline bool WritePng(const QString& path, QColor colour) {
 }
 
 inline QString GoneText(const char* name) { return QStringLiteral("'%1' is no longer there").arg(name); }
+
+// Selects the item, presses on it, moves past the drag distance, over `to` (a point of `target`)
+// and releases there.
+inline void DragListItem(CExplorerListCtrl& list, const char* name, QWidget* target, QPoint to) {
+    const int row = list.FindRowByName(name);
+    ASSERT_GE(row, 0) << name;
+    list.SelectRow(row, true);
+    QWidget* from = list.CurrentView()->viewport();
+    const QPoint start = list.CurrentView()->visualRect(list.Model()->index(row, 0)).center();
+    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    QTest::mouseMove(from, start + QPoint(12, 12));
+    ASSERT_TRUE(list.IsDragging());
+    const QPoint over = from->mapFromGlobal(target->mapToGlobal(to));
+    QTest::mouseMove(from, over);
+    QTest::mouseRelease(from, Qt::LeftButton, {}, over);
+    EXPECT_FALSE(list.IsDragging());
+}
+
+// A File Browser window on `folder` (which holds something), beside the frame.
+inline std::unique_ptr<CExplorerView> OpenFileBrowser(const QString& folder, QRect at) {
+    g_settings.ActualPath = folder;
+    g_settings.ActualDir.clear();
+    auto browser = std::make_unique<CExplorerView>();
+    browser->setGeometry(at);
+    browser->show();
+    browser->OnInitialUpdate();
+    for (int i = 0; i < 100 && browser->List()->Model()->rowCount() == 0; ++i) {
+        browser->IdleStep();
+        QTest::qWait(20);
+    }
+    EXPECT_GT(browser->List()->Model()->rowCount(), 0);
+    return browser;
+}
 
 struct ItemListFixture : ::testing::Test {
     libuitest::LibrarySandbox box;

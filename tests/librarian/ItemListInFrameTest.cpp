@@ -17,6 +17,7 @@
 #include "browse/ExplorerElement.h"
 #include "browse/FileSearch.h"
 #include "browse/ui/ExplorerView.h"
+#include "librarian/ItemListFixture.h"
 #include "cursor/CursorFixtures.h"
 #include "cursor/CursorObject.h"
 #include "library/AnyFileCursors.h"
@@ -138,38 +139,13 @@ struct FrameWithItems : ::testing::Test {
     // releases there.
     void DragItem(const char* name, QWidget* target, QPoint to) {
         Select(name);
-        DragListItem(*bar->FileList(), name, target, to);
-    }
-    static void DragListItem(CExplorerListCtrl& list, const char* name, QWidget* target, QPoint to) {
-        const int row = list.FindRowByName(name);
-        ASSERT_GE(row, 0) << name;
-        list.SelectRow(row, true);
-        QWidget* from = list.CurrentView()->viewport();
-        const QPoint start = list.CurrentView()->visualRect(list.Model()->index(row, 0)).center();
-        QTest::mousePress(from, Qt::LeftButton, {}, start);
-        QTest::mouseMove(from, start + QPoint(12, 12));
-        ASSERT_TRUE(list.IsDragging());
-        const QPoint over = from->mapFromGlobal(target->mapToGlobal(to));
-        QTest::mouseMove(from, over);
-        QTest::mouseRelease(from, Qt::LeftButton, {}, over);
-        EXPECT_FALSE(list.IsDragging());
+        libtest::DragListItem(*bar->FileList(), name, target, to);
     }
     // A File Browser window beside the frame, on a folder outside the librarian.
     std::unique_ptr<CExplorerView> OpenBrowser(const QString& outside) {
         EXPECT_TRUE(QDir().mkpath(outside));
         EXPECT_TRUE(WriteText(outside + "/keep.txt", "x"));
-        g_settings.ActualPath = outside;
-        g_settings.ActualDir.clear();
-        auto browser = std::make_unique<CExplorerView>();
-        browser->setGeometry(510, 0, 280, 400);
-        browser->show();
-        browser->OnInitialUpdate();
-        for (int i = 0; i < 100 && browser->List()->Model()->rowCount() == 0; ++i) {
-            browser->IdleStep();
-            QTest::qWait(20);
-        }
-        EXPECT_GT(browser->List()->Model()->rowCount(), 0);
-        return browser;
+        return libtest::OpenFileBrowser(outside, QRect(510, 0, 280, 400));
     }
 };
 
@@ -565,7 +541,7 @@ TEST_F(FrameWithItems, CursorsComingIntoTheShownLibrary) {
     ASSERT_TRUE(cursor);
     cursor->GetDoc()->SetModifiedFlag(true);
     box.libPrompts.saveDocsAnswer = kIdNo;
-    DragListItem(*browser->List(), "extra.cur", bar->Cursors()->viewport(), QPoint(bar->Cursors()->viewport()->width() - 4,
+    libtest::DragListItem(*browser->List(), "extra.cur", bar->Cursors()->viewport(), QPoint(bar->Cursors()->viewport()->width() - 4,
                                                                                  bar->Cursors()->viewport()->height() - 4));
     apptest::FlushDeletes();
     EXPECT_TRUE(box.libPrompts.asked.contains("savedocs:" + folder + "/set.cul"));

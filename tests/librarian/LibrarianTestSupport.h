@@ -44,9 +44,9 @@ public:
     }
 };
 
-// A .cur file with one 32 x 32 cursor.
-inline bool WriteCursorFile(const QString& path, uint32_t seed = 1) {
-    const std::unique_ptr<CIconImage> image = cursortest::MakeImage(32, 32, 32, seed, 3, 4);
+// A .cur file with one 32 x 32 cursor of that depth.
+inline bool WriteCursorFile(const QString& path, uint32_t seed = 1, int bits = 32) {
+    const std::unique_ptr<CIconImage> image = cursortest::MakeImage(32, 32, bits, seed, 3, 4);
     const CIconImage* images[] = {image.get()};
     return SaveCurFile(orv::QStringToPath(path), images);
 }
@@ -107,6 +107,24 @@ public:
 };
 
 // The frame's librarian refreshed (through the frame) and showing a path of its root at once.
+// The label of the tree's node being edited typed anew, and Enter; the tree takes the name once
+// the box is gone.
+inline void TypeTreeLabel(CLibTreeCtrl& tree, const QString& typed) {
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QLineEdit* edit : tree.viewport()->findChildren<QLineEdit*>())
+                if (edit->isVisible()) editor = edit;
+            return editor != nullptr;
+        },
+        orvtest::kEventWaitMs));
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
 inline void ShowPathInFrame(libuitest::LibrarySandbox& box, CLibraryBar& bar, const QString& path) {
     box.Frame().onCommand(32993);
     bar.Tree()->SelectPath(path, false);

@@ -37,22 +37,6 @@ struct TreeRefusals : libtest::ItemListFixture {
         QCoreApplication::processEvents();
     }
     // The name box of a label edit, its text replaced by `typed`, and Enter.
-    void TypeLabel(const QString& typed) {
-        QLineEdit* editor = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (QLineEdit* edit : Tree().viewport()->findChildren<QLineEdit*>())
-                    if (edit->isVisible()) editor = edit;
-                return editor != nullptr;
-            },
-            orvtest::kEventWaitMs));
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Backspace);
-        QTest::keyClicks(editor, typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The tree takes the name once the box is gone.
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    }
     QStringList Labels(QTreeWidgetItem* parent) const {
         QStringList labels;
         for (int i = 0; parent && i < parent->childCount(); ++i) labels << parent->child(i)->text(0);
@@ -106,7 +90,7 @@ TEST_F(TreeRefusals, NamesThatCannotBeUsedSayWhy) {
         ASSERT_EQ(Tree().GetItemPath(node), Root(c.node));
         QTreeWidgetItem* parent = c.command == kRename ? node->parent() : node;
         ASSERT_TRUE(libtest::TreeToolbarCommand(*bar, node, c.command));
-        TypeLabel(QString::fromUtf8(c.typed));
+        libtest::TypeTreeLabel(Tree(), QString::fromUtf8(c.typed));
         ASSERT_EQ(box.prompts.messages.size(), 1) << Told().toStdString();
         EXPECT_TRUE(Told().contains(QString::fromUtf8(c.said))) << Told().toStdString();
         // The new row is gone; a renamed one shows its name again.

@@ -395,8 +395,8 @@ TEST_F(ChangedOnDisk, ProgramFileOfWhichNothingReadsIsDamaged) {
 // at the file again after "Overwrite this Program file?" and refuses in words rather than write
 // its cursors into another file; the compile wizard looks at its package file again at "Go and
 // Compile!" and asks again about one that appeared or changed since page 1 (No: page 1 again, the
-// file as the other program made it), refuses a folder put in its place, and does not ask twice
-// about one unchanged since page 1's Yes.
+// file as the other program made it), refuses a folder put in its place or a file made read-only,
+// and does not ask twice about one unchanged since page 1's Yes.
 TEST_F(ChangedOnDisk, WhatChangedWhileAQuestionWasOpenIsCheckedAgain) {
     GetAppProfile().WriteProfileInt("specs", "WarnOverwriteProgram", 1);
     SetLibraryPrompts(nullptr);  // the real dialogs 1506 and 1221
@@ -404,7 +404,7 @@ TEST_F(ChangedOnDisk, WhatChangedWhileAQuestionWasOpenIsCheckedAgain) {
     const QString out = apptest::Q(box.dir / "out");
     const QString package = out + "/Setup.exe";
     enum Command { ctrlS, closeYes, saveAll, compile };  // File > Save, Ctrl+F4, Ctrl+Shift+S, Alt+F9
-    enum Meanwhile { replaced, removed, appears, changes, folderAppears, nothing };
+    enum Meanwhile { replaced, removed, appears, changes, folderAppears, madeReadOnly, nothing };
     struct Case {
         Command command;
         const char* existing;  // the package file before the wizard; none when null
@@ -421,6 +421,7 @@ TEST_F(ChangedOnDisk, WhatChangedWhileAQuestionWasOpenIsCheckedAgain) {
         {compile, nullptr, appears, "1254,1255,1256,1257,1259,1221,1254", nullptr},
         {compile, "OLD", changes, "1254,1221,1255,1256,1257,1259,1221,1254", nullptr},
         {compile, nullptr, folderAppears, "1254,1255,1256,1257,1259,1254", "/Setup.exe\" cannot be replaced by the package: it is a folder"},
+        {compile, "OLD", madeReadOnly, "1254,1221,1255,1256,1257,1259,1254", "/Setup.exe\" was made read-only meanwhile"},
         {compile, "OLD", nothing, "1254,1221,1255,1256,1257,1259,1260", nullptr},
     };
     for (const Case& c : cases) {
@@ -461,6 +462,7 @@ TEST_F(ChangedOnDisk, WhatChangedWhileAQuestionWasOpenIsCheckedAgain) {
                     break;
                 case 1256:
                     if (c.meanwhile == changes) orvtest::WriteText(orv::QStringToPath(package), "CHANGED MEANWHILE");
+                    if (c.meanwhile == madeReadOnly) EXPECT_TRUE(QFile::setPermissions(package, QFile::ReadOwner));
                     break;
                 case 1257: break;
                 case 1259: break;
@@ -506,6 +508,10 @@ TEST_F(ChangedOnDisk, WhatChangedWhileAQuestionWasOpenIsCheckedAgain) {
             case appears: EXPECT_EQ(FileBytes(package), "MADE MEANWHILE"); break;
             case changes: EXPECT_EQ(FileBytes(package), "CHANGED MEANWHILE"); break;
             case folderAppears: EXPECT_TRUE(QFileInfo::exists(package + "/sub")); break;
+            case madeReadOnly:
+                EXPECT_EQ(FileBytes(package), "OLD");
+                QFile::setPermissions(package, QFile::ReadOwner | QFile::WriteOwner);
+                break;
             case nothing: break;
         }
         if (doc) {

@@ -5,6 +5,7 @@
 // Outputs go beside their sources under free names; every file that could not be read, made or
 // written is reported once, under its reason. A close of the window stops the batch first.
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QShortcut>
 #include <QEventLoop>
@@ -35,6 +36,7 @@
 #include "imagedoc/dialogs/ImageSaveOptions.h"
 #include "library/AnyFileCursors.h"
 #include "platform/CmdUI.h"
+#include "platform/Document.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "platform/RunningJob.h"
@@ -43,6 +45,7 @@
 #include "platform/core/Progress.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
@@ -363,19 +366,40 @@ void CExplorerView::OnCreateSitArchive() {
         return;
     }
     const QString proposed = m_strShownFolder + QStringLiteral("/Icons.sit");
-    const QString path = g_batchArchiveChooser
-                             ? g_batchArchiveChooser(proposed)
-                             : QFileDialog::getSaveFileName(this, AppText(56951), proposed,
-                                                            QStringLiteral("StuffIt Archives (*.sit)"));
-    if (path.isEmpty()) return;
+    const auto choose = [this, &proposed](QString& chosen) {
+        if (g_batchArchiveChooser) {
+            chosen = g_batchArchiveChooser(proposed);
+        } else {
+            QFileDialog dialog(this, AppText(56951), chosen, QStringLiteral("StuffIt Archives (*.sit)"));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            // An existing archive is asked about below, where the answer is looked at again.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+            chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                             : QString();
+        }
+        return !chosen.isEmpty();
+    };
+    const auto ask = [](const QString& file) {
+        return AppMessageBox(AppFormat(55279, {QDir::toNativeSeparators(file)}), MB_YESNO | MB_ICONEXCLAMATION);
+    };
+    QString path = proposed;
+    COverwriteTarget target;
+    if (!ChooseOverwriteTarget(target, path, choose, ask)) return;
     BeginBusyCursor(false);
-    // The writer answers 1 for a written archive, 0 for a failure (the file layer notes why).
+    // The writer answers 1 for a written archive, 0 for a failure (the file layer notes why). The
+    // file there is looked at again as the archive takes its place: one another program changed
+    // while the archive was written is asked about then.
     std::vector<StuffItLeftOut> leftOut;
     orv::ClearFileError();
-    const bool written = WriteStuffItArchive(orv::ToStdString(path), files, &leftOut) != 0;
+    const DocumentWrite result =
+        WriteDocumentFile(path, [&] { return WriteStuffItArchive(orv::ToStdString(path), files, &leftOut) != 0; });
+    const bool written = result == DocumentWrite::written;
     const orv::FileErrorNote note = orv::LastFileError();
     orv::ClearFileError();  // told below, with the archive's name
     EndBusyCursor();
+    // The other program's file was kept, as the user chose.
+    if (result == DocumentWrite::declined) return;
     BatchFailures failures;
     if (!written) {
         failures.Add(orv::ToStdString(path), BatchFailures::unwritten,

@@ -30,11 +30,13 @@
 #include "browse/ui/ExplorerArrangement.h"
 #include "browse/ui/FileOperationRunner.h"
 #include "browse/web/BrowserFullScreenWnd.h"
+#include "browse/web/LinkDownload.h"
 #include "browse/web/WebBrowser.h"
 #include "platform/QtConvert.h"
 #include "platform/core/StringTable.h"
 #include "ui/DrawUtil.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "ui/WinStyles.h"
 #include "librarian/dialogs/AddToLibrarianDialogs.h"
 #include "ui/WindowPlacement.h"
@@ -397,6 +399,7 @@ void CBrowserView::OnAddToLibrarian(bool askName) {
     if (!proposal.isEmpty()) proposal[0] = proposal[0].toUpper();
     const BrowserNameQuestion& question = BrowserNameQuestionStore();
     QString target;
+    COverwriteTarget place;
     for (bool ask = askName && question;;) {
         if (ask) {
             QString entered = proposal;
@@ -418,11 +421,11 @@ void CBrowserView::OnAddToLibrarian(bool askName) {
         // The librarian's own file (under any spelling of its path) is not copied onto itself.
         const QString canonicalSource = sourceInfo.canonicalFilePath();
         if (!canonicalSource.isEmpty() && canonicalSource == QFileInfo(target).canonicalFilePath()) return;
-        if (!QFileInfo::exists(target)) break;
-        const std::string text = orv::FormatText(orv::LoadString(55279), {orv::ToStdString(target)});
-        if (AppMessageBox(orv::ToQString(text), MB_YESNO | MB_ICONEXCLAMATION) == IDYES) break;
+        place = COverwriteTarget(target);
+        const TargetAnswer answer = place.Settle(AskReplaceChosenFile);
+        if (answer == TargetAnswer::write) break;
         // Another name, starting from the one that is taken.
-        if (!question) return;
+        if (answer == TargetAnswer::stop || !question) return;
         proposal = QFileInfo(target).completeBaseName();
         ask = true;
     }
@@ -441,15 +444,17 @@ void CBrowserView::OnAddToLibrarian(bool askName) {
             copied = true;
             QByteArray block;
             while (copied && !(block = in.read(1 << 20)).isEmpty()) copied = out.write(block) == block.size();
-            copied = copied && in.error() == QFileDevice::NoError && out.commit();
-            if (!copied) {
-                error = errno;
-                out.cancelWriting();
-            }
-        } else {
+            copied = copied && in.error() == QFileDevice::NoError;
+        }
+        if (!copied) error = errno;
+        QApplication::restoreOverrideCursor();
+        // The copy replaces only what the question showed (an unsaved copy goes with `out`).
+        if (copied && place.Confirm(AskReplaceChosenFile) != TargetAnswer::write) return;
+        if (copied && !out.commit()) {
+            copied = false;
             error = errno;
         }
-        QApplication::restoreOverrideCursor();
+        if (!copied) out.cancelWriting();
     }
     if (!copied) {
         // Said with the system's reason, as a copy in the File Browser is.

@@ -22,6 +22,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
+#include "settings/AppTexts.h"
 #include "ui/MessageBox.h"
 #include "ui/OverwriteTarget.h"
 #include "ui/WinStyles.h"
@@ -120,13 +121,13 @@ class CLinkDownload : public QObject {
 public:
     // `written` is the file the engine writes, beside `path`, which it replaces once whole and
     // checked again.
-    CLinkDownload(QWebEngineDownloadRequest* request, const QString& path, const QString& written,
+    // `target` keeps the file the user agreed to replace, or none: checked again once the
+    // download is whole.
+    CLinkDownload(QWebEngineDownloadRequest* request, const COverwriteTarget& target, const QString& written,
                   CDialDownloadProgress* dialog)
-        : QObject(dialog), m_nId(request->id()), m_strPath(path), m_strWritten(written), m_pDialog(dialog),
-          m_target(path), m_bPage(request->isSavePageDownload()), m_bExisted(QFileInfo::exists(written)),
+        : QObject(dialog), m_nId(request->id()), m_strPath(target.Path()), m_strWritten(written), m_pDialog(dialog),
+          m_target(target), m_bPage(request->isSavePageDownload()), m_bExisted(QFileInfo::exists(written)),
           m_bPartExisted(QFileInfo::exists(PartOf(written))) {
-        // The file the user agreed to replace, or none: checked again once the download is whole.
-        (void)m_target.Agreed();
         RunningDownloads().push_back(this);
         Follow(request);
     }
@@ -347,14 +348,15 @@ bool ResumeLinkDownload(QWebEngineDownloadRequest* request) {
 
 namespace {
 
-// The progress window of a download into `path` that the engine writes as `written`.
-void FollowDownload(QWebEngineDownloadRequest* request, const QString& path, const QString& written) {
+// The progress window of a download into `target` that the engine writes as `written`.
+void FollowDownload(QWebEngineDownloadRequest* request, const COverwriteTarget& target, const QString& written) {
+    const QString& path = target.Path();
     static QPointer<CQuitGuard> guard;
     if (g_pMainFrame && (!guard || guard->parent() != g_pMainFrame)) guard = new CQuitGuard(g_pMainFrame);
     auto* dialog = new CDialDownloadProgress(g_pMainFrame);
     dialog->m_strAddress = request->url().toString();
     dialog->m_strTargetFile = path;
-    auto* download = new CLinkDownload(request, path, written, dialog);
+    auto* download = new CLinkDownload(request, target, written, dialog);
     dialog->FollowTransfer([download] { download->Cancel(); });
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     request->accept();
@@ -366,16 +368,20 @@ void FollowDownload(QWebEngineDownloadRequest* request, const QString& path, con
 
 }  // namespace
 
-void StartLinkDownload(QWebEngineDownloadRequest* request, const QString& path) {
-    // Written under a hidden name beside the chosen one, which it takes once whole and checked
-    // again: a file that another program put there meanwhile is not replaced unasked.
-    const QFileInfo target(path);
-    const QString written = target.absoluteDir().filePath(orv::ToQString(orv::TemporaryNameBeside(orv::ToStdString(target.fileName()))));
-    request->setDownloadDirectory(target.absolutePath());
-    request->setDownloadFileName(QFileInfo(written).fileName());
-    FollowDownload(request, path, written);
+int AskReplaceChosenFile(const QString& path) {
+    return AppMessageBox(AppFormat(55279, {QDir::toNativeSeparators(path)}), MB_YESNO | MB_ICONEXCLAMATION);
 }
 
-void StartPageSave(QWebEngineDownloadRequest* request, const QString& path, const QString& written) {
-    FollowDownload(request, path, written);
+void StartLinkDownload(QWebEngineDownloadRequest* request, const COverwriteTarget& target) {
+    // Written under a hidden name beside the chosen one, which it takes once whole and checked
+    // again: a file that another program put there meanwhile is not replaced unasked.
+    const QFileInfo chosen(target.Path());
+    const QString written = chosen.absoluteDir().filePath(orv::ToQString(orv::TemporaryNameBeside(orv::ToStdString(chosen.fileName()))));
+    request->setDownloadDirectory(chosen.absolutePath());
+    request->setDownloadFileName(QFileInfo(written).fileName());
+    FollowDownload(request, target, written);
+}
+
+void StartPageSave(QWebEngineDownloadRequest* request, const COverwriteTarget& target, const QString& written) {
+    FollowDownload(request, target, written);
 }

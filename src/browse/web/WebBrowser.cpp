@@ -826,7 +826,10 @@ void CWebBrowser::WatchDownloads(QWebEngineProfile* profile) {
 }
 
 void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
+    const QPointer<CWebBrowser> self(this);
     HandleDownloadRequest(request);
+    // Closed while its save dialog was open.
+    if (!self) return;
     // A window a page opened only for a file (a link with a target) would stay empty: it goes
     // once the download is under way.
     if (m_bOpenedByPage && m_pView && m_pView->history()->count() == 0 &&
@@ -842,17 +845,17 @@ void CWebBrowser::HandleDownloadRequest(QWebEngineDownloadRequest* request) {
     // Save As of the page itself already names its file: it is followed as a link's file is,
     // written beside the chosen one, which it replaces once whole.
     if (request->isSavePageDownload()) {
-        const QString path = std::exchange(m_strSavePath, QString());
+        const COverwriteTarget target = std::exchange(m_saveTarget, COverwriteTarget());
         const QString written = std::exchange(m_strSaveWritten, QString());
-        if (!path.isEmpty()) StartPageSave(request, path, written);
+        if (!target.Path().isEmpty()) StartPageSave(request, target, written);
         return;
     }
     // A page the engine cannot save as a page (a picture) comes back as the download of its
     // address: it goes where the user chose to save it.
-    if (!m_strSavePath.isEmpty() && m_pView &&
+    if (!m_saveTarget.Path().isEmpty() && m_pView &&
         request->url().adjusted(QUrl::RemoveFragment) == m_pView->url().adjusted(QUrl::RemoveFragment)) {
         QFile::remove(std::exchange(m_strSaveWritten, QString()));
-        StartLinkDownload(request, std::exchange(m_strSavePath, QString()));
+        StartLinkDownload(request, std::exchange(m_saveTarget, COverwriteTarget()));
         return;
     }
     // A request left unanswered is dropped by the engine: each other one is accepted or cancelled.
@@ -864,17 +867,36 @@ void CWebBrowser::HandleDownloadRequest(QWebEngineDownloadRequest* request) {
     // path or a hidden file of its choosing.
     const QString suggested = request->suggestedFileName();
     const QString name = SafeSuggestedFileName(suggested.isEmpty() ? SafeDownloadName(request->url().toString()) : suggested);
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QDir(DownloadFolder()).filePath(name));
-    if (path.isEmpty()) {
-        request->cancel();
-        return;
-    }
-    if (!CanCreateTarget(path)) {
+    const QPointer<QWebEngineDownloadRequest> asked(request);
+    COverwriteTarget target;
+    const bool chosen = ChooseSaveTarget(QDir(DownloadFolder()).filePath(name), QString(), target);
+    // The engine may have let the request go while the dialog was open.
+    if (!asked) return;
+    if (!chosen || !CanCreateTarget(target.Path())) {
         request->cancel();
         return;
     }
     // Shown with a way to stop it; a transfer that breaks off later is reported there.
-    StartLinkDownload(request, path);
+    StartLinkDownload(request, target);
+}
+
+bool CWebBrowser::ChooseSaveTarget(const QString& proposed, const QString& filter, COverwriteTarget& target) {
+    const QPointer<CWebBrowser> self(this);
+    const auto choose = [&](QString& name) {
+        if (!self) return false;
+        // Held by a pointer that sees it go: the dialog goes with this control when it closes.
+        const QPointer<QFileDialog> dialog = new QFileDialog(this, QString(), name, filter);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        // An existing file is asked about by the program, whose answer is looked at again.
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        const bool accepted = dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty();
+        if (accepted) name = dialog->selectedFiles().front();
+        delete dialog.data();
+        return accepted && self;
+    };
+    QString name = proposed;
+    return ChooseOverwriteTarget(target, name, choose, AskReplaceChosenFile) && self;
 }
 
 bool CWebBrowser::CanCreateTarget(const QString& path) {
@@ -1025,12 +1047,18 @@ void CWebBrowser::ExecSaveAs() {
     if (!m_pView) return;
     QString name = QFileInfo(m_pView->url().path()).fileName();
     if (name.isEmpty()) name = QStringLiteral("page.html");
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QDir::home().filePath(name),
-                                                      QStringLiteral("Web Page (*.html *.htm *.mht);;All Files (*)"));
-    if (!path.isEmpty()) SavePageTo(path);
+    COverwriteTarget target;
+    if (ChooseSaveTarget(QDir::home().filePath(name), QStringLiteral("Web Page (*.html *.htm *.mht);;All Files (*)"), target))
+        SavePage(target);
 }
 
 void CWebBrowser::SavePageTo(const QString& path) {
+    COverwriteTarget target(path);
+    if (target.Agreed() == TargetAnswer::write) SavePage(target);
+}
+
+void CWebBrowser::SavePage(const COverwriteTarget& chosen) {
+    const QString& path = chosen.Path();
     if (!m_pView || !CanCreateTarget(path)) return;
     const bool archive = path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive) ||
                          path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
@@ -1048,7 +1076,7 @@ void CWebBrowser::SavePageTo(const QString& path) {
         return;
     }
     beside.close();
-    m_strSavePath = path;
+    m_saveTarget = chosen;
     m_strSaveWritten = beside.fileName();
     m_bDownloadFolderMade = !QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     m_pView->page()->save(m_strSaveWritten, archive ? QWebEngineDownloadRequest::MimeHtmlSaveFormat

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui/OverwriteTarget.h"
+
 class CWebBrowserPrints;
 class QDialog;
 class QWebEngineDownloadRequest;
@@ -136,6 +138,11 @@ private:
     void HandleDownloadRequest(QWebEngineDownloadRequest* request);
     // Whether a file can be written at `path`; the reason is said when not.
     bool CanCreateTarget(const QString& path);
+    // The save dialog (`filter`, `proposed` name) until it gives a name that is free or one the
+    // user agrees to replace; false when cancelled or when the control went meanwhile.
+    bool ChooseSaveTarget(const QString& proposed, const QString& filter, COverwriteTarget& target);
+    // The page's save into the file of `target`, which keeps what the user agreed to replace.
+    void SavePage(const COverwriteTarget& target);
     // A download's failure text, in a message box once the engine's call is over.
     void ReportDownloadFailure(const QString& text);
 
@@ -146,7 +153,7 @@ private:
     bool m_bOpenedByPage = false;
     QString m_strStatus;
     // Where the page being saved goes, until the engine's request for it comes.
-    QString m_strSavePath;
+    COverwriteTarget m_saveTarget;
     // The file beside it that the engine writes the page into.
     QString m_strSaveWritten;
     // The desktop's download folder was missing when the page's save began.

@@ -31,6 +31,7 @@
 #include "ui/DataExchange.h"
 #include "ui/DialogTemplate.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 #include "util/FileUtils.h"
@@ -605,9 +606,10 @@ bool RefuseNoFileInPackagePlace(const QString& package) {
     return true;
 }
 
-// Page 1's checks after Next; false sends the user back to page 1. `seen` takes the package file
-// as it was when page 1 asked about it (or found none).
-bool CheckPackagePage(CompileWizardValues& v, DiskFileStamp& seen) {
+// Page 1's checks after Next; false sends the user back to page 1. `target` keeps the package
+// file as page 1's question showed it (or found none): one changed while it was open is asked
+// about again.
+bool CheckPackagePage(CompileWizardValues& v, COverwriteTarget& target) {
     v.fileName = v.fileName.trimmed();
     v.location = v.location.trimmed();
     if (v.fileName.isEmpty()) {
@@ -637,29 +639,15 @@ bool CheckPackagePage(CompileWizardValues& v, DiskFileStamp& seen) {
         (Prompts().Message(AppFormat(55101, {v.location}), MB_YESNO | MB_ICONQUESTION) != kIdYes ||
          !MakeLocationFolder(v.location)))
         return false;
-    const QString package = CompilePackagePath(v.location, v.fileName);
-    if (RefuseNoFileInPackagePlace(package)) return false;
-    seen = ReadDiskFileStamp(package);
-    if (QFileInfo::exists(package)) {
-        QString size, date;
-        FileSizeAndDateLines(package, size, date);
-        if (LibraryPrompts().OverwriteProgram(package, size, date) != kIdYes) return false;
-        // What the user said Yes to: the file as it is after the question.
-        if (RefuseNoFileInPackagePlace(package)) return false;
-        seen = ReadDiskFileStamp(package);
-    }
-    return true;
+    target = COverwriteTarget(CompilePackagePath(v.location, v.fileName));
+    return !RefuseNoFileInPackagePlace(target.Path()) && target.Settle(AskOverwriteProgramFile) == TargetAnswer::write;
 }
 
 // At "Go and Compile!": a package file that appeared or changed since page 1 is asked about
-// again (No sends the user back to page 1); a folder put in its place is refused.
-bool ConfirmPackageAgain(const CompileWizardValues& v, const DiskFileStamp& seen) {
-    const QString package = CompilePackagePath(v.location, v.fileName);
-    if (RefuseNoFileInPackagePlace(package)) return false;
-    if (!QFileInfo::exists(package) || (seen.exists && !IsChangedSince(seen, package))) return true;
-    QString size, date;
-    FileSizeAndDateLines(package, size, date);
-    return LibraryPrompts().OverwriteProgram(package, size, date) == kIdYes && !RefuseNoFileInPackagePlace(package);
+// again (No sends the user back to page 1); one made read-only meanwhile, or a folder put in its
+// place, is refused.
+bool ConfirmPackageAgain(COverwriteTarget& target) {
+    return !RefuseNoFileInPackagePlace(target.Path()) && target.Confirm(AskOverwriteProgramFile) == TargetAnswer::write;
 }
 
 // The destination after "Go and Compile!": the folder made, and a test file created beside the
@@ -698,13 +686,13 @@ bool RunCompileWizard(QWidget* parent, const QString& titleSource, const std::ve
     CDialCompileReady ready(summary, parent);
 
     int step = 1;
-    DiskFileStamp seen;
+    COverwriteTarget target;
     for (;;) {
         int result = IDCANCEL;
         switch (step) {
             case 1:
                 result = package.DoModal();
-                if (result == kNext && !CheckPackagePage(v, seen)) continue;
+                if (result == kNext && !CheckPackagePage(v, target)) continue;
                 break;
             case 2:
                 result = info.DoModal();
@@ -731,7 +719,7 @@ bool RunCompileWizard(QWidget* parent, const QString& titleSource, const std::ve
                 summary = BuildCompileSummary(v);
                 result = ready.DoModal();
                 if (result == kNext) {
-                    if (!ConfirmPackageAgain(v, seen) || !PrepareDestination(v)) {
+                    if (!ConfirmPackageAgain(target) || !PrepareDestination(v)) {
                         step = 1;
                         continue;
                     }

@@ -32,6 +32,7 @@
 #include "platform/core/BusyCursor.h"
 #include "platform/core/Progress.h"
 #include "ui/MessageBox.h"
+#include "ui/OverwriteTarget.h"
 
 CFileExeDoc::~CFileExeDoc() = default;
 
@@ -117,6 +118,11 @@ QString CFileExeDoc::SourceRefusal() const {
 
 bool CFileExeDoc::OnSaveDocument(const QString& path) { return WriteProgramResources(path); }
 
+bool CFileExeDoc::IsSourceFile(const QString& path) const {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !file.isEmpty() && file == QFileInfo(m_strSourcePath).canonicalFilePath();
+}
+
 namespace {
 
 // Why a program file could not be taken for rewriting, in words.
@@ -160,7 +166,7 @@ int CFileExeDoc::WriteImage(const QString& path, orv::UpdateRefusal& refusal) {
 bool CFileExeDoc::WriteProgramResources(const QString& path) {
     const QString text = QStringLiteral("Unable to save changes in program file \"%1\".").arg(path);
     // Save As onto the program itself is a Save: it is changed in place, so it warns.
-    const bool inPlace = !m_bSaveAs || QFileInfo(path).canonicalFilePath() == QFileInfo(m_strSourcePath).canonicalFilePath();
+    const bool inPlace = !m_bSaveAs || IsSourceFile(path);
     // Every save starts from the file read, as it was read: nothing is asked or written without it.
     if (const QString refusal = SourceRefusal(); !refusal.isEmpty()) {
         Prompts().Message(text + QLatin1Char('\n') + refusal, MB_ICONHAND);
@@ -169,9 +175,7 @@ bool CFileExeDoc::WriteProgramResources(const QString& path) {
     if (inPlace && m_bReadInPart) {
         // A program read only in part is written over only after 1221 says Yes, whatever the
         // setting of the in-place warning.
-        QString size, date;
-        FileSizeAndDateLines(path, size, date);
-        if (LibraryPrompts().OverwriteProgram(path, size, date) != kIdYes) return false;
+        if (AskOverwriteProgramFile(path) != kIdYes) return false;
     } else if (inPlace) {
         CProfileStore& profile = GetAppProfile();
         if (profile.GetProfileInt(QStringLiteral("specs"), QStringLiteral("WarnOverwriteProgram"), 1) == 1) {
@@ -254,18 +258,26 @@ bool CFileExeDoc::DoSave(const QString& name, bool replace) {
     SaveFolderScope folders;
     if (target.isEmpty()) {
         target = GetPathName();
+        // The program itself chosen is a Save: its own questions come with the write.
+        const OverwriteQuestion ask = [this](const QString& path) {
+            return IsSourceFile(path) ? kIdYes : AskOverwriteProgramFile(path);
+        };
         for (;;) {
-            if (!LibraryPrompts().SaveFileName(target, QStringLiteral("Save As"),
-                                               QStringLiteral("All files (*.*)|*.*||"), QFileInfo(target).suffix()))
+            // Yes covers the file as the question showed it: another program's change meanwhile
+            // is asked about again right before the write.
+            COverwriteTarget place;
+            if (!ChooseOverwriteTarget(
+                    place, target,
+                    [](QString& chosen) {
+                        return LibraryPrompts().SaveFileName(chosen, QStringLiteral("Save As"),
+                                                             QStringLiteral("All files (*.*)|*.*||"),
+                                                             QFileInfo(chosen).suffix());
+                    },
+                    ask))
                 return false;
-            if (!QFileInfo::exists(target) ||
-                QFileInfo(target).canonicalFilePath() == QFileInfo(m_strSourcePath).canonicalFilePath())
-                break;
-            QString size, date;
-            FileSizeAndDateLines(target, size, date);
-            const int answer = LibraryPrompts().OverwriteProgram(target, size, date);
-            if (answer == kIdYes) break;
-            if (answer != kIdNo) return false;
+            const TargetAnswer answer = place.Confirm(ask);
+            if (answer == TargetAnswer::write) break;
+            if (answer == TargetAnswer::stop) return false;
         }
     }
     if (!OnSaveDocument(target)) return false;

@@ -54,6 +54,8 @@ private:
     // Why the cursors cannot be saved from the file they were read from (gone, or changed by
     // another program); empty when they can.
     QString SourceRefusal() const;
+    // `path` is the file the cursors were read from (under any of its names).
+    bool IsSourceFile(const QString& path) const;
     // 0 or an error code; `refusal` tells why the module could not be begun.
     int WriteImage(const QString& path, orv::UpdateRefusal& refusal);
     bool m_bSaveAs = false;

@@ -57,6 +57,12 @@ int AskOverwriteLibraryFile(const QString& path) {
     return LibraryPrompts().OverwriteLibrary(path, size, date);
 }
 
+int AskOverwriteProgramFile(const QString& path) {
+    QString size, date;
+    FileSizeAndDateLines(path, size, date);
+    return LibraryPrompts().OverwriteProgram(path, size, date);
+}
+
 int CLibraryPrompts::SaveLibraryDocs(const QString& name, const QString& sizeLine, const QString& dateLine) {
     return ShowFileWarning<CDialSaveLibraryDocs>(name, sizeLine, dateLine, false);
 }

@@ -62,6 +62,8 @@ CLibraryPrompts& LibraryPrompts();
 // Dialog 1222 about the file at `path` with its size and date as they are now: the question a
 // COverwriteTarget asks before a library is written over it.
 int AskOverwriteLibraryFile(const QString& path);
+// Dialog 1221, the same for a program file.
+int AskOverwriteProgramFile(const QString& path);
 // Null restores the dialogs.
 void SetLibraryPrompts(CLibraryPrompts* prompts);
 
