@@ -262,23 +262,17 @@ bool CFileExeDoc::DoSave(const QString& name, bool replace) {
         const OverwriteQuestion ask = [this](const QString& path) {
             return IsSourceFile(path) ? kIdYes : AskOverwriteProgramFile(path);
         };
-        for (;;) {
-            // Yes covers the file as the question showed it: another program's change meanwhile
-            // is asked about again right before the write.
-            COverwriteTarget place;
-            if (!ChooseOverwriteTarget(
-                    place, target,
-                    [](QString& chosen) {
-                        return LibraryPrompts().SaveFileName(chosen, QStringLiteral("Save As"),
-                                                             QStringLiteral("All files (*.*)|*.*||"),
-                                                             QFileInfo(chosen).suffix());
-                    },
-                    ask))
-                return false;
-            const TargetAnswer answer = place.Confirm(ask);
-            if (answer == TargetAnswer::write) break;
-            if (answer == TargetAnswer::stop) return false;
-        }
+        // Yes covers the file as the question showed it: another program's change while it was
+        // open is asked about again.
+        COverwriteTarget place;
+        if (!ChooseOverwriteTarget(
+                place, target,
+                [](QString& chosen) {
+                    return LibraryPrompts().SaveFileName(chosen, QStringLiteral("Save As"),
+                                                         QStringLiteral("All files (*.*)|*.*||"), QFileInfo(chosen).suffix());
+                },
+                ask))
+            return false;
     }
     if (!OnSaveDocument(target)) return false;
     folders.Written();
