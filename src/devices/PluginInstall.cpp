@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 
 #include "settings/AppTexts.h"
 #include "platform/QtConvert.h"
+#include "platform/RunningJob.h"
 #include "platform/core/StringTable.h"
 #include "plugininstaller/PluginInstaller.h"
 #include "ui/MessageBox.h"
@@ -202,10 +202,13 @@ void StartHostwire(const QString& hostwire, const QString& destination, const QS
             pending->remove(0, eol + 1);
             if (line.startsWith(causeLine)) *cause = QString::fromUtf8(line.mid(causeLine.size()));
             if (!line.endsWith("[Retry/Cancel]")) continue;
-            const std::string_view question = GetHostwireMessage(kMsgPluginInUse);
-            const int answer = AfxMessageBox(QString::fromUtf8(question.data(), qsizetype(question.size())),
-                                             MB_RETRYCANCEL | MB_ICONEXCLAMATION);
-            p->write(answer == IDRETRY ? "r\n" : "c\n");
+            // Hostwire waits for the answer: while other work runs, the question waits for its end.
+            WhenNoJobRuns(p, [p] {
+                const std::string_view question = GetHostwireMessage(kMsgPluginInUse);
+                const int answer = AfxMessageBox(QString::fromUtf8(question.data(), qsizetype(question.size())),
+                                                 MB_RETRYCANCEL | MB_ICONEXCLAMATION);
+                p->write(answer == IDRETRY ? "r\n" : "c\n");
+            });
         }
     });
     QObject::connect(p, &QProcess::finished, p, [end](int code, QProcess::ExitStatus status) {
@@ -222,21 +225,6 @@ void StartHostwire(const QString& hostwire, const QString& destination, const QS
     });
     timer->start(timeoutMs);
     p->start();
-}
-
-int RunHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, int timeoutMs,
-                QString* cause) {
-    QEventLoop loop;
-    int result = -1;
-    bool ended = false;
-    StartHostwire(hostwire, destination, workFolder, &loop, [&](int code, const QString& why) {
-        result = code;
-        if (cause) *cause = why;
-        ended = true;
-        loop.quit();
-    }, timeoutMs);
-    if (!ended) loop.exec();
-    return result;
 }
 
 QString HostwireOutcomeText(int exitCode, bool illustrator, const QString& destination, const QString& cause) {

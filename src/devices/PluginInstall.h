@@ -44,13 +44,10 @@ void HostwireCommand(const QString& hostwire, const QString& destination, bool w
 
 // Starts Hostwire for a destination and returns at once; `done` gets its exit code, or -1 when it
 // could not be started (or did not end in `timeoutMs`), and the cause Hostwire gave for a failure
-// (empty when none). Its Retry / Cancel question is asked in a message box when it comes. The
-// process belongs to `owner`.
+// (empty when none). Its Retry / Cancel question is asked in a message box when it comes (once no
+// other work runs, see WhenNoJobRuns). The process belongs to `owner`.
 void StartHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, QObject* owner,
                    std::function<void(int exitCode, const QString& cause)> done, int timeoutMs = 600000);
-// The same, waiting for the exit code while the events go on.
-int RunHostwire(const QString& hostwire, const QString& destination, const QString& workFolder, int timeoutMs = 600000,
-                QString* cause = nullptr);
 // What the user is told after a run to `destination`: the message of the exit code with the cause
 // Hostwire gave (empty: nothing to tell). A run into a protected folder that the administrator
 // tool could not start, or whose password was not given, says so.

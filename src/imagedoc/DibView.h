@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -45,8 +46,10 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, intptr_t hint, CObject* hintObject) override;
     // An adjustment dialog's values: the image before the dialog, adjusted beside the window
-    // while the dialog keeps answering, then on screen. Values that come while one is made stop
-    // it, and the newest are previewed instead.
+    // while the dialog keeps answering, then on screen. The preview is made after the event that
+    // chose the values (a press on a slider's track ends first); values that come while one is
+    // made stop it, and the newest are previewed instead. Nothing is previewed once the dialog
+    // has ended.
     void OnLivePreview(int kind, const int* values) override;
 
     // The layers bar, which the view's frame holds.
@@ -188,6 +191,8 @@ private:
     void TakeBackPreviewCopies();
     // The document takes the adjusted pixels of the base and the window shows them.
     void ShowPreview(PackedDib&& adjusted);
+    // Makes the previews of the values the dialog gave last, until no newer ones come.
+    void RunLivePreviews();
 
     // Commands through dialogs (DibViewCommands.cpp).
     void AddImageCommands();
@@ -257,6 +262,9 @@ private:
     QWidget* m_pAdjustDialog = nullptr;         // the adjustment dialog open, whose input goes on
     std::atomic<bool>* m_pPreviewStop = nullptr;  // the preview being made, while it is
     bool m_bPreviewAgain = false;               // newer values came while it was made
+    bool m_bPreviewAsked = false;               // a preview waits for the event loop
+    int m_nPreviewKind = 0;                     // the kind and values last given
+    std::array<int, 4> m_previewValues{};
     int m_nTool = -1;
     int m_nPreviousTool = -1;
     bool m_bStroke = false;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMetaObject>
 #include <QPointer>
 
 #include <algorithm>
@@ -139,27 +140,36 @@ bool CDibView::ApplyAdjustment(int kind, const int* values, PackedDib& dib) {
 void CDibView::OnLivePreview(int kind, const int* values) {
     CDibDoc* doc = GetDoc();
     if (!doc || !values || kind < kHueSaturation || kind > kOpacity || !m_pAdjustDialog) return;
-    // New values from the dialog while a preview is made: it stops, and the loop below previews
-    // the newest values once it has.
+    const int count = kind == kHueSaturation ? 4 : kind == kBrightnessContrast ? 2 : 1;
+    m_nPreviewKind = kind;
+    m_previewValues = {};
+    std::copy(values, values + count, m_previewValues.begin());
+    // New values while a preview is made: it stops, and the newest values are previewed once it
+    // has.
     if (m_pPreviewStop) {
         *m_pPreviewStop = true;
         m_bPreviewAgain = true;
         return;
     }
+    // Made from the event loop, never inside the event that chose the values: a press on a
+    // slider's track would end only after the preview, and its release, handled meanwhile, would
+    // leave the slider stepping on by itself.
+    if (m_bPreviewAsked) return;
+    m_bPreviewAsked = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_bPreviewAsked = false;
+        RunLivePreviews();
+    }, Qt::QueuedConnection);
+}
+
+void CDibView::RunLivePreviews() {
+    CDibDoc* doc = GetDoc();
+    if (!doc || !m_pAdjustDialog) return;
     const QPointer<QWidget> dialog(m_pAdjustDialog);
-    // OK, Cancel, Esc and the close box end the dialog: the preview it waits for stops at once.
-    bool dialogClosed = false;
-    QMetaObject::Connection closing;
-    if (auto* d = qobject_cast<QDialog*>(m_pAdjustDialog))
-        closing = connect(d, &QDialog::finished, this, [this, &dialogClosed] {
-            dialogClosed = true;
-            if (m_pPreviewStop) *m_pPreviewStop = true;
-        });
-    const int count = kind == kHueSaturation ? 4 : kind == kBrightnessContrast ? 2 : 1;
     do {
         m_bPreviewAgain = false;
-        std::array<int, 4> wanted{};
-        std::copy(values, values + count, wanted.begin());
+        const int kind = m_nPreviewKind;
+        const std::array<int, 4> wanted = m_previewValues;
         std::atomic<bool> stop{false};
         CLoopJob job;
         job.owner = this;
@@ -179,9 +189,11 @@ void CDibView::OnLivePreview(int kind, const int* values) {
                 adjusted = std::move(copy.m_hDIB);
         });
         m_pPreviewStop = nullptr;
+        // OK, Cancel, Esc and the close box end the dialog (m_pAdjustDialog goes): nothing more
+        // is shown.
+        if (!m_pAdjustDialog) return;
         if (!stop && !adjusted.IsNull()) ShowPreview(std::move(adjusted));
-    } while (m_bPreviewAgain && !dialogClosed);
-    disconnect(closing);
+    } while (m_bPreviewAgain);
 }
 
 void CDibView::ShowPreview(PackedDib&& adjusted) {
@@ -255,7 +267,14 @@ void CDibView::OnAdjust(int kind) {
     dialog->m_pTarget = this;
     dialog->m_pRecord = record.data();
     m_pAdjustDialog = dialog.get();
+    // OK, Cancel, Esc and the close box end the dialog: the preview made meanwhile stops at once,
+    // and none is made after it.
+    const QMetaObject::Connection ended = connect(dialog.get(), &QDialog::finished, this, [this] {
+        m_pAdjustDialog = nullptr;
+        if (m_pPreviewStop) *m_pPreviewStop = true;
+    });
     const int result = dialog->DoModal();
+    disconnect(ended);
     m_pAdjustDialog = nullptr;
 
     TakeBackPreviewCopies();

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <thread>
+#include <utility>
 
 #include "platform/core/AtomicSave.h"
 #include "platform/core/Progress.h"
@@ -38,8 +40,32 @@ int g_nJobLoops = 0;
 
 // Marks a drop target that lets its drops wait (LetDropsWaitForJobs).
 constexpr const char* kDropsWait = "orvDropsWaitForJobs";
+// Marks a window whose input goes through while jobs run (LetInputReachDuringJobs).
+constexpr const char* kAnsweredDuringJobs = "orvAnsweredDuringJobs";
 
 std::function<void()> g_workEndedHook;
+std::function<void()> g_jobLoopHook;
+
+// What waits for the end of the running jobs, in the order it came.
+std::deque<std::pair<QPointer<QObject>, std::function<void()>>> g_waitingForJobs;
+bool g_bRunningWaiters = false;
+
+// Runs what waits, once no job's loop runs. One run at a time: a window one of them opens runs a
+// loop of its own, in which the next would otherwise open above it.
+void RunWaitingForJobs() {
+    if (g_bRunningWaiters) return;
+    g_bRunningWaiters = true;
+    while (!g_waitingForJobs.empty() && g_nJobLoops == 0) {
+        auto [context, fn] = std::move(g_waitingForJobs.front());
+        g_waitingForJobs.pop_front();
+        if (context) fn();
+    }
+    g_bRunningWaiters = false;
+}
+
+void RunWaitingForJobsLater() {
+    if (!g_waitingForJobs.empty()) QTimer::singleShot(0, qApp, RunWaitingForJobs);
+}
 
 }  // namespace
 
@@ -77,18 +103,21 @@ CJobInputGuard::CJobInputGuard(std::atomic<bool>& stop, std::function<bool(const
     : m_stop(stop), m_fnReachable(std::move(reachable)) {
     qApp->installEventFilter(this);
     ++g_nJobLoops;
+    // A copy: the hook may put another in its place.
+    if (const std::function<void()> hook = g_jobLoopHook) hook();
 }
 
 CJobInputGuard::~CJobInputGuard() {
     --g_nJobLoops;
     qApp->removeEventFilter(this);
+    if (g_nJobLoops == 0) RunWaitingForJobsLater();
 }
 
 bool CJobInputGuard::Reachable(const QWidget* widget) const {
-    if (!m_fnReachable) return false;
     // A pop-up (a drop-down list, an edit's menu) opened from a reachable widget is its part.
     for (const QWidget* w = widget; w; w = w->window()->parentWidget()) {
-        if (m_fnReachable(w)) return true;
+        if (w->window()->property(kAnsweredDuringJobs).toBool()) return true;
+        if (m_fnReachable && m_fnReachable(w)) return true;
         if (w->window()->windowType() != Qt::Popup) return false;
     }
     return false;
@@ -150,6 +179,21 @@ bool CJobInputGuard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LetDropsWaitForJobs(QWidget* target) { target->setProperty(kDropsWait, true); }
+
+void WhenNoJobRuns(QObject* context, std::function<void()> fn) {
+    if (g_nJobLoops == 0 && g_waitingForJobs.empty()) {
+        fn();
+        return;
+    }
+    g_waitingForJobs.emplace_back(context, std::move(fn));
+    if (g_nJobLoops == 0) RunWaitingForJobsLater();
+}
+
+void LetInputReachDuringJobs(QWidget* window) { window->setProperty(kAnsweredDuringJobs, true); }
+
+size_t WaitingForJobs() { return g_waitingForJobs.size(); }
+
+void SetJobLoopHook(std::function<void()> hook) { g_jobLoopHook = std::move(hook); }
 
 void SetWorkEndedHook(std::function<void()> hook) { g_workEndedHook = std::move(hook); }
 

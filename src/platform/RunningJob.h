@@ -74,6 +74,23 @@ bool JobLoopRuns();
 // they would when those refuse them.
 void LetDropsWaitForJobs(QWidget* target);
 
+// What comes while a job's loop runs without being the job's own (a notice of a timer, the answer
+// of a program that ran on its own) waits for the job's end, as files handed over do: a window it
+// opened inside the loop would get no input, and the job could not end before it did. `fn` runs
+// at once when no job runs, else from the event loop once the last job's loop has ended, in the
+// order they came; not at all when `context` is gone by then.
+void WhenNoJobRuns(QObject* context, std::function<void()> fn);
+
+// Input reaches `window` (and its pop-ups) while a job's loop runs: a question whose asker waits
+// for the answer on this thread (a page's script) cannot wait for the job's end. The job's loop
+// returns once it has been answered.
+void LetInputReachDuringJobs(QWidget* window);
+
+// Tests: what waits for the running jobs' end (WhenNoJobRuns); the hook runs on this thread as
+// each job's loop begins, its guard standing (the moment of something that comes while work runs).
+size_t WaitingForJobs();
+void SetJobLoopHook(std::function<void()> hook);
+
 // What a long piece of work run by RunWhileTheLoopRuns is for, and how it is stopped.
 struct CLoopJob {
     QWidget* owner = nullptr;  // the window it works for (see CRunningJob)

@@ -2,6 +2,7 @@
 
 #include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
+#include "platform/RunningJob.h"
 #include "platform/ThreadMisuse.h"
 #include "ui/FocusReturn.h"
 #include "ui/WinStyles.h"
@@ -151,6 +152,12 @@ CFailureContext::CFailureContext(QString file, std::function<void()> before)
 
 CFailureContext::~CFailureContext() { g_pFailureContext = m_pOuter; }
 
+namespace {
+
+int ShowMessageBox(const QString& caption, const QString& text, uint32_t style);
+
+}  // namespace
+
 int CaptionedMessageBox(const QString& caption, const QString& given, uint32_t style) {
     // Also when a hook answers: the box would be made and painted on the calling thread.
     RequireGuiThread("A message box");
@@ -160,10 +167,24 @@ int CaptionedMessageBox(const QString& caption, const QString& given, uint32_t s
         if (auto before = std::exchange(g_pFailureContext->m_fnBefore, {})) before();
     }
     const QString text = WithFileErrorCause(given, style);
+    // A notice that comes while long work runs in a loop of its own is none of the work's (a
+    // timer's, a program's answer): it is shown once the work has ended, which its box would hold.
+    if ((style & MB_TYPEMASK) == MB_OK && JobLoopRuns()) {
+        WhenNoJobRuns(qApp, [caption, text, style] { ShowMessageBox(caption, text, style); });
+        return IDOK;
+    }
+    return ShowMessageBox(caption, text, style);
+}
+
+namespace {
+
+int ShowMessageBox(const QString& caption, const QString& text, uint32_t style) {
     if (g_hook) return g_hook(caption, text, style);
     // Made first, so that it gives the keyboard back once the box is gone.
     const orv::ui::CFocusReturn focusReturn;
     QMessageBox box(QApplication::activeWindow());
+    // A question asked while long work runs is answered there: its asker waits for the answer.
+    if (JobLoopRuns()) LetInputReachDuringJobs(&box);
     box.setWindowTitle(caption);
     box.setText(BreakableText(text));
     switch (style & MB_ICONMASK) {
@@ -207,6 +228,8 @@ int CaptionedMessageBox(const QString& caption, const QString& given, uint32_t s
     // Closed without a button: the answer of Escape (the last choice, or OK).
     return choices.back().id;
 }
+
+}  // namespace
 
 int ShowMessage(const QString& text, int kind) {
     const int answer = AfxMessageBox(text, StyleOfKind(kind));

@@ -6,6 +6,10 @@
 //
 // A test (or any caller that must not block) installs a message-box hook: it receives what
 // would be shown and answers as the user would, and no window opens.
+//
+// While long work runs in a loop of its own (JobLoopRuns), a notice (OK alone) is none of the
+// work's: it is shown once the work has ended (the call answers OK at once); a question asked
+// then answers its keys and buttons there.
 
 #include <QString>
 #include <cstdint>

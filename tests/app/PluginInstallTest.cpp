@@ -56,6 +56,21 @@ TEST(PluginInstall, FoldersPayloadsAndCommands) {
     for (const int code : {-1, 126, 127}) EXPECT_EQ(HostwireOutcomeText(code, true, destination), AppFormat(55955, {destination}));
 }
 
+namespace {
+
+// Hostwire started as the command starts it, and its exit code once it has ended (-1: it did not
+// start).
+int HostwireExitCode(const QString& hostwire, const QString& destination, const QString& workFolder) {
+    std::optional<int> code;
+    StartHostwire(hostwire, destination, workFolder, nullptr, [&](int exit, const QString&) { code = exit; });
+    QElapsedTimer clock;
+    clock.start();
+    while (!code && clock.elapsed() < orvtest::kEventWaitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return code.value_or(-2);
+}
+
+}  // namespace
+
 TEST(PluginInstall, HostwireInstallsIntoACs4FolderAndFailuresAreTold) {
     QTemporaryDir work, host;
     ASSERT_TRUE(work.isValid() && host.isValid());
@@ -76,18 +91,18 @@ TEST(PluginInstall, HostwireInstallsIntoACs4FolderAndFailuresAreTold) {
     ASSERT_TRUE(QDir().mkpath(plugins));
     const QString destination = PluginDestination(plugins, true, true);
     EXPECT_TRUE(CanWritePluginDestination(destination));
-    EXPECT_EQ(RunHostwire(hostwire, destination, work.path()), 0);
+    EXPECT_EQ(HostwireExitCode(hostwire, destination, work.path()), 0);
     QFile installed(destination);
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
     EXPECT_EQ(installed.readAll(), plugin);
     EXPECT_FALSE(payload.exists());  // Hostwire took it
 
     // Again without a payload: Hostwire's own failure comes back.
-    const int code = RunHostwire(hostwire, destination, work.path());
+    const int code = HostwireExitCode(hostwire, destination, work.path());
     EXPECT_EQ(code, kMsgCannotLoadData);
     EXPECT_FALSE(HostwireOutcomeText(code, true, hostwire).isEmpty());
     // A Hostwire that cannot start.
-    EXPECT_EQ(RunHostwire(work.filePath(QStringLiteral("none")), destination, work.path()), -1);
+    EXPECT_EQ(HostwireExitCode(work.filePath(QStringLiteral("none")), destination, work.path()), -1);
 }
 
 TEST(PluginInstall, DialogGivesBackTheFolderAndTheFlag) {

@@ -129,6 +129,44 @@ TEST_F(EditorImageCommandsTest, AdjustmentOkAppliesOnceAndAllZeroAddsNoStep) {
     EXPECT_TRUE(f->m_bmpImage == expected) << "the previews are not applied on top of the result";
 }
 
+// The editor's adjustment dialogs are the image window's: a short click on a slider's track, its
+// release coming at once, moves the slider one step, previews that step on the view, and leaves
+// the slider still; OK applies that step.
+TEST_F(EditorImageCommandsTest, AClickOnTheTrackPreviewsOneStep) {
+    CCursorView* view = Open32();
+    ASSERT_NE(view, nullptr);
+    CCursorObject* f = view->GetCurrentObject();
+    const DeviceBitmap image = f->m_bmpImage;
+    DeviceBitmap expected = image;
+    AdjustBrightness(expected, 10);
+    int step = -1;
+    bool repeating = true, previewed = false;
+    {
+        DialogScript script({[&](CVtDialog& dlg) {
+            auto* slider = qobject_cast<QSlider*>(dlg.GetDlgItem(5655));
+            ASSERT_NE(slider, nullptr);
+            const QPoint onTrack(slider->width() * 3 / 4, slider->height() / 2);
+            bool released = false;
+            QTimer::singleShot(0, slider, [&] {
+                QTest::mouseRelease(slider, Qt::LeftButton, {}, onTrack);
+                released = true;
+            });
+            QTest::mousePress(slider, Qt::LeftButton, {}, onTrack);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return released && f->m_bmpImage == expected; }, orvtest::kEventWaitMs));
+            previewed = f->m_bmpImage == expected;
+            step = slider->value() - 100;
+            repeating = slider->repeatAction() != QAbstractSlider::SliderNoAction;
+            PressOk(dlg);
+        }});
+        view->SendCommand(32952);
+    }
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(step, 10);
+    EXPECT_FALSE(repeating) << "the slider goes on stepping by itself";
+    EXPECT_TRUE(f->m_bmpImage == expected);
+    EXPECT_TRUE(f->CanUndo());
+}
+
 // A number typed past its range and confirmed with Enter means the end of the range: the
 // dialog closes without a message and gives what typing the limit gives.
 TEST_F(EditorImageCommandsTest, AdjustmentNumbersPastTheRangeMeanItsEnd) {

@@ -89,9 +89,9 @@ using imagedoctest::Varied;
 
 // Brightness/Contrast (B) and Hue/Saturation (U) of a large picture: the user double-clicks a box
 // of the dialog (or goes to its slider with Shift+Tab) and types; the first key starts a preview
-// whose progress the status bar shows, and the keys typed while it is made reach the dialog: the
-// box shows them, the preview follows the newest values, Return applies what was typed, Esc
-// closes the dialog with the picture as it was.
+// (once its own event is over) whose progress the status bar shows, and the keys typed while it
+// is made reach the dialog: the box shows them, the preview follows the newest values, Return
+// applies what was typed, Esc closes the dialog with the picture as it was.
 TEST_F(DialogsAnswerOnLargePictures, KeysTypedWhileTheAdjustmentPreviewsAreKept) {
     struct Case {
         const char* what;
@@ -132,6 +132,11 @@ TEST_F(DialogsAnswerOnLargePictures, KeysTypedWhileTheAdjustmentPreviewsAreKept)
         };
 
         TypesOnWhileItPreviews user(box.Frame());
+        int previews = 0;
+        SetJobLoopHook([&] { ++previews; });
+        const struct LoopHookDropped {
+            ~LoopHookDropped() { SetJobLoopHook({}); }
+        } loopHookDropped;
         std::array<int, 4> typed{};
         bool previewShowsTheTyped = false;
         QString boxText;
@@ -150,9 +155,12 @@ TEST_F(DialogsAnswerOnLargePictures, KeysTypedWhileTheAdjustmentPreviewsAreKept)
             for (int attempt = 0; attempt < 6 && !user.typed; ++attempt) {
                 if (!c.toSlider && attempt > 0) Press({Qt::Key_A, Qt::ControlModifier});
                 digit = attempt % 2 ? 6 : 5;
+                const int begun = previews;
                 user.inFirstKey = true;
                 Press({c.toSlider ? Qt::Key_Right : Qt::Key(Qt::Key_0 + digit)});
                 user.inFirstKey = false;
+                // The preview is made once the key's own event is over; the rest is typed meanwhile.
+                EXPECT_TRUE(WaitUntilTrue([&] { return user.typed || !dlg.isVisible() || (previews > begun && !JobLoopRuns()); }));
                 if (!dlg.isVisible()) break;
             }
             if (!user.typed || c.channel < 0) return;
@@ -166,7 +174,7 @@ TEST_F(DialogsAnswerOnLargePictures, KeysTypedWhileTheAdjustmentPreviewsAreKept)
         QCoreApplication::processEvents();
         ASSERT_EQ(script.shown, std::vector<int>{c.dialog});
         EXPECT_TRUE(user.typed) << "no progress shown while it previewed";
-        EXPECT_TRUE(user.whileTheFirstKey) << "the dialog did not answer while the preview was made";
+        EXPECT_FALSE(user.whileTheFirstKey) << "the preview was made inside the event of the key that chose it";
         EXPECT_FALSE(box.Frame().Progress().IsActive());
         if (c.channel >= 0 && user.typed) {
             EXPECT_EQ(boxText, QString::number(typed[c.channel]));

@@ -679,6 +679,8 @@ TEST_F(ImageViewCommandsTest, AdjustmentsPreviewLive) {
     uint32_t previewed = 0;
     script.answers[1280] = [&](CVtDialog& dlg) {
         slide(dlg, 5655, 150);  // brightness +50
+        // Made from the event loop, once the move's own event is over.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return doc->m_dib.GetPixel(3, 3) != 0x646464u; }, orvtest::kEventWaitMs));
         previewed = doc->m_dib.GetPixel(3, 3);
         Press(dlg, IDCANCEL);
     };

@@ -977,6 +977,9 @@ bool CWebBrowser::RunPageDialog(PageDialog kind, const QString& text, const QStr
     // Modal to the page alone (whose script waits for the answer): the program's windows, the
     // window's close box and Stop still answer.
     dialog->setWindowModality(Qt::NonModal);
+    // The engine waits for the answer on this thread: asked while long work runs, it is answered
+    // there, and the work ends after it.
+    LetInputReachDuringJobs(dialog);
     const QPointer<QDialog> shown(dialog);
     const QPointer<CWebBrowser> self(this);
     QEventLoop loop;
