@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "app/AppTestSupport.h"
 #include "app/DocTemplates.h"
@@ -81,11 +82,18 @@ inline void SelectAllIn(CMainFrame& frame, CExplorerView* browser) {
 }
 
 // A short click on the slider's track, three quarters along: the release comes from the window
-// system's queue at once, while what the press started may still run.
-inline void ClickTrack(QSlider* slider) {
+// system's queue at once. Answers whether it came while the press was still being handled (what
+// the press started ran the events of its own): the slider then goes on stepping by itself.
+inline bool ClickTrack(QSlider* slider) {
     const QPoint onTrack(slider->width() * 3 / 4, slider->height() / 2);
-    QTimer::singleShot(0, slider, [slider, onTrack] { QTest::mouseRelease(slider, Qt::LeftButton, {}, onTrack); });
+    auto pressing = std::make_shared<bool>(true), releasedWhilePressing = std::make_shared<bool>(false);
+    QTimer::singleShot(0, slider, [=] {
+        *releasedWhilePressing = *pressing;
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, onTrack);
+    });
     QTest::mousePress(slider, Qt::LeftButton, {}, onTrack);
+    *pressing = false;
+    return *releasedWhilePressing;
 }
 
 }  // namespace worktest

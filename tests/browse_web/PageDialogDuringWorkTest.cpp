@@ -92,8 +92,8 @@ protected:
             seen = true;
             whileWorkRan = JobLoopRuns();
             const QPointer<QDialog> kept(dialog);
-            QWidget* focus = QApplication::focusWidget();
-            QWidget* target = focus && focus->window() == dialog ? focus : dialog;
+            QApplication::setActiveWindow(dialog);
+            QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
             switch (row->kind) {
                 case Kind::alert: QTest::keyClick(target, Qt::Key_Return); break;
                 case Kind::confirm:

@@ -140,29 +140,30 @@ TEST_F(EditorImageCommandsTest, AClickOnTheTrackPreviewsOneStep) {
     DeviceBitmap expected = image;
     AdjustBrightness(expected, 10);
     int step = -1;
-    bool repeating = true, previewed = false;
+    bool releasedWhilePressing = true, previewed = false;
     {
         DialogScript script({[&](CVtDialog& dlg) {
             auto* slider = qobject_cast<QSlider*>(dlg.GetDlgItem(5655));
             ASSERT_NE(slider, nullptr);
             const QPoint onTrack(slider->width() * 3 / 4, slider->height() / 2);
-            bool released = false;
+            bool released = false, pressing = true;
             QTimer::singleShot(0, slider, [&] {
+                releasedWhilePressing = pressing;
                 QTest::mouseRelease(slider, Qt::LeftButton, {}, onTrack);
                 released = true;
             });
             QTest::mousePress(slider, Qt::LeftButton, {}, onTrack);
+            pressing = false;
             EXPECT_TRUE(QTest::qWaitFor([&] { return released && f->m_bmpImage == expected; }, orvtest::kEventWaitMs));
             previewed = f->m_bmpImage == expected;
             step = slider->value() - 100;
-            repeating = slider->repeatAction() != QAbstractSlider::SliderNoAction;
             PressOk(dlg);
         }});
         view->SendCommand(32952);
     }
     EXPECT_TRUE(previewed);
     EXPECT_EQ(step, 10);
-    EXPECT_FALSE(repeating) << "the slider goes on stepping by itself";
+    EXPECT_FALSE(releasedWhilePressing) << "the click's release was handled inside its press: the slider steps on by itself";
     EXPECT_TRUE(f->m_bmpImage == expected);
     EXPECT_TRUE(f->CanUndo());
 }

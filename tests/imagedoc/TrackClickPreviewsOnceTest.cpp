@@ -1,7 +1,7 @@
-// A short click on the track of an adjustment dialog's slider, its release coming while the
-// preview of the picture is made (as it does on a large picture): the slider takes the one step
-// the click chose and stays there, one preview is made after the click, and OK, Cancel or Esc
-// given while that preview is made end it, with no preview after the dialog.
+// A short click on the track of an adjustment dialog's slider, its release coming at once (while
+// the preview of a large picture would still be made): the click ends before the preview begins,
+// so its release stops the slider at the one step it chose; one preview is made, and OK, Cancel
+// or Esc given while that preview is made end it, with no preview after the dialog.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -108,18 +108,19 @@ TEST_F(TrackClickPreviewsOnce, OneStepOnePreviewAndNoneAfterTheDialog) {
             if (c.during == During::nothing) return;
             QTimer::singleShot(0, [&] {
                 if (!shown) return;
-                QWidget* focus = QApplication::focusWidget();
+                QWidget* focus = shown->focusWidget();
                 if (c.during == During::escape) QTest::keyClick(focus ? focus : shown.data(), Qt::Key_Escape);
                 else QTest::mouseClick(shown->GetDlgItem(c.during == During::ok ? IDOK : IDCANCEL), Qt::LeftButton);
             });
         });
         int previewsInDialog = -1, step = -1;
-        bool repeating = true, previewShown = false;
+        bool releasedWhilePressing = true, previewShown = false;
         WhenDialogUp user(c.dialog, [&](CVtDialog& dlg) {
             shown = &dlg;
+            QApplication::setActiveWindow(&dlg);
             auto* slider = qobject_cast<QSlider*>(dlg.GetDlgItem(c.slider));
             ASSERT_NE(slider, nullptr);
-            worktest::ClickTrack(slider);
+            releasedWhilePressing = worktest::ClickTrack(slider);
             // The preview made and shown, or the dialog ended by the answer given meanwhile.
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] { return !dlg.isVisible() || (jobs.begun > 0 && !JobLoopRuns() && Bytes(doc->m_dib.m_hDIB) == afterOneStep); },
@@ -127,7 +128,6 @@ TEST_F(TrackClickPreviewsOnce, OneStepOnePreviewAndNoneAfterTheDialog) {
             previewShown = dlg.isVisible();
             previewsInDialog = jobs.begun;
             step = slider->value() - slider->maximum() / 2;
-            repeating = slider->repeatAction() != QAbstractSlider::SliderNoAction;
             if (dlg.isVisible()) QTest::mouseClick(dlg.GetDlgItem(IDOK), Qt::LeftButton);
         });
         QApplication::setActiveWindow(&box.Frame());
@@ -138,7 +138,7 @@ TEST_F(TrackClickPreviewsOnce, OneStepOnePreviewAndNoneAfterTheDialog) {
 
         ASSERT_TRUE(user.seen);
         EXPECT_EQ(step, 10) << "the slider took more than the one step the click chose";
-        EXPECT_FALSE(repeating) << "the slider goes on stepping by itself";
+        EXPECT_FALSE(releasedWhilePressing) << "the click's release was handled inside its press: the slider steps on by itself";
         EXPECT_EQ(previewsInDialog, 1) << "previews made while the dialog was open";
         EXPECT_EQ(previewShown, c.during == During::nothing);
         const bool applied = c.during == During::nothing || c.during == During::ok;

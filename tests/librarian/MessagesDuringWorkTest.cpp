@@ -64,10 +64,11 @@ constexpr SourceRow kSources[] = {
     {Source::hostwireQuestion, "Hostwire's Retry / Cancel", Way::escape},
 };
 
-// The key or click of `way` given to the box where the user gives it.
+// The key or click of `way` given to the box where the user gives it: the box active, the key to
+// the control that has its focus.
 void Answer(QWidget* box, Way way, QAbstractButton* button) {
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* target = focus && focus->window() == box ? focus : box;
+    QApplication::setActiveWindow(box);
+    QWidget* target = box->focusWidget() ? box->focusWidget() : box;
     switch (way) {
         case Way::enter: QTest::keyClick(target, Qt::Key_Return); break;
         case Way::space: QTest::keyClick(target, Qt::Key_Space); break;
@@ -115,6 +116,7 @@ struct MessagesDuringWork : libtest::ItemListFixture {
         SetMessageBoxHook({});
         // The desktop: an opener that finds no program (it ends with 3, as xdg-open does then) once
         // the test lets it end; an administrator tool that runs Hostwire's part the same way.
+        fs::create_directories(tools / "bin");
         const std::string ask = (tools / "ask").string();
         orvtest::WriteText(tools / "bin/xdg-open", "#!/bin/sh\nwhile [ ! -e '" + (tools / "go-opener").string() +
                                                        "' ]; do /bin/sleep 0.02; done\nexit 3\n");
@@ -171,7 +173,7 @@ struct MessagesDuringWork : libtest::ItemListFixture {
         }
         met.seen = true;
         met.whileWorkRan = JobLoopRuns();
-        Answer(shown, row->way, shown->button(QMessageBox::Ok) ? shown->button(QMessageBox::Ok) : nullptr);
+        Answer(shown, row->way, shown->button(QMessageBox::Ok));
         met.answered = !box || !box->isVisible();
         if (box && box->isVisible()) box->reject();  // the answer was dropped: the test goes on
     }
@@ -183,8 +185,8 @@ struct MessagesDuringWork : libtest::ItemListFixture {
         if (d.GetTemplateId() == kLoadErrorDialog && row && row->source == Source::handOver) {
             met.seen = true;
             met.whileWorkRan = JobLoopRuns();
-            QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus && focus->window() == &d ? focus : &d, Qt::Key_Escape);
+            QApplication::setActiveWindow(&d);
+            QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape);
             met.answered = !d.isVisible();
             return static_cast<QDialog&>(d).reject();
         }
