@@ -2,6 +2,7 @@
 
 #include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
+#include "platform/JobAsks.h"
 #include "platform/RunningJob.h"
 #include "platform/ThreadMisuse.h"
 #include "ui/FocusReturn.h"
@@ -167,9 +168,10 @@ int CaptionedMessageBox(const QString& caption, const QString& given, uint32_t s
         if (auto before = std::exchange(g_pFailureContext->m_fnBefore, {})) before();
     }
     const QString text = WithFileErrorCause(given, style);
-    // A notice that comes while long work runs in a loop of its own is none of the work's (a
-    // timer's, a program's answer): it is shown once the work has ended, which its box would hold.
-    if ((style & MB_TYPEMASK) == MB_OK && JobLoopRuns()) {
+    // A notice that comes while long work runs in a loop of its own, and that the work does not
+    // give itself, is someone else's (a timer's, a program's answer): it is shown once the work
+    // has ended, which its box would hold.
+    if ((style & MB_TYPEMASK) == MB_OK && JobLoopRuns() && !JobAsks()) {
         WhenNoJobRuns(qApp, [caption, text, style] { ShowMessageBox(caption, text, style); });
         return IDOK;
     }

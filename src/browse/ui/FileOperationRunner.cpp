@@ -24,6 +24,7 @@
 #include "browse/ListedEntries.h"
 #include "settings/AppGlobals.h"
 #include "platform/QtConvert.h"
+#include "platform/JobAsks.h"
 #include "platform/RunningJob.h"
 #include "platform/core/PathMoves.h"
 #include "platform/core/StringTable.h"
@@ -156,7 +157,11 @@ void RunBehindProgress(QWidget* owner, const QString& title, CWorkerProgress& pr
         if (dialog.wasCanceled() || job.StopAsked()) progress.m_cancel = true;
         // The question runs its own event loop: no tick meanwhile.
         poll.stop();
-        progress.AnswerPendingQuestion();
+        {
+            // What the operation asks and tells is its own: shown at once.
+            const CJobAsks asking;
+            progress.AnswerPendingQuestion();
+        }
         poll.start();
         // Quick operations never flash a window.
         if (!dialog.isVisible() && !progress.m_finished && started.elapsed() >= kProgressShowMs) dialog.show();
