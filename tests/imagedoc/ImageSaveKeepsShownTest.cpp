@@ -120,7 +120,18 @@ public:
                     edit->selectAll();
                     QTest::keyClicks(edit, typed.edits[i].second);
                 }
-                return apptest::TypeAndEnter(dlg.GetDlgItem(typed.edits.back().first), typed.edits.back().second);
+                // The last box's keys one by one, as the window system gives them: what each key
+                // starts (an adjustment's preview) runs from the event loop before the next comes.
+                auto* last = qobject_cast<QLineEdit*>(dlg.GetDlgItem(typed.edits.back().first));
+                ASSERT_NE(last, nullptr);
+                last->setFocus();
+                last->selectAll();
+                for (const QChar ch : typed.edits.back().second) {
+                    QTest::keyClicks(last, QString(ch));
+                    QCoreApplication::processEvents();
+                }
+                QTest::keyClick(last, Qt::Key_Return);
+                return;
             }
             const auto it = keys.find(dlg.GetTemplateId());
             QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, it == keys.end() ? Qt::Key_Return : it->second);
