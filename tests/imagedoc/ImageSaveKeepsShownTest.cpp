@@ -126,7 +126,7 @@ public:
                 ASSERT_NE(last, nullptr);
                 last->setFocus();
                 last->selectAll();
-                for (const QChar ch : typed.edits.back().second) {
+                for (const QChar ch : QString::fromUtf8(typed.edits.back().second)) {
                     QTest::keyClicks(last, QString(ch));
                     QCoreApplication::processEvents();
                 }
