@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -122,6 +123,27 @@ inline std::string PythonHttpServer(const std::string& doGet, const QString& fol
            "s = S(('127.0.0.1', 0), H)\n"
            "print(s.server_address[1], flush=True)\n"
            "s.serve_forever()\n";
+}
+
+// slow.html: its head and the start of its body at once, the rest once a file named "go" is in
+// `folder`; each request the same way. The engine saves a page only once it has all of it.
+inline std::string SlowPageServer(const QString& folder) {
+    return PythonHttpServer("        head = b'<html><head><title>Slow</title></head><body>first part ' + b' ' * 4096\n"
+                            "        tail = b'second part</body></html>'\n"
+                            "        self.send_response(200); self.send_header('Content-Type', 'text/html')\n"
+                            "        self.send_header('Content-Length', str(len(head) + len(tail))); self.end_headers()\n"
+                            "        try:\n"
+                            "            self.wfile.write(head); self.wfile.flush()\n"
+                            "            while not os.path.exists(os.path.join(folder, 'go')): time.sleep(0.05)\n"
+                            "            self.wfile.write(tail); self.wfile.flush()\n"
+                            "        except Exception: pass\n",
+                            folder);
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The download progress windows on the screen.

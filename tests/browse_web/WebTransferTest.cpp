@@ -73,11 +73,6 @@ std::string HeldFileServer(const QString& folder) {
                             folder);
 }
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class WebTransferTest : public BrowserInFrameTest {
 protected:
     CLocalHttpServer server;
@@ -261,25 +256,6 @@ TEST_F(WebTransferTest, AStoppedDownloadKeepsTheFileItWasToReplace) {
         << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
 }
 
-namespace {
-
-// slow.html: its head and the start of its body at once, the rest once a file named "go" is in
-// the served folder; each request the same way.
-std::string HeldPageServer(const QString& folder) {
-    return PythonHttpServer("        head = b'<html><head><title>Slow</title></head><body>first part ' + b' ' * 4096\n"
-                            "        tail = b'second part</body></html>'\n"
-                            "        self.send_response(200); self.send_header('Content-Type', 'text/html')\n"
-                            "        self.send_header('Content-Length', str(len(head) + len(tail))); self.end_headers()\n"
-                            "        try:\n"
-                            "            self.wfile.write(head); self.wfile.flush()\n"
-                            "            while not os.path.exists(os.path.join(folder, 'go')): time.sleep(0.05)\n"
-                            "            self.wfile.write(tail); self.wfile.flush()\n"
-                            "        except Exception: pass\n",
-                            folder);
-}
-
-}  // namespace
-
 // File > Save of a page still loading, over a file that is there: the save shows its progress
 // and Exit asks about it (No: it ends, and the page replaces the file); closed with its window
 // before it ends, it leaves the file that was there as it was.
@@ -287,7 +263,7 @@ TEST_F(WebTransferTest, APageSavedOverAFileReplacesItOnlyWhenWhole) {
     ASSERT_TRUE(box.StartWithoutNewProject());
     const QString served = Q(box.dir / "served");
     QDir().mkpath(served);
-    ASSERT_GT(server.Start(HeldPageServer(served).c_str()), 0);
+    ASSERT_GT(server.Start(SlowPageServer(served).c_str()), 0);
     const QString out = Q(box.dir / "out");
     QDir().mkpath(out);
     const QString exist = out + QStringLiteral("/exist.html");

@@ -142,12 +142,19 @@ public:
         RemoveWritten();
     }
     // Stops the download; the window closes at once and nothing of the file is left, whatever
-    // state the engine is in.
+    // state the engine is in: a file the engine has finished but that is not in place yet goes
+    // too, and the file that was at the name stays.
     void Cancel() {
         // Whole already, with the question about another program's file open: its answer ends it.
         if (m_bEnded || m_bCommitting) return;
-        if (m_pRequest && m_pRequest->state() == QWebEngineDownloadRequest::DownloadCompleted) return End({});
         if (m_pRequest && !m_pRequest->isFinished()) m_pRequest->cancel();
+        // An engine that goes on after the cancel writes its file to the end: it goes then.
+        if (m_pRequest && !m_pRequest->isFinished()) {
+            const QStringList written = WrittenFiles();
+            connect(m_pRequest, &QWebEngineDownloadRequest::isFinishedChanged, m_pRequest, [written] {
+                for (const QString& file : written) (void)QFile::remove(file);
+            });
+        }
         End({}, true);
     }
     // The engine announces a download again when it resumes one that broke off: the same file,
@@ -218,10 +225,15 @@ private:
     // Only what this download wrote goes, the engine's part file too (it keeps that one to resume
     // from): a file that was there before it began stays. A file already gone is the usual case,
     // so a remove that finds nothing is not a failure.
-    void RemoveWritten() {
+    QStringList WrittenFiles() const {
         const QString engine = EngineFile();
-        if (engine != m_strWritten || m_strWritten != m_strPath || !m_bExisted) (void)QFile::remove(engine);
-        if (engine != m_strWritten || !m_bPartExisted) (void)QFile::remove(PartOf(engine));
+        QStringList written;
+        if (engine != m_strWritten || m_strWritten != m_strPath || !m_bExisted) written << engine;
+        if (engine != m_strWritten || !m_bPartExisted) written << PartOf(engine);
+        return written;
+    }
+    void RemoveWritten() {
+        for (const QString& file : WrittenFiles()) (void)QFile::remove(file);
     }
     // The whole file of ours takes the target's name; the error text when it cannot. The engine
     // says a page's save finished even when it could not write it: what was written is checked

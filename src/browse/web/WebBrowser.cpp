@@ -26,6 +26,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -927,6 +928,30 @@ void CWebBrowser::ReportDownloadFailure(const QString& text) {
 }
 
 QWebEnginePage* CWebBrowser::Page() const { return m_pView ? m_pView->page() : nullptr; }
+
+void CWebBrowser::SetOpenedByPage() {
+    m_bOpenedByPage = true;
+    if (!m_pView) return;
+    // The engine gives the window's contents the settings of this page's own contents, which it
+    // makes only when a call reaches them: contents that never had their settings end the program
+    // inside the engine once they are shown with a document the opener wrote into them
+    // (window.open() and document.write()). An empty script makes this page's contents now.
+    m_pView->page()->runJavaScript(QString());
+    // The engine hands the settings over once the window's contents are in (after this call), on
+    // a zero timer; they are handed over once more from here, and the page shows after that.
+    m_pView->hide();
+    QTimer::singleShot(0, this, [this] {
+        if (!m_pView) return;
+        m_pView->page()->settings()->resetAttribute(QWebEngineSettings::AutoLoadImages);
+        auto* settled = new QTimer(this);
+        settled->setSingleShot(true);
+        connect(settled, &QTimer::timeout, this, [this, settled] {
+            settled->deleteLater();
+            if (m_pView) m_pView->show();
+        });
+        settled->start(0);
+    });
+}
 
 void CWebBrowser::GoBack() {
     if (m_pView && m_pView->history()->canGoBack()) m_pView->back();

@@ -91,8 +91,9 @@ public:
     // first; true means the owner opens it itself. Otherwise the user is offered to save it.
     std::function<bool(const QUrl& url)> m_fnOpenDownload;
 
-    // The control of a window a page opened: it loads only what that page gives it.
-    void SetOpenedByPage() { m_bOpenedByPage = true; }
+    // The control of a window a page opened: it loads only what that page gives it. Called right
+    // before its page is handed to the engine, which then puts the opened window's contents in it.
+    void SetOpenedByPage();
 
     // The page's own dialogs (alert, confirm, prompt, and the question before the page is left),
     // shown beside the program, which stays usable meanwhile: a close of the windows around the
