@@ -138,8 +138,10 @@ TEST(NamesShownAsTheyAre, ARightToLeftNameLeavesTheSizeTextWhole) {
     ASSERT_EQ(frame->GetActiveDocument()->GetTitle(), name);
     const QString title = ShownTitle(frame->windowTitle());
     const QString isolated = QChar(0x2068) + name + QChar(0x2069);
-    ASSERT_TRUE(title.startsWith(isolated + " - ")) << title.toStdString();
-    EXPECT_TRUE(DrawnInOrderAfter(title, isolated.size())) << title.toStdString();
+    EXPECT_TRUE(title.startsWith(isolated + " - ")) << title.toStdString();
+    // The size text begins at the first " - " after the name.
+    const auto sizeTextAt = [&](const QString& text) { return text.indexOf(" - ", text.indexOf(name) + name.size()); };
+    EXPECT_TRUE(DrawnInOrderAfter(title, sizeTextAt(title) - 1)) << title.toStdString();
 
     QMenu* windowMenu = apptest::MenuHolding(box.Frame(), 57650);  // Cascade
     ASSERT_NE(windowMenu, nullptr);
@@ -147,7 +149,6 @@ TEST(NamesShownAsTheyAre, ARightToLeftNameLeavesTheSizeTextWhole) {
     for (QAction* a : windowMenu->actions())
         if (a->property("mdiChild").toBool() && !a->isSeparator()) entries << a->text();
     ASSERT_EQ(entries.size(), 1);
-    const int at = entries[0].indexOf(isolated);
-    ASSERT_GE(at, 0) << entries[0].toStdString();
-    EXPECT_TRUE(DrawnInOrderAfter(entries[0], at + isolated.size())) << entries[0].toStdString();
+    EXPECT_TRUE(entries[0].contains(isolated)) << entries[0].toStdString();
+    EXPECT_TRUE(DrawnInOrderAfter(entries[0], sizeTextAt(entries[0]) - 1)) << entries[0].toStdString();
 }
