@@ -19,6 +19,7 @@
 #include "app/WindowArrangement.h"
 #include "platform/Document.h"
 #include "platform/QtConvert.h"
+#include "ui/IsolatedName.h"
 #include "platform/View.h"
 #include "platform/core/StringTable.h"
 #include "ui/DeferredIcon.h"
@@ -152,7 +153,9 @@ QString CVantrelMDI::BaseTitle() const {
     CDocument* doc = GetActiveDocument();
     if (!doc) return {};
     const int n = WindowNumber();
-    return n > 0 ? QStringLiteral("%1:%2").arg(doc->GetTitle()).arg(n) : doc->GetTitle();
+    // The name isolated: ":2" and the texts after the title keep their place beside any name.
+    const QString title = orv::ui::IsolatedName(doc->GetTitle());
+    return n > 0 ? QStringLiteral("%1:%2").arg(title).arg(n) : title;
 }
 
 void CVantrelMDI::OnUpdateFrameTitle() {
@@ -244,7 +247,8 @@ void CFileExeMDI::UpdateTitle() {
     if (!doc) return;
     CShellDocInfo* info = InfoOf(doc);
     const QString folder = info ? info->LibrarianFolderName() : QString();
-    QString title = folder.isEmpty() ? Format(55269, {S(doc->GetTitle())}) : Format(55270, {S(doc->GetTitle()), S(folder)});
+    const QString name = orv::ui::IsolatedName(doc->GetTitle());
+    QString title = folder.isEmpty() ? Format(55269, {S(name)}) : Format(55270, {S(name), S(orv::ui::IsolatedName(folder))});
     if (info && info->IsRestrictedMode()) title += QStringLiteral(" (") + orv::ToQString(orv::LoadString(56025)) + ')';
     setWindowTitle(orv::ToWindowTitle(title));
 }
@@ -259,8 +263,9 @@ void CFileCulMDI::UpdateTitle() {
     if (!doc) return;
     CShellDocInfo* info = InfoOf(doc);
     const QString folder = info ? info->LibrarianFolderName() : QString();
-    setWindowTitle(orv::ToWindowTitle(folder.isEmpty() ? Format(55273, {S(doc->GetTitle())})
-                                                        : Format(55274, {S(doc->GetTitle()), S(folder)})));
+    const QString name = orv::ui::IsolatedName(doc->GetTitle());
+    setWindowTitle(orv::ToWindowTitle(folder.isEmpty() ? Format(55273, {S(name)})
+                                                        : Format(55274, {S(name), S(orv::ui::IsolatedName(folder))})));
 }
 
 CSearchMDI::CSearchMDI() {
@@ -335,7 +340,9 @@ void CBrowserDocMDI::OnCreateFrame() {
 
 QString ImageFrameTitle(const QString& title, int width, int height, int bitCount, const QString& librarianFolder) {
     const std::string size = orv::FormatText(orv::LoadString(55683), {width, height, bitCount, GetColorCountName(bitCount)});
-    return librarianFolder.isEmpty() ? Format(55267, {S(title), size}) : Format(55268, {S(title), size, S(librarianFolder)});
+    const QString name = orv::ui::IsolatedName(title);
+    return librarianFolder.isEmpty() ? Format(55267, {S(name), size})
+                                     : Format(55268, {S(name), size, S(orv::ui::IsolatedName(librarianFolder))});
 }
 
 namespace {

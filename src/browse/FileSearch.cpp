@@ -165,7 +165,13 @@ void SearchLibrarianFolder(const std::string& folder, const LibrarianSearchCrite
         if (!SearchTypeAccepts(c.typeIndex, category)) continue;
         CExplorerElement element;
         SetElementPath(element, path);
-        if (!element.ReadInfoFile()) continue;
+        // An item whose texts were never written (the librarian writes them when it first lists
+        // its folder) or cannot be read is still found by its name, with empty texts.
+        if (!element.ReadInfoFile()) {
+            element.m_strAuthor.clear();
+            element.m_strKeywords.clear();
+            element.m_strDescription.clear();
+        }
         if (!t.name.empty() && !SearchNameMatches(name, t.name)) continue;
         if (!SearchTextHolds(element.m_strAuthor, t.author) || !SearchTextHolds(element.m_strKeywords, t.keyword) ||
             !SearchTextHolds(element.m_strDescription, t.description))

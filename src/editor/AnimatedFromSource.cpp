@@ -1,6 +1,8 @@
 #include "editor/AnimatedFromSource.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QPainter>
 
 #include "app/MainFrame.h"
@@ -11,6 +13,8 @@
 #include "platform/core/Progress.h"
 #include "platform/core/StringTable.h"
 #include "ui/WinStyles.h"
+
+#include <utility>
 
 using namespace orv::ui;
 
@@ -106,8 +110,17 @@ bool CDialAnimatedFromSource::RebuildFrames(int filterMode) {
     ResizeFilterActive = filterMode != 0;
     std::vector<std::unique_ptr<CCursorObject>> made;
     const PackedDib& source = m_source;
+    m_stop = false;
+    CLoopJob job;
     // Without a window of its own around the dialog the main window's close still stops it.
-    const bool finished = RunStoppableWork(parentWidget() ? static_cast<QWidget*>(this) : g_pMainFrame, [&] {
+    job.owner = parentWidget() ? static_cast<QWidget*>(this) : g_pMainFrame;
+    job.stop = &m_stop;
+    job.statusProgress = true;
+    // Keys typed meanwhile reach the dialog's fields: none is lost, and a change stops this
+    // rebuild for the one that follows it (OnChoicesChanged).
+    job.reachable = [this](const QWidget* w) { return qobject_cast<const QLineEdit*>(w) && w->window() == this; };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool finished = RunWhileTheLoopRuns(job, [&] {
         const bool progress = g_bShowProgress;
         if (progress) BeginProgress(orv::LoadString(55147));
         for (int i = 0; i < count && !orv::ReadStopped(); ++i) {
@@ -123,6 +136,7 @@ bool CDialAnimatedFromSource::RebuildFrames(int filterMode) {
         }
         if (progress) EndProgress();
     });
+    QApplication::restoreOverrideCursor();
     ResizeFilterActive = false;
     CursorModelSettings().ApplyFilterToCreateCursorFromImage = saveFilter;
     CursorModelSettings().ApplyFilterToCreateCursorFromImageValue = saveLevel;
@@ -136,11 +150,28 @@ bool CDialAnimatedFromSource::RebuildFrames(int filterMode) {
 
 void CDialAnimatedFromSource::OnChoicesChanged(int id) {
     if (!m_bOpened) return;
-    // Typing reads and checks every field at once; a refused value leaves the preview as it is.
-    if ((id != 5828 && id != 5829 && id != 5830) && !UpdateData(true)) return;
-    const int filterMode = id == 5828 || id == 5829 ? 1 : id == 5830 ? 2 : 0;
-    // Stopped by Esc, the dialog stays open with the frames made until then.
-    static_cast<void>(RebuildFrames(filterMode));
+    if (m_bBusy) {
+        // Typed while the frames are made: they stop, and are made again once that has ended.
+        m_nChangedMeanwhile = id;
+        m_stop = true;
+        return;
+    }
+    for (int next = id; next != 0;) {
+        const int changed = std::exchange(next, 0);
+        // A number field emptied to type another value is not refused yet: OK checks it.
+        if (IsTypedNumberField(changed) && GetDlgItemText(changed).trimmed().isEmpty()) return;
+        // Typing reads and checks every field at once; a refused value leaves the preview as it is.
+        if ((changed != 5828 && changed != 5829 && changed != 5830) && !UpdateData(true)) return;
+        const int filterMode = changed == 5828 || changed == 5829 ? 1 : changed == 5830 ? 2 : 0;
+        m_nChangedMeanwhile = 0;
+        // Stopped by Esc, the dialog stays open with the frames made until then.
+        static_cast<void>(RebuildFrames(filterMode));
+        next = std::exchange(m_nChangedMeanwhile, 0);
+    }
+}
+
+bool CDialAnimatedFromSource::IsTypedNumberField(int id) const {
+    return id == 5948 || id == 5961 || id == 5950 || id == 5433 || id == 5367;
 }
 
 void CDialAnimatedFromSource::OnCommand(int id, int code, QWidget* control) {

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -60,7 +61,11 @@ private:
     std::vector<std::unique_ptr<CCursorObject>> m_frames;
     int m_nFrame = 0;
     int m_nTick = 0;
+    // The fields whose every typed change rebuilds the frames.
+    bool IsTypedNumberField(int id) const;
     bool m_bBusy = false;
+    std::atomic<bool> m_stop{false};  // Esc, a close, or a change typed while the frames are made
+    int m_nChangedMeanwhile = 0;      // the control changed meanwhile, 0 for none
     bool m_bFirstStopped = false;  // the frames made as the dialog opened were stopped
     QTimer m_timer;
 };

@@ -14,6 +14,7 @@
 #include "editor/EditorStrings.h"
 #include "editor/FormatListBars.h"
 #include "platform/QtConvert.h"
+#include "ui/IsolatedName.h"
 #include "util/Texts.h"
 
 namespace {
@@ -82,10 +83,11 @@ int FrameSizeMode(int largerSide) { return largerSide <= 32 ? 0 : largerSide <= 
 QString CursorFrameTitle(const CDocument* document, bool animated) {
     const auto* doc = dynamic_cast<const CCursorDoc*>(document);
     if (!doc) return document ? document->GetTitle() : QString();
-    const QString title = doc->GetTitle().isEmpty() ? editor::Text(55916) : doc->GetTitle();
+    // Names isolated for direction: the size and the words after them keep their order.
+    const QString title = orv::ui::IsolatedName(doc->GetTitle().isEmpty() ? editor::Text(55916) : doc->GetTitle());
     const bool librarian = doc->m_bInLibrarian;
     const bool container = doc->m_pContainerWnd || !doc->m_strItemName.isEmpty();
-    const std::string c = S(doc->GetSourceTitle()), folder = S(doc->m_strLibrarianFolder);
+    const std::string c = S(orv::ui::IsolatedName(doc->GetSourceTitle())), folder = S(orv::ui::IsolatedName(doc->m_strLibrarianFolder));
     if (!animated) {
         if (container) return editor::Text(librarian ? 55278 : 55276, {S(title), c});
         if (librarian) return editor::Text(55277, {S(title), folder});

@@ -108,7 +108,8 @@ COpenPreviewPanel::COpenPreviewPanel(QWidget* parent) : QWidget(parent) {
         return timer.elapsed();
     };
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 0, 0);
+    // Room on every side for the frame drawn 4 pixels outside the preview's place.
+    layout->setContentsMargins(8, 8, 8, 8);
     m_pCheck = new QCheckBox(QStringLiteral("Show Preview"), this);
     m_pCheck->setProperty("ctrlId", 5112);
     m_pCheck->setChecked(g_settings.OpenDlgShowPreview != 0);

@@ -264,8 +264,22 @@ void CLibraryBar::OnDeleteFolder() {
         return;
     }
     const QString name = item->text(0);
-    std::unique_ptr<CExplorerElement> element =
-        CreateExplorerElementForPath(orv::ToStdString(m_pTree->GetSelectedPath()), ExplorerFillOptions{});
+    const QString path = m_pTree->GetSelectedPath();
+    // The shown library's unsaved edits are asked about as leaving it asks: Yes writes them into
+    // the file that goes, No drops them once it has gone, Cancel keeps the library where it is
+    // with its edits.
+    const bool modified = m_bLibraryModified;
+    bool keptOnNo = false;
+    if (m_nLibraryShown == 1 && (m_strLibraryPath == path || m_strLibraryPath.startsWith(path + '/'))) {
+        const bool agreed = SaveLibraryChanges(true, &keptOnNo);
+        m_pTree->setFocus();
+        // The question's answer acts on what it was asked about: the tree still on that item.
+        if (!agreed || m_pTree->SelectedItem() != item || m_pTree->GetSelectedPath() != path) {
+            if (keptOnNo) m_bLibraryModified = modified;
+            return;
+        }
+    }
+    std::unique_ptr<CExplorerElement> element = CreateExplorerElementForPath(orv::ToStdString(path), ExplorerFillOptions{});
     int error = ENOENT;
     bool moved = false;
     if (element) {
@@ -274,7 +288,8 @@ void CLibraryBar::OnDeleteFolder() {
         g_bFileOperationBusy = false;
     }
     if (!moved && error != ENOENT) {
-        // Nothing moved: the tree stays on the item, and a library keeps its unsaved edits.
+        // Nothing moved: the tree stays on the item, and a library keeps the edits No let go.
+        if (keptOnNo) m_bLibraryModified = modified;
         AppMessageBox(LibrarianFolderNotTrashedText(name, error == EXDEV ? LibrarianOtherFileSystemText()
                                                                          : LibSystemReason(error)),
                       MB_ICONHAND);
@@ -282,8 +297,8 @@ void CLibraryBar::OnDeleteFolder() {
         return;
     }
     if (!moved) SayItemsGone({orv::ToStdString(name)});
-    // The library went as it is on disk; pending edits go with the shown list.
-    if (kind == lib::kKindLibrary) m_bLibraryModified = false;
+    // The library went as it is on disk, its edits asked about above.
+    if (kind == lib::kKindLibrary || keptOnNo) m_bLibraryModified = false;
     QTreeWidgetItem* parent = item->parent();
     const int at = parent->indexOfChild(item);
     QTreeWidgetItem* next = parent->child(at + 1);

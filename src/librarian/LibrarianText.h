@@ -36,22 +36,37 @@ inline QString LibrarianHeldLibraryName(const QString& path) { return QStringLit
 
 // How the cursors of two copies of a library differ: `renamed` holds "<the Librarian's name> as
 // <the saved name>" for a cursor that differs by its name only, `changed` the names of cursors
-// whose images differ.
+// whose images differ; `reordered` when the cursors both copies hold stand in another order.
 struct LibraryCopiesDiff {
     QStringList onlySaved, onlyHere, renamed, changed;
+    bool reordered = false;
 };
 
-// Before the Librarian's list is written over a library a library window saved after the list
-// was read: what each copy holds that the other does not.
-inline QString LibrarianWindowSaveText(const QString& path, const LibraryCopiesDiff& diff) {
-    QString text = QStringLiteral("The library \"%1\" was saved in a library window after the Librarian read it.").arg(path);
+// Before the Librarian's list is written over a library that a library window (`byWindow`) or
+// another program saved after the list was read: what each copy holds that the other does not,
+// and what each answer loses. `closing`: asked as the program or its windows close, with Yes,
+// No (the saved file stays, the Librarian's changes go) and Cancel; otherwise with Yes and No,
+// where No writes nothing and keeps the changes.
+inline QString LibrarianNewerFileText(const QString& path, const LibraryCopiesDiff& diff, bool byWindow, bool closing) {
+    QString text = byWindow
+                       ? QStringLiteral("The library \"%1\" was saved in a library window after the Librarian read it.").arg(path)
+                       : QStringLiteral("The library \"%1\" was changed by another program after the Librarian read it.")
+                             .arg(path);
     if (!diff.onlySaved.isEmpty()) text += QStringLiteral("\nOnly in the saved library: %1").arg(LibNameList(diff.onlySaved));
     if (!diff.onlyHere.isEmpty()) text += QStringLiteral("\nOnly in the Librarian: %1").arg(LibNameList(diff.onlyHere));
     if (!diff.renamed.isEmpty())
         text += QStringLiteral("\nNamed otherwise in the saved library: %1").arg(LibNameList(diff.renamed));
     if (!diff.changed.isEmpty()) text += QStringLiteral("\nNot the same in the two: %1").arg(LibNameList(diff.changed));
-    text += QStringLiteral("\n\nWrite the Librarian's cursors over it? What was saved in the window is then lost.");
-    return text;
+    if (diff.reordered) text += QStringLiteral("\nThe cursors stand in another order in the saved library.");
+    const QString saved = byWindow ? QStringLiteral("What was saved in the window") : QStringLiteral("What the other program wrote");
+    if (!closing)
+        return text + QStringLiteral("\n\nWrite the Librarian's cursors over it? %1 is then lost.\n"
+                                     "No writes nothing and keeps the Librarian's changes.")
+                          .arg(saved);
+    return text + QStringLiteral("\n\nYes writes the Librarian's cursors over it: %1 is lost.\n"
+                                 "No keeps the saved library: the Librarian's changes are lost.\n"
+                                 "Cancel writes nothing and keeps the Librarian's changes.")
+                      .arg(saved.left(1).toLower() + saved.mid(1));
 }
 
 // The progress windows of Delete (into Deleted Items) and of a delete for good.

@@ -109,7 +109,9 @@ public:
     // Asks (1228, 1229) and writes before the shown library is left; false when cancelled or
     // when the write failed (the library then stays modified, unless the user, asked, leaves it
     // without the changes).
-    bool SaveLibraryChanges(bool reset);
+    // `keptOnNo`: a No to "Save Changes?" leaves the edits in the list (for a caller that drops
+    // them only once the library has gone) and is told there.
+    bool SaveLibraryChanges(bool reset, bool* keptOnNo = nullptr);
     // The cursor windows linked to the shown library close, asked first (1228) whether the
     // edited ones write back; false when cancelled.
     bool SaveLibraryDocsPrompt(bool* windowsSaved = nullptr) override;
@@ -210,17 +212,19 @@ private:
     void RecordHistoryAndWatch();
     void ApplyFolderChanges();
     bool AnyChangedTreeEntry(const std::vector<std::string>& lines) const;
-    // Writes the list over the shown library's file; `declined` tells a No to a question before
-    // the write (the file is newer than the list) from a failure.
-    bool WriteShownLibrary(bool* declined = nullptr);
+    // Writes the list over the shown library's file. A file newer than the list is asked about
+    // first; `closing` (a close goes on after this) asks with Yes, No and Cancel, and `declined`
+    // then tells its No (the file stays, the changes go) from a Cancel or a failure.
+    bool WriteShownLibrary(bool* declined = nullptr, bool closing = false);
     // Dialog 1228 about the modified cursor windows of the shown library: Yes, No or Cancel; No
     // without asking when none is modified, Yes when the setting asks nothing.
     int AskAboutLinkedWindows(QMdiArea* area);
     // Reads the shown library's file into the cursor list (its edits dropped).
     void ReadShownLibraryList();
-    // Asked before the list writes over a save made in a library window: what differs and where,
-    // No the default.
-    bool AskOverwriteWindowSave();
+    // Asked before the list writes over a save made in a library window (`byWindow`) or by
+    // another program: what differs and where, and what each answer loses. IDYES, IDNO or
+    // IDCANCEL; `closing` offers Cancel (the default), otherwise No is the default and keeps all.
+    int AskOverwriteNewerLibrary(bool byWindow, bool closing);
     void FocusItemList();
     bool IsPane(const QObject* watched) const;
     // A view of the item list or its viewport.

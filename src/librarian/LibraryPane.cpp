@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 #include "settings/AppGlobals.h"
@@ -84,21 +85,29 @@ bool SameCursorContent(const CIconGroup& a, const CIconGroup& b) {
 }
 
 // Pairs the cursors of the saved file and of the list: the same name and content first, then the
-// same content under another name (a rename), then the same name with other content.
-LibraryCopiesDiff CompareLibraryCopies(std::vector<const CIconGroup*> saved, std::vector<const CIconGroup*> here) {
+// same content under another name (a rename), then the same name with other content. The pairs
+// tell whether the cursors both copies hold stand in another order.
+LibraryCopiesDiff CompareLibraryCopies(const std::vector<const CIconGroup*>& savedGroups,
+                                       const std::vector<const CIconGroup*>& hereGroups) {
     LibraryCopiesDiff diff;
     const auto name = [](const CIconGroup* group) {
         return group->m_strName.empty() ? QStringLiteral("(no name)") : orv::ToQString(group->m_strName);
     };
+    std::vector<size_t> saved(savedGroups.size()), here(hereGroups.size());
+    std::iota(saved.begin(), saved.end(), size_t{0});
+    std::iota(here.begin(), here.end(), size_t{0});
+    std::vector<std::pair<size_t, size_t>> pairs;  // the list's index, the saved file's index
     const auto pairUp = [&](const std::function<bool(const CIconGroup&, const CIconGroup&)>& same,
                             const std::function<void(const CIconGroup&, const CIconGroup&)>& told) {
         for (auto h = here.begin(); h != here.end();) {
-            const auto s = std::find_if(saved.begin(), saved.end(), [&](const CIconGroup* g) { return same(**h, *g); });
+            const auto s = std::find_if(saved.begin(), saved.end(),
+                                        [&](size_t g) { return same(*hereGroups[*h], *savedGroups[g]); });
             if (s == saved.end()) {
                 ++h;
                 continue;
             }
-            if (told) told(**h, **s);
+            if (told) told(*hereGroups[*h], *savedGroups[*s]);
+            pairs.emplace_back(*h, *s);
             saved.erase(s);
             h = here.erase(h);
         }
@@ -110,35 +119,39 @@ LibraryCopiesDiff CompareLibraryCopies(std::vector<const CIconGroup*> saved, std
     });
     pairUp([](const CIconGroup& a, const CIconGroup& b) { return a.m_strName == b.m_strName; },
            [&](const CIconGroup& h, const CIconGroup&) { diff.changed << name(&h); });
-    for (const CIconGroup* group : saved) diff.onlySaved << name(group);
-    for (const CIconGroup* group : here) diff.onlyHere << name(group);
+    for (size_t g : saved) diff.onlySaved << name(savedGroups[g]);
+    for (size_t g : here) diff.onlyHere << name(hereGroups[g]);
+    std::sort(pairs.begin(), pairs.end());
+    diff.reordered = !std::is_sorted(pairs.begin(), pairs.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
     return diff;
 }
 }  // namespace
 
-bool CLibraryBar::WriteShownLibrary(bool* declined) {
+bool CLibraryBar::WriteShownLibrary(bool* declined, bool closing) {
     if (declined) *declined = false;
     if (!m_bLibraryReadable && QFileInfo::exists(m_strLibraryPath) && QFileInfo(m_strLibraryPath).size() > 0) {
         // Not a library we could read: writing would lose what the file holds.
         ReportLibraryWriteFailure(m_strLibraryPath, {orv::kCulErrReplace});
         return false;
     }
-    if (m_bLibraryStale && QFileInfo::exists(m_strLibraryPath)) {
-        // A library window saved the file after the list was read: the list is the older copy.
-        // Asked only while the program runs; at its end the newer file stays.
+    const bool stale = m_bLibraryStale && QFileInfo::exists(m_strLibraryPath);
+    // A library window saved the file after the list was read (the list is the older copy), or
+    // another program changed it since the list was read or written. Asked only while the
+    // program runs; at its end the newer file stays.
+    if (stale || IsChangedSince(m_libraryStamp, m_strLibraryPath)) {
         if (m_bClosing) return false;
-        if (!AskOverwriteWindowSave()) {
-            if (declined) *declined = true;
-            return false;
+        int answer = IDNO;
+        if (stale || closing) {
+            answer = AskOverwriteNewerLibrary(stale, closing);
+        } else {
+            // Asked as every document asks.
+            answer = AskOverwriteChangedFile(m_strLibraryPath) ? IDYES : IDNO;
+            setFocus();
         }
-    } else if (IsChangedSince(m_libraryStamp, m_strLibraryPath)) {
-        // Another program changed the file since the list was read or written: asked as every
-        // document asks, and at the program's end the file stays as the other program left it.
-        if (m_bClosing) return false;
-        const bool yes = AskOverwriteChangedFile(m_strLibraryPath);
-        setFocus();
-        if (!yes) {
-            if (declined) *declined = true;
+        if (answer != IDYES) {
+            // At a close only No drops the changes; before it goes on, Cancel keeps them.
+            if (declined) *declined = answer == IDNO && closing;
             return false;
         }
     }
@@ -166,7 +179,7 @@ void CLibraryBar::ReadShownLibraryList() {
     m_pCursorList->FillFromArray(groups);
 }
 
-bool CLibraryBar::AskOverwriteWindowSave() {
+int CLibraryBar::AskOverwriteNewerLibrary(bool byWindow, bool closing) {
     IconGroupArray saved;
     LoadModuleCursors(saved, orv::ToStdString(m_strLibraryPath));
     std::vector<const CIconGroup*> savedGroups, here;
@@ -174,10 +187,12 @@ bool CLibraryBar::AskOverwriteWindowSave() {
         if (group) savedGroups.push_back(group.get());
     for (int i = 0; i < m_pCursorList->GetCount(); ++i)
         if (const CIconGroup* group = m_pCursorList->GetGroup(i)) here.push_back(group);
-    QString text = LibrarianWindowSaveText(m_strLibraryPath, CompareLibraryCopies(savedGroups, here));
-    const int answer = AppMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+    const QString text = LibrarianNewerFileText(m_strLibraryPath, CompareLibraryCopies(savedGroups, here), byWindow, closing);
+    // The default keeps everything: No before a close drops the changes.
+    const int answer = closing ? AppMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)
+                               : AppMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
     setFocus();
-    return answer == IDYES;
+    return answer == IDYES || answer == IDNO ? answer : IDCANCEL;
 }
 
 int CLibraryBar::AskAboutLinkedWindows(QMdiArea* area) {
@@ -200,7 +215,8 @@ bool CLibraryBar::SaveLibraryDocsPrompt(bool* windowsSaved) {
     return true;
 }
 
-bool CLibraryBar::SaveLibraryChanges(bool reset) {
+bool CLibraryBar::SaveLibraryChanges(bool reset, bool* keptOnNo) {
+    if (keptOnNo) *keptOnNo = false;
     if (m_nLibraryShown != 1) return true;
     const bool ask = g_settings.LibrarianConfirmSave != 0;
     // The cursor windows are asked about first and write back as answered, but close only once
@@ -218,7 +234,10 @@ bool CLibraryBar::SaveLibraryChanges(bool reset) {
             if (answer == 2) return false;
             write = answer == 6;
             // No drops the edits: the list shows the file again, for the callers that stay here.
-            if (!write) ReadShownLibraryList();
+            if (!write && keptOnNo)
+                *keptOnNo = true;
+            else if (!write)
+                ReadShownLibraryList();
         }
         // A failed write keeps the changes and the library. Without the save question nothing
         // else would let the user leave it: asked, leaving drops the changes only on Yes.
@@ -249,10 +268,11 @@ bool CLibraryBar::SaveShownLibraryForClose(bool exiting) {
         answer = Prompts().SaveChanges(LibrarianHeldLibraryName(m_strLibraryPath));
         if (answer == kIdCancel) return false;
     }
-    // A write that failed has said why and keeps the program, the list and its changes. No to
-    // writing over a newer file keeps that file, and the close goes on as after No.
+    // A write that failed has said why and keeps the program, the list and its changes. Before
+    // writing over a newer file the question offers Cancel, which keeps them too; its No keeps
+    // that file, and the close goes on as after No.
     bool declined = false;
-    if (answer == kIdYes && !WriteShownLibrary(&declined) && !declined) return false;
+    if (answer == kIdYes && !WriteShownLibrary(&declined, true) && !declined) return false;
     m_bLibraryModified = false;
     // No drops the changes: the list is read from the file again (at the exit nothing is left to show).
     if ((answer != kIdYes || declined) && !exiting) m_strCurrentPath = QStringLiteral("@");

@@ -77,6 +77,9 @@ void ColorBarModel::LoadSwatchesAtStartup(const std::filesystem::path& folder,
                                     (read == 1 ? " swatch, which is shown" : " swatches, which are shown");
         }
     }
+    // Nothing read: the whole default set, as without a file (a list cut short keeps what it
+    // had before the cut).
+    if (m_swatches.GetSize() == 0) m_swatches.ResetToDefault();
     // Keep the user's file for a look later: moved aside, never written over.
     const std::string bad = m_strSwatchPath + ".bad";
     std::string message;

@@ -200,10 +200,24 @@ TEST(OpenPreviewPanel, SitsBesideTheFileDialogAndFollowsItsSelection) {
     EXPECT_FALSE(area->isVisible());
     EXPECT_EQ(box->mapTo(dialog.get(), QPoint()), boxAt) << "the box stays at the top";
     EXPECT_EQ(files->width(), filesWidth) << "the list keeps its width";
-    // The frame 4 pixels outside the place of the preview, on its left edge half way down.
+    // The frame 4 pixels outside the place of the preview, half way along each of its four sides.
     const QImage seen = panel->grab().toImage();
-    EXPECT_EQ(seen.pixel(place.left() - 4, place.center().y()), panel->palette().color(QPalette::Dark).rgb());
-    EXPECT_NE(seen.pixel(place.center()), panel->palette().color(QPalette::Dark).rgb());
+    const QRgb frame = panel->palette().color(QPalette::Dark).rgb();
+    const struct {
+        const char* side;
+        QPoint at;
+    } sides[] = {
+        {"left", {place.left() - 4, place.center().y()}},
+        {"right", {place.right() + 4, place.center().y()}},
+        {"top", {place.center().x(), place.top() - 4}},
+        {"bottom", {place.center().x(), place.bottom() + 4}},
+    };
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.side);
+        ASSERT_TRUE(seen.rect().contains(side.at)) << "outside the panel of " << seen.width() << "x" << seen.height();
+        EXPECT_EQ(seen.pixel(side.at), frame);
+    }
+    EXPECT_NE(seen.pixel(place.center()), frame);
 }
 
 TEST(FileDialogTypes, NameFollowsTheChosenType) {

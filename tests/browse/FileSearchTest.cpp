@@ -219,7 +219,8 @@ TEST(LibrarianSearch, InformationFileTexts) {
         {"author, any case; deleted items skipped", crit("", "ann", ""), {"Big.cur"}},
         {"keyword", crit("", "", "ARROW"), {"Big.cur", "pic.png"}},
         {"keyword, cursors only", crit("", "", "arrow", 1), {"Big.cur"}},
-        {"no information file: never found", crit("*.cur", "", ""), {"Big.cur"}},
+        {"no information file: found by its name", crit("*.cur", "", ""), {"Big.cur", "bare.cur"}},
+        {"no information file: its texts are empty", crit("bare", "", "arrow"), {}},
         {"empty author does not hold a given author", crit("hand", "a", ""), {}},
         {"name substring", crit("han", "", ""), {"hand.ani"}},
     };

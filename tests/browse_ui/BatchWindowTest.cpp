@@ -388,6 +388,7 @@ TEST_F(BatchWindowTest, EachFailureIsNamedWithItsCause) {
     const QString gone = QStringLiteral("'%1' is no longer there: it was moved or deleted meanwhile.");
     const QString unreadable = QStringLiteral("These files could not be read:\n%1: %2");
     const QString unwritten = QStringLiteral("These files could not be written:\n%1: %2");
+    const QString archiveAt = apptest::Q(box.dir / "batch" / "Icons.sit");
     const Case cases[] = {
         {"static cursors", Qt::Key_C, kBatchKeys, Failure::folder555, "red.png", unwritten.arg("red.cur (made from red.png)", "Permission denied"), ""},
         {"static cursors", Qt::Key_C, kBatchKeys, Failure::fullVolume, "red.png", unwritten.arg("red.cur (made from red.png)", "No space left on device"), ""},
@@ -403,8 +404,9 @@ TEST_F(BatchWindowTest, EachFailureIsNamedWithItsCause) {
         {"archive", Qt::Key_A, Qt::AltModifier, Failure::mode000, "b.ico", unreadable.arg("b.ico", "Permission denied"), "a.ico"},
         {"archive", Qt::Key_A, Qt::AltModifier, Failure::goneWhileAsked, "b.ico", gone.arg("b.ico"), "a.ico"},
         {"archive", Qt::Key_A, Qt::AltModifier, Failure::replacedByFolder, "b.ico", unreadable.arg("b.ico", "it is a folder, not a file"), "a.ico"},
-        {"archive", Qt::Key_A, Qt::AltModifier, Failure::folder555, "b.ico", unwritten.arg("Icons.sit", "Permission denied"), ""},
-        {"archive", Qt::Key_A, Qt::AltModifier, Failure::fullVolume, "b.ico", unwritten.arg("Icons.sit", "No space left on device"), ""},
+        // The archive, put where the user chose, is named with its folder.
+        {"archive", Qt::Key_A, Qt::AltModifier, Failure::folder555, "b.ico", unwritten.arg(archiveAt, "Permission denied"), ""},
+        {"archive", Qt::Key_A, Qt::AltModifier, Failure::fullVolume, "b.ico", unwritten.arg(archiveAt, "No space left on device"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + ", " + FailureName(c.failure));

@@ -22,6 +22,9 @@
 #include "common/EventWait.h"
 #include "AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
+#include "FoundItemsFixtures.h"
+#include "browse/ExplorerColumns.h"
+#include "util/Texts.h"
 #include "browse/ExplorerElement.h"
 #include "browse/FileSearch.h"
 #include "browse/ui/ExplorerListModel.h"
@@ -1051,4 +1054,76 @@ TEST(SearchWindow, AFolderThatCannotBeSearchedIsNamedWithTheCause) {
         EXPECT_EQ(sandbox.prompts.messages, QStringList{expected});
         EXPECT_TRUE(sandbox.DocsAt(kTplSearch).empty());
     }
+}
+
+// Items put into the librarian by another program have no texts yet (the librarian writes them
+// when it first lists their folder): Find Items in the Librarian by name finds them all the same,
+// at every depth below the folder searched, as the librarian lists them.
+TEST(SearchWindow, ItemsWithoutTextsAreFoundByTheirNames) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    g_librarianSearch = {};
+    const fs::path cursors = fs::path(orv::ToStdString(g_strLibrarianRoot)) / "Cursors";
+    fs::create_directories(cursors / "Arrows");
+    fs::create_directories(cursors / "Hands" / "Deep");
+    for (const char* name : {"Arrows/arrow.cur", "Arrows/arrow2.cur", "Arrows/bigarrow.cur", "toparrow.cur",
+                             "Hands/Deep/arrowdeep.cur", "Hands/hand.cur"})
+        browsetest::WriteCursorFile(cursors / name, 1);
+    // The one item the librarian has listed: its texts are there.
+    CExplorerElement texts;
+    SetElementPath(texts, (cursors / "toparrow.cur").string());
+    ASSERT_TRUE(texts.WriteInfoFile());
+    ASSERT_TRUE(FindInLibrarian(sandbox, QStringLiteral("arrow"), apptest::Q(cursors)));
+    std::vector<CDocument*> docs = sandbox.DocsAt(kTplSearch);
+    ASSERT_EQ(docs.size(), 1u) << sandbox.prompts.messages.join(" / ").toStdString();
+    auto* view = dynamic_cast<CSearchView*>(docs.front()->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    for (int tick = 0; tick < 12; ++tick) view->IdleStep();
+    EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"arrow.cur", "arrow2.cur", "arrowdeep.cur", "bigarrow.cur",
+                                                          "toparrow.cur"}));
+}
+
+// A found file that another program rewrites with junk: its tile follows at once, as the
+// librarian's list does, instead of keeping the old count and size until it is opened.
+TEST(SearchWindow, AFoundTileFollowsAFileRewrittenFromOutside) {
+    apptest::AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.StartWithoutNewProject());
+    const fs::path folder = sandbox.dir / "found";
+    fs::create_directories(folder);
+    browsetest::WriteCursorFile(folder / "three.cur", 3);
+    browsetest::WriteCursorFile(folder / "two.cur", 2);
+    CSearchView* view = browsetest::OpenFoundItems(sandbox, {(folder / "three.cur").string(), (folder / "two.cur").string()});
+    ASSERT_NE(view, nullptr);
+    const CExplorerListModel* model = view->List()->Model();
+    const auto element = [&](const char* name) {
+        const int row = view->List()->FindRowByName(name);
+        return row < 0 ? nullptr : model->Element(row);
+    };
+    const auto tile = [&](const char* name) {
+        const CExplorerElement* e = element(name);
+        return e ? GetTileStatusText(*e, e->m_strName) : std::string("(no row)");
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->IdleStep();
+            return tile("three.cur") == FormatFormatCount(3) && tile("two.cur") == FormatFormatCount(2);
+        },
+        orvtest::kEventWaitMs))
+        << tile("three.cur") << ", " << tile("two.cur");
+
+    const std::vector<uint8_t> junk(5000, 0x5A);
+    orvtest::WriteAll(folder / "three.cur", junk);  // rewritten in place
+    fs::path replacement = folder / "two.new";
+    browsetest::WriteCursorFile(replacement, 4);
+    fs::rename(replacement, folder / "two.cur");  // replaced under its name
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->IdleStep();
+            const CExplorerElement* three = element("three.cur");
+            return three && three->m_dwSize == junk.size() && tile("three.cur") != FormatFormatCount(3) &&
+                   !tile("three.cur").empty() && tile("two.cur") == FormatFormatCount(4);
+        },
+        orvtest::kEventWaitMs))
+        << tile("three.cur") << ", " << tile("two.cur");
+    EXPECT_EQ(ListNames(*view), (std::vector<std::string>{"three.cur", "two.cur"}));
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -14,12 +15,16 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 
 #include "AppTestSupport.h"
 #include "DialogScriptSupport.h"
 #include "cursor/CursorObject.h"
 #include "cursor/NewCursorRequest.h"
+#include "common/EventWait.h"
 #include "editor/DialAnimatedCursorFromFilmstrip.h"
+#include "editor/DialAnimatedCursorFromImages.h"
 #include "editor/DialNewImageProject.h"
 #include "editor/DialStaticCursorFromImage.h"
 #include "editor/NewProjectControls.h"
@@ -509,4 +514,60 @@ TEST_F(NewProjectDialogsTest, DoubleClickOnAChoiceAccepts) {
     bool indexed = false;
     ASSERT_EQ(AskNewStaticCursorProject(name, w, h, bits, indexed, true), 1);
     EXPECT_EQ(QSize(w, h), QSize(48, 48));
+}
+
+// Jiffies selected, then Backspace, 1 and 2 typed fast (posted together, so that they wait in the
+// queue while the frames are made for the first change): the emptied field is not refused while
+// typing, and no key is lost: the field holds 12, the dialog takes 12 and the frames are made
+// again for it. In the filmstrip dialog and in the one for an animation.
+TEST_F(NewProjectDialogsTest, DigitsTypedWhileTheFramesAreMadeAreKept) {
+    const PackedDib strip = MakeSource(128, 32);
+    const PackedDib grid = MakeSource(64, 96);
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<CDialAnimatedFromSource>()> make;
+        int frames;
+    } const cases[] = {
+        {"filmstrip",
+         [&] {
+             auto dlg = std::make_unique<CDialAnimatedCursorFromFilmstrip>(grid);
+             dlg->m_nColumns = 2;
+             dlg->m_nRows = 3;
+             return std::unique_ptr<CDialAnimatedFromSource>(std::move(dlg));
+         },
+         6},
+        {"animation",
+         [&] {
+             auto dlg = std::make_unique<CDialAnimatedCursorFromAnimation>(strip);
+             dlg->m_nFrames = dlg->m_nColumns = 4;
+             dlg->m_nRows = 1;
+             return std::unique_ptr<CDialAnimatedFromSource>(std::move(dlg));
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CDialAnimatedFromSource> dlg = c.make();
+        dlg->m_nJiffies = 6;
+        ASSERT_TRUE(dlg->Create());
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+        auto* jiffies = qobject_cast<QLineEdit*>(dlg->GetDlgItem(5948));
+        ASSERT_NE(jiffies, nullptr);
+        jiffies->setFocus();
+        jiffies->selectAll();
+        script.messages.clear();
+        for (const auto& [key, text] : {std::pair{Qt::Key_Backspace, QString()}, std::pair{Qt::Key_1, QStringLiteral("1")},
+                                        std::pair{Qt::Key_2, QStringLiteral("2")}}) {
+            QCoreApplication::postEvent(jiffies, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+            QCoreApplication::postEvent(jiffies, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->m_nJiffies == 12; }, orvtest::kEventWaitMs))
+            << "the field holds \"" << jiffies->text().toStdString() << "\"";
+        EXPECT_EQ(jiffies->text(), QStringLiteral("12"));
+        EXPECT_TRUE(script.messages.isEmpty()) << script.messages.join(" | ").toStdString();
+        EXPECT_EQ(dlg->PreviewCount(), c.frames);
+        dlg->DestroyWindow();
+    }
 }

@@ -357,9 +357,9 @@ TEST_F(FrameWithItems, PropertiesOfSeveralFilesKeepEachFilesOwnTexts) {
     g_nItemPropLastPage = 0;
 }
 
-// A cursor put into a librarian folder by another program has no ".ii" file; once the
-// librarian has shown the folder, the search by name finds it.
-TEST_F(FrameWithItems, AFileCopiedInIsFoundByNameOnceTheListShowedIt) {
+// A cursor put into a librarian folder by another program has no ".ii" file: the search by name
+// finds it before the librarian has shown the folder (with empty texts) as well as after.
+TEST_F(FrameWithItems, AFileCopiedInIsFoundByNameBeforeAndAfterTheListShowedIt) {
     const QString copied = folder + "/Sub/copied.cur";
     ASSERT_TRUE(itemlisttest::WriteCursor(copied, 4));
     const auto search = [] {
@@ -371,7 +371,7 @@ TEST_F(FrameWithItems, AFileCopiedInIsFoundByNameOnceTheListShowedIt) {
         RunLibrarianSearch(c, state);
         return state.TakeFound();
     };
-    EXPECT_TRUE(search().empty());
+    EXPECT_EQ(search(), std::vector<std::string>{orv::ToStdString(copied)});
     Show(folder + "/Sub");
     EXPECT_EQ(search(), std::vector<std::string>{orv::ToStdString(copied)});
 }

@@ -491,3 +491,131 @@ TEST_F(LibraryInTwoPlaces, OwnWritesLeaveEveryHolderFreeToSaveAgain) {
     }
     SetMessageBoxHook({});
 }
+
+namespace {
+
+// Where a question that can drop the librarian's unsaved rename comes from, and the file newer
+// than the librarian's list when it comes.
+struct DropQuestionRow {
+    const char* what;
+    enum Newer { none, window, otherProgram } newer;
+    enum Act { exitMenu, closeAllKeys, deleteKey, leaveByClick } act;
+};
+
+struct EveryQuestionKeepsTheEdits : LibraryInTwoPlaces, ::testing::WithParamInterface<DropQuestionRow> {};
+
+}  // namespace
+
+// Busy renamed "Wait" in the librarian, unsaved; then File > Exit, Ctrl+Shift+F4 (Close All), Del
+// in the tree or a click on another node. Each question on the way that could drop the rename
+// offers Cancel: "Save Changes?" has it, and the question before writing over a newer file at a
+// close names what each answer loses. Cancel keeps the program, the library shown with its rename
+// and the file as it was.
+TEST_P(EveryQuestionKeepsTheEdits, CancelKeepsTheProgramTheLibraryAndItsEdits) {
+    const DropQuestionRow& row = GetParam();
+    g_settings.LibrarianAskDeletion = 0;
+    // Another program's write comes with no library window open (the librarian shows the library
+    // again once the window has gone).
+    if (row.newer == DropQuestionRow::otherProgram) {
+        CloseWindow();
+        Heartbeats();
+    }
+    RenameBusyInLibrarian();
+    if (row.newer == DropQuestionRow::window) RemoveBusyInWindow(true);
+    if (row.newer == DropQuestionRow::otherProgram)
+        ASSERT_TRUE(libuitest::WriteLibrary(library, libuitest::Named({"Other"})));
+    Heartbeats();
+    const Names onDisk = libuitest::LibraryNames(library);
+    QStringList questions;
+    QList<uint32_t> styles;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
+        questions << text;
+        styles << style;
+        return IDCANCEL;
+    });
+    // Yes to "Save Changes?" where a newer file asks next; Cancel where it is the only question.
+    box.prompts.saveAnswer = row.newer == DropQuestionRow::none ? kIdCancel : kIdYes;
+    box.prompts.asked.clear();
+    box.libPrompts.asked.clear();
+    switch (row.act) {
+    case DropQuestionRow::exitMenu: ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665)); break;
+    case DropQuestionRow::closeAllKeys: Type(Qt::Key_F4, Qt::ControlModifier | Qt::ShiftModifier); break;
+    case DropQuestionRow::deleteKey: {
+        // The tree's selected library clicked, as the user goes back to it, then Del.
+        CLibTreeCtrl* tree = bar->Tree();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->SelectedItem()).center());
+        ASSERT_EQ(QApplication::focusWidget(), tree);
+        Type(Qt::Key_Delete);
+        break;
+    }
+    case DropQuestionRow::leaveByClick: LeaveLibrary(); break;
+    }
+    apptest::FlushDeletes();
+    Heartbeats();
+    SetMessageBoxHook({});
+    const QString name = row.act == DropQuestionRow::exitMenu || row.act == DropQuestionRow::closeAllKeys
+                             ? library + " (in the Librarian)"
+                             : QStringLiteral("Lib2.cul");
+    EXPECT_TRUE(Asked().contains("save:" + name)) << Asked().join(" | ").toStdString();
+    if (row.newer == DropQuestionRow::none) {
+        EXPECT_TRUE(questions.isEmpty()) << questions.join(" | ").toStdString();
+    } else {
+        ASSERT_EQ(questions.size(), 1) << questions.join(" | ").toStdString();
+        EXPECT_EQ(styles[0] & 0x0F, static_cast<uint32_t>(MB_YESNOCANCEL));
+        EXPECT_EQ(styles[0] & MB_DEFMASK, static_cast<uint32_t>(MB_DEFBUTTON3)) << "the default keeps everything";
+        const QString lost = row.newer == DropQuestionRow::window ? QStringLiteral("what was saved in the window is lost")
+                                                                 : QStringLiteral("what the other program wrote is lost");
+        for (const QString& said : {QStringLiteral("Yes writes the Librarian's cursors over it: ") + lost,
+                                    QStringLiteral("No keeps the saved library: the Librarian's changes are lost."),
+                                    QStringLiteral("Cancel writes nothing and keeps the Librarian's changes."),
+                                    QStringLiteral("Only in the Librarian: ")})
+            EXPECT_TRUE(questions[0].contains(said)) << said.toStdString() << "\n" << questions[0].toStdString();
+    }
+    EXPECT_TRUE(box.Frame().isVisible());
+    EXPECT_EQ(bar->ShownLibraryPath(), library);
+    EXPECT_TRUE(bar->IsLibraryModified());
+    EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (Names{"Arrow", "Wait"}));
+    EXPECT_EQ(libuitest::LibraryNames(library), onDisk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEveryQuestion, EveryQuestionKeepsTheEdits,
+    ::testing::Values(DropQuestionRow{"ExitAfterAWindowSave", DropQuestionRow::window, DropQuestionRow::exitMenu},
+                      DropQuestionRow{"CloseAllAfterAWindowSave", DropQuestionRow::window, DropQuestionRow::closeAllKeys},
+                      DropQuestionRow{"ExitAfterAnotherProgram", DropQuestionRow::otherProgram, DropQuestionRow::exitMenu},
+                      DropQuestionRow{"CloseAllAfterAnotherProgram", DropQuestionRow::otherProgram,
+                                      DropQuestionRow::closeAllKeys},
+                      DropQuestionRow{"Delete", DropQuestionRow::none, DropQuestionRow::deleteKey},
+                      DropQuestionRow{"Leaving", DropQuestionRow::none, DropQuestionRow::leaveByClick}),
+    [](const ::testing::TestParamInfo<DropQuestionRow>& info) { return std::string(info.param.what); });
+
+// The window renames Arrow "Zed", sorts by name and saves; the librarian's list, with its own
+// rename, still has the old order. The question at Exit names the new order as well as the
+// renames.
+TEST_F(LibraryInTwoPlaces, TheQuestionAtExitNamesANewOrder) {
+    RenameBusyInLibrarian();
+    ClickCursor(window->List(), 0);
+    box.libPrompts.renameTo = "Zed";
+    Type(Qt::Key_F6);
+    // Sort by Name, Yes to sorting every cursor though one is selected.
+    box.prompts.messageYesNoAnswer = kIdYes;
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33199));
+    box.prompts.messageYesNoAnswer = kIdNo;
+    Type(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(libuitest::LibraryNames(library), (Names{"Busy", "Zed"}));
+    Heartbeats();
+    QStringList questions;
+    SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+        questions << text;
+        return IDCANCEL;
+    });
+    box.prompts.saveAnswer = kIdYes;
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 57665));  // File > Exit
+    SetMessageBoxHook({});
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains("Named otherwise in the saved library: Arrow as Zed, Wait as Busy"))
+        << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains("The cursors stand in another order in the saved library."))
+        << questions[0].toStdString();
+    EXPECT_TRUE(box.Frame().isVisible());
+}

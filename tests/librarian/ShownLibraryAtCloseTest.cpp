@@ -212,3 +212,58 @@ TEST_F(ShownLibraryAtClose, ACursorWindowFollowsARenameInTheList) {
     EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (Names{"Link01", "Link02"}));
     EXPECT_TRUE(title().startsWith(QStringLiteral("Link02 - "))) << title().toStdString();
 }
+
+// Del in the tree on the shown library with a cursor renamed and unsaved asks "Save Changes?"
+// first, as leaving it does: Cancel keeps the library with its edit; Yes puts the library into
+// Deleted Items with the edit, No as the file was.
+TEST_F(ShownLibraryAtClose, DeleteAsksAboutTheLibrarysEditsFirst) {
+    g_settings.LibrarianAskDeletion = 0;
+    const QString trash = g_strLibrarianRoot + "Deleted Items";
+    QStringList trashedBefore;
+    struct Case {
+        const char* file;
+        int answer;
+        Names trashed;  // the library in Deleted Items ({} : it stays where it is)
+    } const cases[] = {
+        {"Kept.cul", kIdCancel, {}},
+        {"Saved.cul", kIdYes, {"Arrow", "Wait"}},
+        {"Dropped.cul", kIdNo, {"Arrow", "Busy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        library = g_strLibrarianRoot + "Cursors/" + c.file;
+        ASSERT_TRUE(libuitest::WriteLibrary(library, libuitest::Named({"Arrow", "Busy"})));
+        libtest::ShowPathInFrame(box, *bar, library);
+        ASSERT_EQ(bar->ShownLibraryPath(), library);
+        RenameBusy();
+        // Back to the tree with a click on the library's node, then Del.
+        CLibTreeCtrl* tree = bar->Tree();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->SelectedItem()).center());
+        ASSERT_EQ(QApplication::focusWidget(), tree);
+        box.prompts.asked.clear();
+        box.prompts.saveAnswer = c.answer;
+        Type(Qt::Key_Delete);
+        EXPECT_EQ(box.prompts.asked, QStringList{QStringLiteral("save:%1").arg(c.file)});
+        // Deleted Items keeps each item under a number of its own.
+        QStringList inTrash = QDir(trash).entryList({"*.del"}, QDir::Files);
+        for (const QString& seen : trashedBefore) inTrash.removeAll(seen);
+        trashedBefore += inTrash;
+        if (c.trashed.empty()) {
+            EXPECT_TRUE(QFileInfo::exists(library));
+            EXPECT_TRUE(inTrash.isEmpty()) << inTrash.join(" ").toStdString();
+            EXPECT_TRUE(bar->IsLibraryModified());
+            EXPECT_EQ(libtest::CursorNames(*bar->Cursors()), (Names{"Arrow", "Wait"}));
+            EXPECT_EQ(libuitest::LibraryNames(library), (Names{"Arrow", "Busy"}));
+            // Its edit written as it is left, for the next case.
+            box.prompts.saveAnswer = kIdNo;
+            continue;
+        }
+        EXPECT_FALSE(QFileInfo::exists(library));
+        ASSERT_EQ(inTrash.size(), 1) << QDir(trash).entryList().join(" ").toStdString();
+        // Read back under the name it had.
+        const QString readBack = apptest::Q(box.dir.path()) + "/" + c.file;
+        ASSERT_TRUE(QFile::copy(trash + "/" + inTrash.front(), readBack));
+        EXPECT_EQ(libuitest::LibraryNames(readBack), c.trashed);
+        EXPECT_FALSE(bar->IsLibraryModified());
+    }
+}

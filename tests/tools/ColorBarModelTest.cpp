@@ -67,10 +67,16 @@ TEST(ColorBarModel, UnreadableSwatchFileIsMovedAsideNotOverwritten) {
     EXPECT_NE(logged.find("SillaretSwatches.bad"), std::string::npos);
     EXPECT_EQ(orvtest::ReadAll(dir / "SillaretSwatches.bad"), (std::vector<uint8_t>{0, 9, 0, 1}));
     model.FinishStartup();
-    EXPECT_EQ(model.m_swatches.GetSize(), 1);  // one black swatch
+    // The whole default set, as without a file; unchanged, it takes nobody's name.
+    CSwatches defaults;
+    defaults.ResetToDefault();
+    std::vector<uint8_t> shown, expected;
+    ASSERT_TRUE(model.m_swatches.ToSwatchFileBytes(shown));
+    ASSERT_TRUE(defaults.ToSwatchFileBytes(expected));
+    EXPECT_EQ(shown, expected);
     EXPECT_TRUE(model.SaveSwatchFile());
     EXPECT_EQ(orvtest::ReadAll(dir / "SillaretSwatches.bad"), (std::vector<uint8_t>{0, 9, 0, 1}));
-    EXPECT_FALSE(std::filesystem::exists(dir / "SillaretSwatches")) << "the black stand-in took the file's name";
+    EXPECT_FALSE(std::filesystem::exists(dir / "SillaretSwatches")) << "the stand-in took the file's name";
 
     // A second bad file while the first is still kept aside: left alone and never written.
     orvtest::WriteAll(dir / "SillaretSwatches", {0, 9});
@@ -114,7 +120,8 @@ TEST(ColorBarModel, ASwatchFileThatCannotBeOpenedSaysWhyAndKeepsItsName) {
         EXPECT_NE(logged.find("could not be read " + std::string(c.cause) + "; it was renamed " + path.string() + ".bad"),
                   std::string::npos)
             << logged;
-        EXPECT_FALSE(std::filesystem::exists(path)) << "the black stand-in took the file's name";
+        EXPECT_FALSE(std::filesystem::exists(path)) << "the stand-in took the file's name";
+        EXPECT_GT(model.m_swatches.GetSize(), 1) << "the default set, not one black swatch";
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir / "SillaretSwatches.bad")));
         // A swatch the user adds is theirs: it is saved.
         model.m_swatches.InsertSwatch(std::make_unique<CColorSwatch>(1, 2, 3), -1);

@@ -61,9 +61,10 @@ std::function<void(size_t done)> g_batchStepHook;
 class BatchFailures {
 public:
     enum Reason { gone, unopened, unread, unmade, unwritten, reasonCount };
-    void Add(const std::string& path, Reason why, const std::string& cause = {}) {
+    // `wholePath`: named with its folder (a file the user chose where to put).
+    void Add(const std::string& path, Reason why, const std::string& cause = {}, bool wholePath = false) {
         std::lock_guard lock(m_mutex);
-        m_files[why].push_back({orv::ToQString(GetFileNameFromPath(path)), orv::ToQString(cause)});
+        m_files[why].push_back({orv::ToQString(wholePath ? path : GetFileNameFromPath(path)), orv::ToQString(cause)});
     }
     // A file the batch could not write, named with the source it was made from: sources of one
     // name (a.ico, a.png) make outputs of one name.
@@ -402,8 +403,8 @@ void CExplorerView::OnCreateSitArchive() {
     if (result == DocumentWrite::declined) return;
     BatchFailures failures;
     if (!written) {
-        failures.Add(orv::ToStdString(path), BatchFailures::unwritten,
-                     note.error ? orv::FileErrorWords(note.error) : std::string("the archive could not be written"));
+        failures.Add(orv::ToStdString(QDir::toNativeSeparators(path)), BatchFailures::unwritten,
+                     note.error ? orv::FileErrorWords(note.error) : std::string("the archive could not be written"), true);
     } else {
         for (const StuffItLeftOut& file : leftOut)
             failures.Add(file.path, file.gone ? BatchFailures::gone : BatchFailures::unopened, file.why);

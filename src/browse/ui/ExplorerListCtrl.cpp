@@ -13,6 +13,8 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <unordered_map>
 
 #include "settings/AppSettings.h"
@@ -364,11 +366,30 @@ bool CExplorerListCtrl::ApplyFolderChanges(const std::vector<std::string>& lines
     for (size_t row = 0; row < gone.size(); ++row)
         if (gone[row]) removed.push_back(static_cast<int>(row));
     RemoveRows(std::move(removed));
+    RowsChanged();
+    return true;
+}
+
+bool CExplorerListCtrl::ReadRowsAgain(const std::vector<std::string>& paths) {
+    bool any = false;
+    for (const std::string& path : paths) {
+        const int row = m_pModel->RowOfPath(path);
+        std::error_code ec;
+        if (row < 0 || !std::filesystem::exists(path, ec)) continue;
+        if (std::unique_ptr<CExplorerElement> e = CreateExplorerElementForPath(path, m_fill)) {
+            m_pModel->ReplaceRow(row, std::move(e));
+            any = true;
+        }
+    }
+    if (any) RowsChanged();
+    return any;
+}
+
+void CExplorerListCtrl::RowsChanged() {
     m_queued.clear();
     ++m_nGeneration;
     Resort();
     m_bThumbnailsDone = 0;
-    return true;
 }
 
 void CExplorerListCtrl::RemoveRows(std::vector<int> rows) {

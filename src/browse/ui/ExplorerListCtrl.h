@@ -87,6 +87,9 @@ public:
     // One item per path that still exists, in order (search results).
     void FillFromFileList(const std::vector<std::string>* paths);
     bool ApplyFolderChanges(const std::vector<std::string>& lines);
+    // The rows of these files read again from the disk (another program rewrote them), their
+    // thumbnails made anew; files gone keep their rows. True when a row was read again.
+    bool ReadRowsAgain(const std::vector<std::string>& paths);
     // Removes these rows (any order), neighbouring ones in one go, the views repainted once.
     void RemoveRows(std::vector<int> rows);
     // One tick: applies finished thumbnails and queues more. True while work remains.
@@ -153,6 +156,9 @@ private:
     // Names and columns follow the kind of list: a librarian folder, its Deleted Items, search
     // results (with their Location) or an explorer folder.
     void ApplyFlavour();
+    // After rows were replaced or removed: queued thumbnails forgotten, the order and the
+    // thumbnail pass made again.
+    void RowsChanged();
     // A fill has read `entries` entries: the busy animation shows from the 50th on.
     void StepBusyAnimation(size_t entries);
     void QueueThumbnails();

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QToolBar>
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include "browse/ui/ExplorerListModel.h"
 #include "browse/ui/ExplorerView.h"
 #include "browse/ui/FileOperationRunner.h"
+#include "browse/ui/FolderWatch.h"
 #include "browse/ui/NewFromSelection.h"
 #include "browse/ui/ThumbnailPrint.h"
 #include "editor/CursorSnapshotSheets.h"
@@ -128,6 +130,54 @@ CSearchView::CSearchView() : m_wndList(new CExplorerListCtrl(this)) {
         view->viewport()->installEventFilter(this);
     }
     connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
+    connect(&m_watch, &QFileSystemWatcher::fileChanged, this,
+            [this](const QString& path) { m_changedFiles.insert(orv::ToStdString(path)); });
+    connect(&m_watch, &QFileSystemWatcher::directoryChanged, this,
+            [this](const QString& folder) { m_changedFolders.insert(orv::ToStdString(folder)); });
+}
+
+void CSearchView::WatchListedFiles() {
+    const CExplorerListModel* model = m_wndList->Model();
+    const QStringList files = m_watch.files(), folders = m_watch.directories();
+    QSet<QString> watched(files.begin(), files.end());
+    for (const QString& folder : folders) watched.insert(folder);
+    QStringList paths;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const CExplorerElement* e = model->Element(row);
+        if (!e || !e->IsFile()) continue;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(e->m_strPath, ec)) continue;
+        for (const std::string& path : {e->m_strPath, std::filesystem::path(e->m_strPath).parent_path().string()}) {
+            const QString q = orv::ToQString(path);
+            if (!watched.contains(q)) {
+                watched.insert(q);
+                paths << q;
+            }
+        }
+    }
+    // Paths the system cannot watch (too many watches) are read again only when used.
+    if (!paths.isEmpty()) static_cast<void>(m_watch.addPaths(paths));
+}
+
+void CSearchView::ReadChangedRowsAgain() {
+    // A file replaced under its name lost its watch with the old file: its folder tells.
+    const QStringList files = m_watch.files();
+    const QSet<QString> watchedFiles(files.begin(), files.end());
+    const CExplorerListModel* model = m_wndList->Model();
+    for (int row = 0; row < model->rowCount() && !m_changedFolders.empty(); ++row) {
+        const CExplorerElement* e = model->Element(row);
+        if (e && e->IsFile() && m_changedFolders.count(std::filesystem::path(e->m_strPath).parent_path().string()) &&
+            !watchedFiles.contains(orv::ToQString(e->m_strPath)))
+            m_changedFiles.insert(e->m_strPath);
+    }
+    m_changedFolders.clear();
+    const std::vector<std::string> paths(m_changedFiles.begin(), m_changedFiles.end());
+    m_changedFiles.clear();
+    if (paths.empty()) return;
+    m_wndList->setUpdatesEnabled(false);
+    if (m_wndList->ReadRowsAgain(paths)) CountSelection();
+    m_wndList->setUpdatesEnabled(true);
+    WatchListedFiles();
 }
 
 void CSearchView::AddDisplayCommands() {
@@ -257,7 +307,9 @@ bool CSearchView::OnIdle() {
         if (m_wndList->Model()->rowCount() > 0) m_wndList->SelectRow(0, true);
         m_wndList->setUpdatesEnabled(true);
         CountSelection();
+        WatchListedFiles();
     }
+    if ((!m_changedFiles.empty() || !m_changedFolders.empty()) && !FolderChangesOnHold()) ReadChangedRowsAgain();
     return m_wndList->LoadNextThumbnail();
 }
 

@@ -4,7 +4,10 @@
 // heartbeat tick so the window appears at once. RegisterSearchKind() puts them in the shell's
 // search template.
 
+#include <QFileSystemWatcher>
+
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,7 +115,14 @@ private:
     bool HandleKeypad(const QKeyEvent& key);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Files of the list that other programs rewrite are watched (and their folders, for a file
+    // replaced under its name): their rows are read again at the next heartbeat that holds no
+    // question, as the librarian's list reads its folder again.
+    void WatchListedFiles();
+    void ReadChangedRowsAgain();
     CExplorerListCtrl* m_wndList;
+    QFileSystemWatcher m_watch;
+    std::set<std::string> m_changedFiles, m_changedFolders;
     int m_nFillTick = 1;
     bool m_bInitialUpdate = true;
 };
