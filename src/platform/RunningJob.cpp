@@ -37,6 +37,8 @@ void CloseWhenBackAt(const QPointer<QWidget>& window, int loopLevel) {
 
 // The guards standing: one per job loop, nested loops counted each.
 int g_nJobLoops = 0;
+// The loops that wait for an answer (CAnswerLoop), the job loops among them.
+int g_nAnswerLoops = 0;
 
 // Marks a drop target that lets its drops wait (LetDropsWaitForJobs).
 constexpr const char* kDropsWait = "orvDropsWaitForJobs";
@@ -55,7 +57,7 @@ bool g_bRunningWaiters = false;
 void RunWaitingForJobs() {
     if (g_bRunningWaiters) return;
     g_bRunningWaiters = true;
-    while (!g_waitingForJobs.empty() && g_nJobLoops == 0) {
+    while (!g_waitingForJobs.empty() && g_nAnswerLoops == 0) {
         auto [context, fn] = std::move(g_waitingForJobs.front());
         g_waitingForJobs.pop_front();
         if (context) fn();
@@ -70,6 +72,14 @@ void RunWaitingForJobsLater() {
 }  // namespace
 
 bool JobLoopRuns() { return g_nJobLoops > 0; }
+
+CAnswerLoop::CAnswerLoop() { ++g_nAnswerLoops; }
+
+CAnswerLoop::~CAnswerLoop() {
+    if (--g_nAnswerLoops == 0) RunWaitingForJobsLater();
+}
+
+bool AnswerLoopRuns() { return g_nAnswerLoops > 0; }
 
 CRunningJob::CRunningJob(QWidget* owner, std::function<void()> stop)
     : m_fnStop(std::move(stop)), m_nLoopLevel(QThread::currentThread()->loopLevel()) {
@@ -110,7 +120,6 @@ CJobInputGuard::CJobInputGuard(std::atomic<bool>& stop, std::function<bool(const
 CJobInputGuard::~CJobInputGuard() {
     --g_nJobLoops;
     qApp->removeEventFilter(this);
-    if (g_nJobLoops == 0) RunWaitingForJobsLater();
 }
 
 bool CJobInputGuard::Reachable(const QWidget* widget) const {
@@ -181,12 +190,12 @@ bool CJobInputGuard::eventFilter(QObject* watched, QEvent* event) {
 void LetDropsWaitForJobs(QWidget* target) { target->setProperty(kDropsWait, true); }
 
 void WhenNoJobRuns(QObject* context, std::function<void()> fn) {
-    if (g_nJobLoops == 0 && g_waitingForJobs.empty()) {
+    if (g_nAnswerLoops == 0 && g_waitingForJobs.empty()) {
         fn();
         return;
     }
     g_waitingForJobs.emplace_back(context, std::move(fn));
-    if (g_nJobLoops == 0) RunWaitingForJobsLater();
+    if (g_nAnswerLoops == 0) RunWaitingForJobsLater();
 }
 
 void LetInputReachDuringJobs(QWidget* window) { window->setProperty(kAnsweredDuringJobs, true); }

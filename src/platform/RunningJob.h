@@ -40,6 +40,22 @@ private:
     int m_nLoopLevel = 0;  // the nesting of event loops the job's command runs in
 };
 
+// Held while a loop of its own runs whose caller waits for an answer before it goes on: a job's
+// loop (each CJobInputGuard holds one), a page's dialog whose script waits on this thread. What
+// comes from outside meanwhile (a file a later start hands over, what waits by WhenNoJobRuns)
+// waits for the last one's end: a window it opened inside would take the keys meant for the
+// question, and the loop could not return before that window's own loop did. Input is not held.
+class CAnswerLoop {
+public:
+    CAnswerLoop();
+    ~CAnswerLoop();
+    CAnswerLoop(const CAnswerLoop&) = delete;
+    CAnswerLoop& operator=(const CAnswerLoop&) = delete;
+};
+
+// True while a CAnswerLoop lives (a job's loop among them).
+bool AnswerLoopRuns();
+
 // While a job's own loop runs: Esc anywhere asks it to stop (sets `stop`), and other input is
 // dropped, since a command it started would run in the middle of the job: keys, clicks, the
 // wheel, shortcuts, the context-menu event (a menu's own loop could never end, its input dropped
@@ -59,14 +75,14 @@ protected:
 private:
     bool Reachable(const QWidget* widget) const;
 
+    const CAnswerLoop m_answerLoop;
     std::atomic<bool>& m_stop;
     std::function<bool(const QWidget*)> m_fnReachable;
     Qt::MouseButtons m_droppedPresses;  // whose releases are dropped too
 };
 
-// True while a job's own loop runs under a CJobInputGuard. What comes from outside (a file a
-// later start hands over) waits for its end: a question opened inside that loop could not be
-// answered, and the job's command could not go on until it was.
+// True while a job's own loop runs under a CJobInputGuard: a question opened inside that loop
+// could not be answered, and the job's command could not go on until it was.
 bool JobLoopRuns();
 
 // Drags over `target` and drops on it pass the guard: it takes what is dropped and opens it only
@@ -76,9 +92,10 @@ void LetDropsWaitForJobs(QWidget* target);
 
 // What comes while a job's loop runs without being the job's own (a notice of a timer, the answer
 // of a program that ran on its own) waits for the job's end, as files handed over do: a window it
-// opened inside the loop would get no input, and the job could not end before it did. `fn` runs
-// at once when no job runs, else from the event loop once the last job's loop has ended, in the
-// order they came; not at all when `context` is gone by then.
+// opened inside the loop would get no input, and the job could not end before it did. So does
+// what comes while a page's dialog waits (AnswerLoopRuns). `fn` runs at once when no such loop
+// runs, else from the event loop once the last one has ended, in the order they came; not at all
+// when `context` is gone by then.
 void WhenNoJobRuns(QObject* context, std::function<void()> fn);
 
 // Input reaches `window` (and its pop-ups) while a job's loop runs: a question whose asker waits

@@ -1018,6 +1018,8 @@ bool CWebBrowser::RunPageDialog(PageDialog kind, const QString& text, const QStr
         CRunningJob closes(this, [self] {
             if (self) self->StopDialogs();
         });
+        // The script waits for the answer: what comes from outside meanwhile opens after it.
+        const CAnswerLoop answerLoop;
         dialog->show();
         dialog->activateWindow();
         loop.exec();

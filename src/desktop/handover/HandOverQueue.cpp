@@ -16,10 +16,13 @@ constexpr int kModalPollMs = 100;
 // drop-down list or toolbar drop-down on the window it belongs to: nothing opens under either,
 // so the next key or command never lands on a window the user did not choose. Long work drops
 // the input a question opened in its loop needs, and a drag (a widget holding the mouse, or a
-// button held down) takes the clicks: what waits opens after them.
-bool SomethingOpenHolds() {
-    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || JobLoopRuns() ||
-           QWidget::mouseGrabber() || QGuiApplication::mouseButtons() != Qt::NoButton;
+// button held down) takes the clicks: what waits opens after them. What another start hands over
+// waits for a page's dialog too (its keys meant for the page); files the user dropped on a window
+// do not, as the program's other windows keep working beside that dialog.
+bool SomethingOpenHolds(bool dropped) {
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+           (dropped ? JobLoopRuns() : AnswerLoopRuns()) || QWidget::mouseGrabber() ||
+           QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 }  // namespace
 
@@ -28,7 +31,7 @@ CHandOverQueue::CHandOverQueue(Actions actions, QObject* parent) : QObject(paren
 void CHandOverQueue::Add(const QString& folder, const QStringList& args, bool exactNames) {
     m_pending.push_back({folder, args, exactNames});
     if (m_nHolds > 0) return;  // the end's close opens them once it has been answered
-    if (SomethingOpenHolds()) {
+    if (SomethingOpenHolds(false)) {
         OpenLater(kModalPollMs);
         return;
     }
@@ -58,7 +61,7 @@ void CHandOverQueue::OpenPending() {
     while (!m_pending.empty()) {
         // Nothing opens between the questions of the end: the end decides first.
         if (m_nHolds > 0) return;
-        if (SomethingOpenHolds()) {
+        if (SomethingOpenHolds(m_pending.front().paths)) {
             OpenLater(kModalPollMs);
             return;
         }

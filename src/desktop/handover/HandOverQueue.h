@@ -2,7 +2,8 @@
 // What later starts hand to the running instance, opened in the order it came once nothing
 // holds it: never under a modal dialog (a dialog works on the document that was active when it
 // opened) nor under an open menu, submenu, drop-down list or toolbar drop-down, never while long
-// work runs or a drag holds the mouse, and never between the questions of the program's end (the
+// work runs or a drag holds the mouse (what another start hands over not while a page's dialog
+// waits for its answer either), and never between the questions of the program's end (the
 // end decides first; when it is answered the program stays for what came meanwhile, see Hold).
 
 #include <QObject>
