@@ -701,6 +701,9 @@ void CMainFrame::StopTimer() { m_timer.stop(); }
 void CMainFrame::RetryTempFileDeletes() { DeletePendingTempFiles(); }
 
 void CMainFrame::CheckTransferFile() {
+    // The transfer opens a window and may ask how: inside long work's loop (or a page's dialog)
+    // nothing could answer it. The file stays for the look after that loop's end.
+    if (AnswerLoopRuns()) return;
     const std::string folder = GetOvpsTransferFolder();
     if (folder.empty()) return;
     const std::string path = folder + kOvpsTransferName;

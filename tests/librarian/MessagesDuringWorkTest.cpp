@@ -1,6 +1,7 @@
 // Messages that open on their own while long work runs: F1 with a desktop opener that fails late,
-// a settings file that can no longer be written, a file that a later start hands over, Hostwire's
-// outcome and its Retry / Cancel question. Each meets every kind of long work as the user starts
+// a settings file that can no longer be written, a file that a later start hands over, a picture a
+// host plug-in puts in the transfer folder (asked how to open), Hostwire's outcome and its Retry /
+// Cancel question. Each meets every kind of long work as the user starts
 // it: a resize from the Image menu, the preview a click on an adjustment slider starts, a File
 // Browser batch (Ctrl+Shift+X), a Delete in the librarian, Hostwire running. The message waits
 // until the work has ended and then answers its key or its button; the work's result is in place
@@ -18,17 +19,23 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "app/AppPrompts.h"
 #include "app/ControlClicks.h"
 #include "app/DocTemplates.h"
+#include "app/Heartbeat.h"
 #include "app/InstanceHandOver.h"
 #include "app/LongWorkAsStarted.h"
 #include "app/MainFrame.h"
 #include "browse/ui/ExplorerView.h"
 #include "common/DesktopWithoutOpener.h"
+#include "devices/OvpsFile.h"
 #include "devices/PluginInstall.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibView.h"
@@ -46,9 +53,9 @@ using worktest::RunEventsUntil;
 
 constexpr int kCmdResize = 32864, kCmdBrightness = 32952, kCmdPhotoshopPlugin = 33313;
 constexpr int kResizeDialog = 1362, kBrightnessDialog = 1280, kBatchImagesDialog = 1420, kPluginDialog = 1422,
-              kLoadErrorDialog = 1296;
+              kLoadErrorDialog = 1296, kTransferOptionsDialog = 1421;
 
-enum class Source { opener, settings, handOver, hostwireOutcome, hostwireQuestion };
+enum class Source { opener, settings, handOver, transfer, hostwireOutcome, hostwireQuestion };
 enum class Way { enter, space, escape, click };
 
 struct SourceRow {
@@ -60,6 +67,7 @@ constexpr SourceRow kSources[] = {
     {Source::opener, "F1, its page not opened by the desktop", Way::enter},
     {Source::settings, "the settings file made a folder", Way::space},
     {Source::handOver, "a file handed over that is no picture", Way::escape},
+    {Source::transfer, "a picture a host plug-in transfers", Way::escape},
     {Source::hostwireOutcome, "Hostwire's outcome", Way::click},
     {Source::hostwireQuestion, "Hostwire's Retry / Cancel", Way::escape},
 };
@@ -78,6 +86,14 @@ void Answer(QWidget* box, Way way, QAbstractButton* button) {
             break;
     }
 }
+
+// The program's own question how to open a transferred picture (the sandbox's scripted prompts
+// answer it unasked).
+struct TransferAsked : apptest::ScriptedPrompts {
+    bool TransferOptions(bool editorActive, int& action, bool& dontPrompt) override {
+        return CAppPrompts::TransferOptions(editorActive, action, dontPrompt);
+    }
+};
 
 // The message of one source as the user meets it: seen, answered by its key or button (else
 // closed by the test, the answer having been dropped), and whether work still ran then.
@@ -98,6 +114,7 @@ struct MessagesDuringWork : libtest::ItemListFixture {
     Met met;
     QStringList others;  // the other messages, answered with Enter
     int cell = 0;
+    TransferAsked transferAsked;
 
     void SetUp() override {
         // A user is there to be told (a settings file that cannot be written is told then).
@@ -141,6 +158,8 @@ struct MessagesDuringWork : libtest::ItemListFixture {
     void TearDown() override {
         answerer.stop();
         SetJobLoopHook({});
+        SetPrompts(&box.prompts);
+        if (box.app) box.Frame().StopTimer();
         protectedPlugins.reset();
         path.reset();
         libtest::ItemListFixture::TearDown();
@@ -179,10 +198,13 @@ struct MessagesDuringWork : libtest::ItemListFixture {
     }
 
     // The program's dialogs: the work's options typed as the user types them; Load Error (the
-    // handed-over file's prompt) answered with Esc.
+    // handed-over file's prompt) and Transfer Options answered with Esc.
     std::function<void(CVtDialog&)> workDialog;
     void AnswerDialog(CVtDialog& d) {
-        if (d.GetTemplateId() == kLoadErrorDialog && row && row->source == Source::handOver) {
+        const bool sourceDialog =
+            row && ((row->source == Source::handOver && d.GetTemplateId() == kLoadErrorDialog) ||
+                    (row->source == Source::transfer && d.GetTemplateId() == kTransferOptionsDialog));
+        if (sourceDialog) {
             met.seen = true;
             met.whileWorkRan = JobLoopRuns();
             QApplication::setActiveWindow(&d);
@@ -195,7 +217,8 @@ struct MessagesDuringWork : libtest::ItemListFixture {
         static_cast<QDialog&>(d).reject();
     }
 
-    // What the source does before the work starts (F1 pressed, Hostwire started).
+    // What the source does before the work starts (F1 pressed, Hostwire started, the heartbeat that
+    // looks for transferred pictures running).
     void Before() {
         fs::remove(tools / "go-opener");
         fs::remove(tools / "go-hostwire");
@@ -209,6 +232,10 @@ struct MessagesDuringWork : libtest::ItemListFixture {
                 QTest::keyClick(focus ? focus : &box.Frame(), Qt::Key_F1);
                 break;
             }
+            case Source::transfer:
+                SetPrompts(&transferAsked);
+                box.Frame().StartTimer();
+                break;
             case Source::hostwireQuestion: orvtest::WriteText(tools / "ask", "1");
                 [[fallthrough]];
             case Source::hostwireOutcome:
@@ -220,7 +247,8 @@ struct MessagesDuringWork : libtest::ItemListFixture {
     }
 
     // What comes while the work runs: the opener and Hostwire end, the settings file becomes a
-    // folder as something is stored, a later start hands a file over. Answers once it has come.
+    // folder as something is stored, a later start hands a file over, a plug-in writes a picture
+    // into the transfer folder. Answers once it has come.
     bool Meanwhile() {
         const size_t waiting = WaitingForJobs();
         switch (row->source) {
@@ -234,6 +262,16 @@ struct MessagesDuringWork : libtest::ItemListFixture {
                 break;
             case Source::handOver:
                 return apptest::HandOver(box.Socket(), apptest::Q(box.dir.path()), {"bad.png"});
+            case Source::transfer: {
+                const std::string folder = GetOvpsTransferFolder();
+                const std::vector<uint8_t> pixels(20 * 10 * 3, 0x80);
+                if (!WriteOvpsFile(folder + "ovps00001.ov", 20, 10, 3, pixels.data())) return false;
+                fs::rename(folder + "ovps00001.ov", folder + kOvpsTransferName);
+                // Come: asked, or passed by the heartbeat's looks (one in ten of its ticks, from
+                // the thirtieth on).
+                const uint32_t looked = std::max<uint32_t>(g_nTickCount, 30) + 20;
+                return RunEventsUntil([&] { return met.seen || g_nTickCount >= looked; });
+            }
         }
         // Come: shown (and met by the user), or waiting for the work's end.
         return RunEventsUntil([&] { return met.seen || WaitingForJobs() > waiting; });
@@ -264,6 +302,11 @@ struct MessagesDuringWork : libtest::ItemListFixture {
         }
         if (row->source == Source::settings) {
             fs::remove(box.dir / "Orvanet.ini");
+        }
+        if (row->source == Source::transfer) {
+            EXPECT_FALSE(fs::exists(GetOvpsTransferFolder() + kOvpsTransferName)) << "the transfer was never looked at";
+            box.Frame().StopTimer();
+            SetPrompts(&box.prompts);
         }
         SetJobLoopHook({});
     }
