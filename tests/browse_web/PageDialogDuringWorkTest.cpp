@@ -2,7 +2,8 @@
 // another window (a resize from the Image menu, the preview a click on an adjustment slider
 // starts, a File Browser batch): the engine waits for its answer, so it is answered there, with
 // its keys and buttons; the page gets the answer, and the work ends and is applied after it. A
-// file a later start hands over while the page's dialog waits opens once it has been answered.
+// file a later start hands over, or Hostwire's question, while the page's dialog waits comes once
+// that has been answered.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -25,6 +27,10 @@
 #include "app/LongWorkAsStarted.h"
 #include "app/DocTemplates.h"
 #include "browse/ui/ExplorerView.h"
+#include "common/DesktopWithoutOpener.h"
+#include "common/HostwireByAdministrator.h"
+#include "common/TestSupport.h"
+#include "devices/PluginInstall.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibView.h"
 #include "platform/RunningJob.h"
@@ -37,7 +43,8 @@ namespace {
 
 using namespace webtest;
 
-constexpr int kCmdResize = 32864, kCmdBrightness = 32952;
+constexpr int kCmdResize = 32864, kCmdBrightness = 32952, kCmdPhotoshopPlugin = 33313;
+constexpr int kPluginDialog = 1422;
 
 class PageDialogDuringWork : public BrowserInFrameTest {
 protected:
@@ -187,4 +194,65 @@ TEST_F(PageDialogDuringWork, AFileHandedOverWhileThePagesDialogWaitsOpensAfterTh
             << "the page got " << page->Browser()->GetLocationTitle().toStdString();
         EXPECT_TRUE(ResetPageTitle(*page->Browser()));
     }
+}
+
+// Hostwire, started by File > Install Photoshop Plug-in into a folder only the administrator may
+// write, asks Retry / Cancel while the page's dialog waits: the question comes only once the user
+// has answered the page's dialog (its keys are the page's), and Hostwire gets the answer to it.
+TEST_F(PageDialogDuringWork, HostwiresQuestionWhileThePagesDialogWaitsComesAfterTheAnswer) {
+    namespace fs = std::filesystem;
+    orvtest::TempDir tools;
+    orvtest::WriteAdministratorTool(tools.path());
+    orvtest::WriteText(tools / "ask", "1");
+    const orvtest::PathOnly path(Q(tools / "bin"));
+    const QString plugins = Q(box.dir / "host/Plug-ins");
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    const orvtest::ReadOnlyFolder protectedPlugins(box.dir / "host/Plug-ins");
+    ASSERT_TRUE(protectedPlugins.ok());
+    workDialog = [&](CVtDialog& d) {
+        if (d.GetTemplateId() == kPluginDialog) return apptest::TypeAndEnter(d.GetDlgItem(5447), plugins);
+        static_cast<QDialog&>(d).reject();
+    };
+    const std::string_view question = GetHostwireMessage(kMsgPluginInUse);
+    for (const DialogRow& r : kDialogs) {
+        SCOPED_TRACE(r.caption);
+        fs::remove(tools / "go-hostwire");
+        fs::remove(tools / "answer");
+        bool asked = false, askedWhileThePageAsked = false;
+        SetMessageBoxHook([&](const QString& caption, const QString& text, uint32_t style) {
+            if (text != QString::fromUtf8(question.data(), qsizetype(question.size())))
+                return SandboxMessageBoxes(box)(caption, text, style);
+            asked = true;
+            askedWhileThePageAsked = ShownPageDialog(QString::fromLatin1(r.caption)) != nullptr;
+            return IDCANCEL;
+        });
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdPhotoshopPlugin));
+        ASSERT_TRUE(IsHostwireRunning());
+        // Inside the page's dialog's loop Hostwire asks; then the user answers the page's dialog.
+        const size_t waiting = WaitingForJobs();
+        bool came = false;
+        QTimer later;
+        QObject::connect(&later, &QTimer::timeout, [&] {
+            if (came || !ShownPageDialog(QString::fromLatin1(r.caption))) return;
+            came = true;
+            orvtest::WriteText(tools / "go-hostwire", "1");
+            EXPECT_TRUE(RunEventsUntil([&] { return asked || WaitingForJobs() > waiting; }));
+            user.Expect(&r);
+        });
+        later.start(10);
+        user.Expect(nullptr);
+        RunDialogScript(*page->Browser(), r);
+        EXPECT_TRUE(WaitUntil([&] { return user.seen; }));
+        later.stop();
+        EXPECT_TRUE(came);
+        EXPECT_TRUE(user.answered) << "its answer was dropped";
+        EXPECT_TRUE(PageTitleBecomes(*page->Browser(), r.title))
+            << "the page got " << page->Browser()->GetLocationTitle().toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return asked && !IsHostwireRunning(); })) << "no question, or Hostwire still runs";
+        EXPECT_FALSE(askedWhileThePageAsked) << "the question came while the page's dialog waited";
+        QFile answer(Q(tools / "answer"));
+        EXPECT_TRUE(answer.open(QIODevice::ReadOnly) && answer.readAll().trimmed() == "c") << "Hostwire did not get Cancel";
+        EXPECT_TRUE(ResetPageTitle(*page->Browser()));
+    }
+    SetMessageBoxHook(SandboxMessageBoxes(box));
 }

@@ -35,6 +35,7 @@
 #include "app/MainFrame.h"
 #include "browse/ui/ExplorerView.h"
 #include "common/DesktopWithoutOpener.h"
+#include "common/HostwireByAdministrator.h"
 #include "devices/OvpsFile.h"
 #include "devices/PluginInstall.h"
 #include "imagedoc/DibDoc.h"
@@ -134,16 +135,10 @@ struct MessagesDuringWork : libtest::ItemListFixture {
         // The desktop: an opener that finds no program (it ends with 3, as xdg-open does then) once
         // the test lets it end; an administrator tool that runs Hostwire's part the same way.
         fs::create_directories(tools / "bin");
-        const std::string ask = (tools / "ask").string();
         orvtest::WriteText(tools / "bin/xdg-open", "#!/bin/sh\nwhile [ ! -e '" + (tools / "go-opener").string() +
                                                        "' ]; do /bin/sleep 0.02; done\nexit 3\n");
-        orvtest::WriteText(tools / "bin/pkexec",
-                           "#!/bin/sh\nwhile [ ! -e '" + (tools / "go-hostwire").string() + "' ]; do /bin/sleep 0.02; done\n"
-                           "if [ -e '" + ask + "' ]; then\n"
-                           "  echo '" + std::string(kHostwireCaption) + ": in use [Retry/Cancel]' >&2\n"
-                           "  read a\n  echo \"$a\" > '" + (tools / "answer").string() + "'\n"
-                           "  [ \"$a\" = r ] && exit 0\n  exit " + std::to_string(kHostwireExitCancelled) + "\nfi\nexit 127\n");
-        for (const char* name : {"bin/xdg-open", "bin/pkexec"}) fs::permissions(tools / name, fs::perms::owner_all);
+        orvtest::WriteAdministratorTool(tools.path());
+        fs::permissions(tools / "bin/xdg-open", fs::perms::owner_all);
         path = std::make_unique<orvtest::PathOnly>(apptest::Q(tools / "bin"));
         // A host's plug-in folder only the administrator may write: Hostwire goes through pkexec.
         plugins = apptest::Q(box.dir / "host/Plug-ins");
