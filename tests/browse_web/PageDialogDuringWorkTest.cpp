@@ -167,26 +167,15 @@ TEST_F(PageDialogDuringWork, AFileHandedOverWhileThePagesDialogWaitsOpensAfterTh
         ASSERT_TRUE(picture.save(Q(box.dir / name.toStdString())));
         const int openBefore = box.OpenCount();
         // The dialog runs its own loop: the hand-over comes inside it, then the user answers.
-        bool handed = false;
         int openWhileAsked = -1;
-        QTimer later;
-        QObject::connect(&later, &QTimer::timeout, [&] {
-            if (handed || !ShownPageDialog(QString::fromLatin1(r.caption))) return;
-            handed = true;
+        EXPECT_TRUE(MeanwhileThePageAsks(user, *page->Browser(), r, [&] {
             EXPECT_TRUE(apptest::HandOver(box.Socket(), Q(box.dir.path()), {name}));
             // What the hand-over queued has run.
             bool queued = false;
             QTimer::singleShot(0, [&] { queued = true; });
             EXPECT_TRUE(WaitUntil([&] { return queued; }));
             openWhileAsked = box.OpenCount();
-            user.Expect(&r);
-        });
-        later.start(10);
-        user.Expect(nullptr);
-        RunDialogScript(*page->Browser(), r);
-        EXPECT_TRUE(WaitUntil([&] { return user.seen; }));
-        later.stop();
-        EXPECT_TRUE(handed);
+        }));
         EXPECT_EQ(openWhileAsked, openBefore) << "the picture opened while the page's dialog waited";
         EXPECT_TRUE(user.answered) << "its answer was dropped";
         EXPECT_TRUE(WaitUntil([&] { return box.OpenCount() == openBefore + 1; })) << "the picture never opened";
@@ -218,6 +207,8 @@ TEST_F(PageDialogDuringWork, HostwiresQuestionWhileThePagesDialogWaitsComesAfter
         SCOPED_TRACE(r.caption);
         fs::remove(tools / "go-hostwire");
         fs::remove(tools / "answer");
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdPhotoshopPlugin));
+        ASSERT_TRUE(IsHostwireRunning());
         bool asked = false, askedWhileThePageAsked = false;
         SetMessageBoxHook([&](const QString& caption, const QString& text, uint32_t style) {
             if (text != QString::fromUtf8(question.data(), qsizetype(question.size())))
@@ -226,25 +217,12 @@ TEST_F(PageDialogDuringWork, HostwiresQuestionWhileThePagesDialogWaitsComesAfter
             askedWhileThePageAsked = ShownPageDialog(QString::fromLatin1(r.caption)) != nullptr;
             return IDCANCEL;
         });
-        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdPhotoshopPlugin));
-        ASSERT_TRUE(IsHostwireRunning());
         // Inside the page's dialog's loop Hostwire asks; then the user answers the page's dialog.
         const size_t waiting = WaitingForJobs();
-        bool came = false;
-        QTimer later;
-        QObject::connect(&later, &QTimer::timeout, [&] {
-            if (came || !ShownPageDialog(QString::fromLatin1(r.caption))) return;
-            came = true;
+        EXPECT_TRUE(MeanwhileThePageAsks(user, *page->Browser(), r, [&] {
             orvtest::WriteText(tools / "go-hostwire", "1");
             EXPECT_TRUE(RunEventsUntil([&] { return asked || WaitingForJobs() > waiting; }));
-            user.Expect(&r);
-        });
-        later.start(10);
-        user.Expect(nullptr);
-        RunDialogScript(*page->Browser(), r);
-        EXPECT_TRUE(WaitUntil([&] { return user.seen; }));
-        later.stop();
-        EXPECT_TRUE(came);
+        }));
         EXPECT_TRUE(user.answered) << "its answer was dropped";
         EXPECT_TRUE(PageTitleBecomes(*page->Browser(), r.title))
             << "the page got " << page->Browser()->GetLocationTitle().toStdString();

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWebEnginePage>
 
+#include <functional>
+
 #include "AppTestSupport.h"
 #include "LocalHttpServer.h"
 #include "WebTestSupport.h"
@@ -112,6 +114,25 @@ private:
     }
     QTimer m_poll;
 };
+
+// The page's script opens `row`'s dialog; inside its loop, once it shows, `meanwhile` runs, then
+// `user` answers it. False when it never showed or was never met there.
+inline bool MeanwhileThePageAsks(PageDialogUser& user, CWebBrowser& browser, const DialogRow& row,
+                                 const std::function<void()>& meanwhile) {
+    bool ran = false;
+    QTimer later;
+    QObject::connect(&later, &QTimer::timeout, [&] {
+        if (ran || !ShownPageDialog(QString::fromLatin1(row.caption))) return;
+        ran = true;
+        meanwhile();
+        user.Expect(&row);
+    });
+    later.start(10);
+    user.Expect(nullptr);
+    RunDialogScript(browser, row);
+    const bool seen = WaitUntil([&] { return user.seen; });
+    return ran && seen;
+}
 
 // The page's script opens `row`'s dialog as the next job begins its loop, and `user` meets it
 // there; `came` tells whether it came before the job's end.
