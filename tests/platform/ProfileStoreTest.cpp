@@ -617,7 +617,7 @@ TEST_F(ProfileStoreTest, ACopyAKilledWriteLeftGoesAtTheNextStart) {
 
     SetProfileFilesForTesting(m_app, m_maker);  // the next start
     EXPECT_EQ(GetAppProfile().GetProfileInt("prefs", "JpegQuality", 0), 80);
-    EXPECT_EQ(KeptCopies(m_dir.path()), QStringList());
+    EXPECT_EQ(KeptCopies(m_dir.path()).join(' ').toStdString(), "");
     EXPECT_TRUE(std::filesystem::exists(m_dir / "notes.kept"));
 }
 
