@@ -72,6 +72,8 @@ void CMruFileList::ReadList(CProfileStore& store) {
 }
 
 void CMruFileList::WriteList(CProfileStore& store) const {
+    // Begun first: the file is held from its read as it is now to its write.
+    CProfileStore::Batch batch(store);
     QStringList entries = m_entries;
     QStringList onDisk;
     if (EntriesOnDisk(store, m_strSection, m_strEntryFormat, m_nSize, onDisk)) {
@@ -83,7 +85,6 @@ void CMruFileList::WriteList(CProfileStore& store) const {
         }
         while (entries.size() > m_nSize) entries.removeLast();
     }
-    CProfileStore::Batch batch(store);
     // Unused slots hold no value at all, not an empty one (an entry that left the list goes).
     for (int k = 1; k <= m_nSize; ++k) {
         if (k <= entries.size() && !entries[k - 1].isEmpty())

@@ -215,6 +215,9 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
     std::vector<CMediaType> records;
     std::string why;
     std::error_code ec;
+    // Held from the read to the write that brings the file up to date: another instance's write
+    // in between would be lost.
+    const orv::SharedFileLock lock(file);
     if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) {
         why = orv::UnreadableFileWords(file, orv::kMaxConfigFileBytes);
         if (why.empty()) {
@@ -240,7 +243,7 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
         if (!HasMediaType(records, entry.fileKind)) records.push_back(MakeDefaultMediaType(entry, programPath, readAssociation, programAssociation));
     // Only brings the file up to date: the records are used whatever this write does, and the next
     // save from Preferences writes them again. A file not read whole is never replaced unasked.
-    if (why.empty()) (void)SaveMediaTypes(file, records);
+    if (why.empty() && lock.Refusal().empty()) (void)SaveMediaTypes(file, records);
     if (unread) *unread = why;
     return records;
 }

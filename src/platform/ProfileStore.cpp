@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -23,7 +25,9 @@
 
 #include "platform/QtConvert.h"
 #include "platform/RegularFileQt.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/SharedFile.h"
 
 namespace {
 
@@ -49,11 +53,60 @@ QString EscapeName(QString name) {
 
 // The store holds `value` under `key` already, so that writing it would give the same file.
 // Values read from the file are text; binary values and lists keep their own types.
-bool Holds(const QSettings& settings, const QString& key, const QVariant& value) {
-    const QVariant held = settings.value(key);
+bool Holds(const QVariantMap& values, const QString& key, const QVariant& value) {
+    const QVariant held = values.value(key);
     if (!held.isValid()) return false;
     if (held.typeId() == value.typeId()) return held == value;
     return value.typeId() == QMetaType::Int && held.typeId() == QMetaType::QString && held.toString() == value.toString();
+}
+
+// Every value of an INI file as the reader takes it, and whether it met lines it did not understand.
+QVariantMap ValuesOfFile(const QString& path, bool* unreadLines = nullptr) {
+    const QSettings file(path, QSettings::IniFormat);
+    QVariantMap values;
+    for (const QString& key : file.allKeys()) values.insert(key, file.value(key));
+    if (unreadLines) *unreadLines = file.status() == QSettings::FormatError;
+    return values;
+}
+
+// Qt's INI writer ends every line with a line break: a file whose text goes on after the last one
+// was cut short (a writer that crashed, a copy that stopped) and its last value is not whole.
+// Binary junk there is no value cut short: it is left out as a line the reader does not understand.
+bool IsCutShort(const QByteArray& bytes) {
+    QByteArray tail = bytes.sliced(bytes.lastIndexOf('\n') + 1);
+    if (tail.trimmed().isEmpty()) return false;
+    // The cut may fall inside a character.
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, tail.size()); ++back) {
+        const auto lead = static_cast<uint8_t>(tail[tail.size() - back]);
+        if ((lead & 0xC0) == 0x80) continue;
+        const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (length > back) tail.chop(back);
+        break;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(tail);
+    if (utf8.hasError()) return false;
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r')) || c.unicode() == 0x7F;
+    });
+}
+
+QString CutShortWords() { return QStringLiteral("it is damaged or cut short (its last line is not whole)"); }
+
+// The hidden copies a save of `file` keeps of the old settings while it writes, left by a run
+// that was killed meanwhile (".name.XXXXXXXX.kept").
+void RemoveKeptCopies(const std::filesystem::path& file) {
+    const std::string prefix = "." + file.filename().string() + ".";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 13 || name.compare(0, prefix.size(), prefix) != 0 || !name.ends_with(".kept"))
+            continue;
+        const std::string number = name.substr(prefix.size(), 8);
+        if (number.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
+        std::error_code removed;
+        std::filesystem::remove(entry.path(), removed);
+    }
 }
 
 // Qt's INI writer puts each value on a line of its own, ended by a line break (besides section
@@ -119,6 +172,28 @@ QString DescribeWriteFailure(const std::filesystem::path& file, qint64 bytes) {
     return QStringLiteral("the file could not be written whole");
 }
 
+// Writes `bytes` as a new file at `path`; the error number of what failed, 0 when it is there whole.
+// Written with the system's calls so that the cause of a short write (the file size limit, a full
+// disk) is the system's, not a buffer's.
+int WriteWhole(const QString& path, const QByteArray& bytes) {
+    const std::filesystem::path file = orv::QStringToPath(path);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    qsizetype done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += n;
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
 // Every value the program stores is an entry of a section, named in plain text: a key outside
 // any section, or one holding control characters or bytes that were no text, is what the reader
 // made of lines it did not understand (a file of binary junk).
@@ -157,28 +232,38 @@ void SetProfileWriteFailureHandler(std::function<void(const QString& file, const
 CProfileStore::CProfileStore(const QString& iniPath) : m_strPath(iniPath) { OpenSettings(); }
 
 void CProfileStore::OpenSettings() {
+    const std::filesystem::path path = orv::QStringToPath(m_strPath);
+    {
+        // No other instance writes the file meanwhile, so a copy kept now is one a killed run left.
+        const orv::SharedFileLock lock(path);
+        if (lock.Refusal().empty()) RemoveKeptCopies(path);
+    }
     // A pipe in the file's place would hold the reader until something writes into it, a device
     // would be read without end: neither is read, and the values live in memory only.
-    m_strRefusal = QString::fromStdString(orv::UnreadableFileWords(orv::QStringToPath(m_strPath), orv::kMaxConfigFileBytes));
+    m_strRefusal = QString::fromStdString(orv::UnreadableFileWords(path, orv::kMaxConfigFileBytes));
     if (m_strRefusal.isEmpty()) {
         // A file that may not be read (mode 000) would read as no settings at all, and the first
         // write would replace it with defaults: it is refused the same way.
-        const int fd = orv::OpenRegularFileForRead(orv::QStringToPath(m_strPath));
+        const int fd = orv::OpenRegularFileForRead(path);
         if (fd >= 0)
             ::close(fd);
         else if (errno != ENOENT && errno != ENOTDIR)
             m_strRefusal = QStringLiteral("it cannot be read (%1)").arg(SystemText(errno));
     }
-    if (!m_strRefusal.isEmpty()) {
-        m_pPrivate = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<QSettings>(m_pPrivate->filePath(QStringLiteral("unread.ini")), QSettings::IniFormat);
-        return;
-    }
-    m_settings = std::make_unique<QSettings>(m_strPath, QSettings::IniFormat);
+    if (!m_strRefusal.isEmpty()) return;
     QFile file(m_strPath);
     if (!orv::OpenRegularFileForRead(file)) return;
-    const QList<QByteArray> lines = file.read(static_cast<qint64>(orv::kMaxConfigFileBytes)).split('\n');
-    if (std::none_of(lines.begin(), lines.end(), IsMisreadLine)) return;
+    const QByteArray bytes = file.read(static_cast<qint64>(orv::kMaxConfigFileBytes));
+    // What follows the cut is not known: the file is left as it is for the user to mend.
+    if (IsCutShort(bytes)) {
+        m_strRefusal = CutShortWords();
+        return;
+    }
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (std::none_of(lines.begin(), lines.end(), IsMisreadLine)) {
+        m_values = ValuesOfFile(m_strPath, &m_bUnreadLines);
+        return;
+    }
     // Read again without the misread lines, so that the values after them stay in their section;
     // the next write of the file leaves those lines out, as it does every line not understood.
     QTemporaryDir folder;
@@ -186,30 +271,40 @@ void CProfileStore::OpenSettings() {
     for (const QByteArray& line : lines)
         if (!IsMisreadLine(line)) kept += line + '\n';
     const QString copy = folder.filePath(QStringLiteral("read.ini"));
-    QFile out(copy);
-    // The last part reaches the copy only as it closes (a file size limit, a full disk there): a
-    // copy cut short would drop the values after the cut, and the next save with them. Read as it
-    // stands, the file's values after those lines would go: such a file is left as it is, as one
-    // that cannot be read is.
-    bool whole = folder.isValid() && out.open(QIODevice::WriteOnly) && out.write(kept) == kept.size();
-    out.close();
-    whole = whole && out.error() == QFileDevice::NoError && QFileInfo(copy).size() == kept.size();
-    if (!whole) {
+    // A copy cut short (a file size limit, a full disk there) would drop the values after the
+    // cut, and the next save with them. Read as it stands, the file's values after those lines
+    // would go: such a file is left as it is, as one that cannot be read is.
+    const int error = folder.isValid() ? WriteWhole(copy, kept) : EIO;
+    if (error != 0) {
         m_strRefusal = QStringLiteral("it holds lines the reader does not understand, and the copy without them "
                                       "could not be written (%1)")
-                           .arg(out.error() != QFileDevice::NoError ? out.errorString() : SystemText(EIO));
-        m_settings.reset();
-        m_pPrivate = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<QSettings>(m_pPrivate->filePath(QStringLiteral("unread.ini")), QSettings::IniFormat);
+                           .arg(QString::fromStdString(orv::FileErrorWords(error)));
         return;
     }
-    const QSettings understood(copy, QSettings::IniFormat);
-    for (const QString& key : m_settings->allKeys())
-        if (!understood.contains(key)) m_settings->remove(key);
-    for (const QString& key : understood.allKeys()) m_settings->setValue(key, understood.value(key));
+    const QVariantMap asRead = ValuesOfFile(m_strPath, &m_bUnreadLines);
+    m_values = ValuesOfFile(copy);
+    // The file takes the values as understood at the next write, and loses the misread ones (a
+    // value without a name is one of its section's: its removal takes the section with it).
+    for (const QString& key : asRead.keys()) m_changed.insert(key);
+    for (const QString& key : m_values.keys()) m_changed.insert(key);
+    m_bUnreadLines = true;
 }
 
 CProfileStore::~CProfileStore() = default;
+
+CProfileStore::Batch::Batch(CProfileStore& store) : m_store(store) { m_store.BeginBatch(); }
+
+CProfileStore::Batch::Batch(CProfileStore& store, CProfileStore& other) : Batch(store) {
+    if (&other == &store) return;
+    m_other = &other;
+    other.BeginBatch();
+}
+
+void CProfileStore::BeginBatch() { ++m_batchDepth; }
+
+void CProfileStore::EndBatch() {
+    if (m_batchDepth == 0) m_pBatchLock.reset();
+}
 
 CProfileStore::Batch::~Batch() {
     const bool store = --m_store.m_batchDepth == 0;
@@ -223,6 +318,8 @@ CProfileStore::Batch::~Batch() {
         if (store) m_store.Flush();
         if (other) m_other->Flush();
     }
+    m_store.EndBatch();
+    if (m_other) m_other->EndBatch();
     // Said here, on the caller's thread, once both files are done.
     if (store) m_store.ReportFailure();
     if (other) m_other->ReportFailure();
@@ -241,12 +338,21 @@ QString CProfileStore::Key(const QString& section, const QString& entry) const {
 bool CProfileStore::Flush() {
     if (m_batchDepth > 0) return true;
     m_bUnwritten = false;
-    // What bears the file's name is no settings file (now, or since the start): nothing replaces it.
+    // Nothing to write (a batch of values the file holds already).
+    if (m_changed.isEmpty() && !m_bFailed) return true;
     std::error_code ec;
     std::filesystem::path file = orv::QStringToPath(FileName());
-    const QString unreadable =
-        !m_strRefusal.isEmpty() ? m_strRefusal
-                                : QString::fromStdString(orv::UnreadableFileWords(file, orv::kMaxConfigFileBytes));
+    // Held from the read of the file as it is now to its rename (the batch may hold it already).
+    const orv::SharedFileLock lock(file);
+    // What bears the file's name is no settings file (now, or since the start): nothing replaces it.
+    QString unreadable = !m_strRefusal.isEmpty() ? m_strRefusal : QString::fromStdString(lock.Refusal());
+    if (unreadable.isEmpty())
+        unreadable = QString::fromStdString(orv::UnreadableFileWords(file, orv::kMaxConfigFileBytes));
+    if (unreadable.isEmpty()) {
+        QFile now(m_strPath);
+        if (orv::OpenRegularFileForRead(now) && IsCutShort(now.read(static_cast<qint64>(orv::kMaxConfigFileBytes))))
+            unreadable = CutShortWords();
+    }
     if (!unreadable.isEmpty()) {
         // A folder is told as the writer meets it.
         const QString cause = std::filesystem::is_directory(file, ec) ? DescribeWriteFailure(file, 0) : unreadable;
@@ -263,19 +369,26 @@ bool CProfileStore::Flush() {
     struct stat old {};
     const bool existed = ::stat(file.c_str(), &old) == 0;
     const std::filesystem::path kept = existed ? KeepUnderSecondName(file) : std::filesystem::path();
+    // The file as it is now (another instance may have written it), with this run's changes over it.
+    QSettings settings(m_strPath, QSettings::IniFormat);
+    // Removals first: one may take a whole section with it.
+    for (const QString& key : std::as_const(m_changed))
+        if (!m_values.contains(key)) settings.remove(key);
+    for (const QString& key : std::as_const(m_changed))
+        if (m_values.contains(key)) settings.setValue(key, m_values.value(key));
     // What the reader did not understand is dropped, as a bad line is, not carried on.
-    for (const QString& key : m_settings->allKeys())
-        if (!IsUnderstoodKey(key)) m_settings->remove(key);
-    m_settings->sync();
+    for (const QString& key : settings.allKeys())
+        if (!IsUnderstoodKey(key)) settings.remove(key);
+    settings.sync();
     // A line the reader did not understand leaves its mark on the status for good, though the
     // write drops it: then only a new file in the old one's place shows that the write went.
-    bool claimed = m_settings->status() == QSettings::NoError;
-    const bool unreadLines = m_settings->status() == QSettings::FormatError;
+    bool claimed = settings.status() == QSettings::NoError;
+    const bool unreadLines = settings.status() == QSettings::FormatError;
     if (unreadLines) {
         struct stat now {};
         claimed = ::stat(file.c_str(), &now) == 0 && (!existed || now.st_ino != old.st_ino || now.st_dev != old.st_dev);
     }
-    const QStringList keys = m_settings->allKeys();
+    const QStringList keys = settings.allKeys();
     m_bFailed = !claimed || !HoldsAValueLineEach(file, keys.size());
     if (!kept.empty()) {
         // A write that never replaced the file leaves both names on the old one.
@@ -288,20 +401,21 @@ bool CProfileStore::Flush() {
     }
     if (m_bFailed) {
         qint64 bytes = 0;
-        for (const QString& key : keys) bytes += key.size() + m_settings->value(key).toString().toUtf8().size() + 2;
+        for (const QString& key : keys) bytes += key.size() + settings.value(key).toString().toUtf8().size() + 2;
         m_strFailure = DescribeWriteFailure(file, bytes);
         m_bFailureNew = true;
         return false;
     }
-    if (unreadLines) {
-        // The file holds only what was understood now: read afresh, so that later failures show.
-        m_settings = std::make_unique<QSettings>(m_strPath, QSettings::IniFormat);
-    }
+    // The file holds this run's values and what others wrote: this run sees it as it is now.
+    m_changed.clear();
+    m_values.clear();
+    for (const QString& key : keys) m_values.insert(key, settings.value(key));
+    m_bUnreadLines = false;
     return true;
 }
 
 int CProfileStore::GetProfileInt(const QString& section, const QString& entry, int defaultValue) const {
-    const QVariant v = m_settings->value(Key(section, entry));
+    const QVariant v = m_values.value(Key(section, entry));
     if (!v.isValid() || v.typeId() == QMetaType::QByteArray) return defaultValue;
     bool ok = false;
     const int n = v.toString().trimmed().toInt(&ok);
@@ -311,8 +425,9 @@ int CProfileStore::GetProfileInt(const QString& section, const QString& entry, i
 bool CProfileStore::Write(const QString& key, const QVariant& value) {
     // A value the file holds already is not written again (the exit saves every setting, most
     // of them unchanged); after a failed write every value is written, so that the failure shows.
-    if (!m_bFailed && m_settings->status() == QSettings::NoError && Holds(*m_settings, key, value)) return true;
-    m_settings->setValue(key, value);
+    if (!m_bFailed && !m_bUnreadLines && Holds(m_values, key, value)) return true;
+    m_values.insert(key, value);
+    m_changed.insert(key);
     m_bUnwritten = true;
     const bool written = Flush();
     ReportFailure();
@@ -324,7 +439,7 @@ bool CProfileStore::WriteProfileInt(const QString& section, const QString& entry
 }
 
 QString CProfileStore::GetProfileString(const QString& section, const QString& entry, const QString& defaultValue) const {
-    const QVariant v = m_settings->value(Key(section, entry));
+    const QVariant v = m_values.value(Key(section, entry));
     if (v.typeId() == QMetaType::QByteArray) {
         const QByteArray bytes = v.toByteArray();
         const QString text = orv::ToQString(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
@@ -342,8 +457,10 @@ bool CProfileStore::WriteProfileString(const QString& section, const QString& en
 }
 
 bool CProfileStore::DeleteProfileEntry(const QString& section, const QString& entry) {
-    if (!m_settings->contains(Key(section, entry))) return true;
-    m_settings->remove(Key(section, entry));
+    const QString key = Key(section, entry);
+    if (!m_values.contains(key)) return true;
+    m_values.remove(key);
+    m_changed.insert(key);
     m_bUnwritten = true;
     const bool written = Flush();
     ReportFailure();
@@ -351,7 +468,7 @@ bool CProfileStore::DeleteProfileEntry(const QString& section, const QString& en
 }
 
 bool CProfileStore::GetProfileBinary(const QString& section, const QString& entry, QByteArray& data) const {
-    const QVariant v = m_settings->value(Key(section, entry));
+    const QVariant v = m_values.value(Key(section, entry));
     if (v.typeId() != QMetaType::QByteArray) return false;
     data = v.toByteArray();
     return true;
@@ -362,15 +479,19 @@ bool CProfileStore::WriteProfileBinary(const QString& section, const QString& en
 }
 
 bool CProfileStore::HasSection(const QString& section) const {
-    return m_settings->childGroups().contains(EscapeName(section));
+    const QString prefix = EscapeName(section) + QLatin1Char('/');
+    const auto first = m_values.lowerBound(prefix);
+    return first != m_values.end() && first.key().startsWith(prefix);
 }
 
 bool CProfileStore::HasEntry(const QString& section, const QString& entry) const {
-    return m_settings->contains(Key(section, entry));
+    return m_values.contains(Key(section, entry));
 }
 
 std::shared_ptr<const CProfileStore> CProfileStore::FileAsItIsNow() const {
     if (!m_strRefusal.isEmpty()) return nullptr;
+    // Within a batch, what is read now is what the batch's write goes over.
+    if (m_batchDepth > 0 && !m_pBatchLock) m_pBatchLock = std::make_unique<orv::SharedFileLock>(orv::QStringToPath(m_strPath));
     QFile file(m_strPath);
     if (!orv::OpenRegularFileForRead(file)) return nullptr;
     // No more than a settings file may hold: one grown past it is not read (as at the start).
@@ -378,17 +499,12 @@ std::shared_ptr<const CProfileStore> CProfileStore::FileAsItIsNow() const {
     if (file.error() != QFileDevice::NoError || bytes.size() > static_cast<qint64>(orv::kMaxConfigFileBytes)) return nullptr;
     if (m_pNow && bytes == m_nowBytes) return m_pNow;
     m_pNow.reset();
-    // Read from a copy: a store over the file itself would write it as it goes. The copy is read
-    // once and thrown away, so it is written without waiting for the disk (QFile::copy waits).
-    auto folder = std::make_unique<QTemporaryDir>();
-    const QString copy = folder->filePath(QStringLiteral("now.ini"));
-    QFile out(copy);
-    if (!folder->isValid() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return nullptr;
-    out.close();
-    if (out.error() != QFileDevice::NoError) return nullptr;
+    // Read from a copy: the reader takes a file by its name, and the store reads it at once.
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("now.ini"));
+    if (!folder.isValid() || WriteWhole(copy, bytes) != 0) return nullptr;
     auto now = std::make_shared<CProfileStore>(copy);
     if (!now->m_strRefusal.isEmpty()) return nullptr;
-    now->m_pPrivate = std::move(folder);
     m_pNow = now;
     m_nowBytes = bytes;
     return now;

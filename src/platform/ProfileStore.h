@@ -3,17 +3,21 @@
 // files under the user's config folder (the program's own key: Vantrel/Orvanet.ini; the
 // maker-wide key shared by the maker's programs: Vantrel.ini). Every write reaches the file at
 // once unless a CProfileStore::Batch is open, which writes once when it closes; a value the store
-// holds already is not written again.
+// holds already is not written again. Another instance of the program may write the same file:
+// a write puts this run's changes over the file as it is now, and one instance at a time reads
+// and writes it (orv::SharedFileLock).
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
 
-class QSettings;
-class QTemporaryDir;
-class QVariant;
+namespace orv {
+class SharedFileLock;
+}
 
 class CProfileStore {
 public:
@@ -47,26 +51,25 @@ public:
     bool HasEntry(const QString& section, const QString& entry) const;
     // The file as it is now, read into a store of its own that never writes it (another instance
     // of the program may have written the file since this store read it); null when there is no
-    // file or it cannot be read. A file that holds the same bytes as at the last call gives the same store.
+    // file or it cannot be read. A file that holds the same bytes as at the last call gives the same
+    // store. Called within a batch, it holds the file for this process until the batch's write.
     std::shared_ptr<const CProfileStore> FileAsItIsNow() const;
     // The last write of the file failed (it holds what it held before).
     bool WriteFailed() const { return m_bFailed; }
     QString FileName() const;
     // Why the file was not read, in words (a pipe, a folder or a device in its place, a size no
-    // settings file has), or empty. Such a store holds its values in memory only: it never reads
+    // settings file has, a last line cut short), or empty. Such a store holds its values in memory only: it never reads
     // nor writes over what bears the file's name, and every write of it fails.
     QString ReadRefusal() const { return m_strRefusal; }
 
     // Holds back the writes to the file until it goes away (for a save of many values). Over two
-    // stores it writes both files at the same time (each write waits for the disk twice).
+    // stores it writes both files at the same time (each write waits for the disk twice). Once
+    // FileAsItIsNow has read the file in a batch, the file is held until the batch's write, so
+    // that the write goes over what was read.
     class Batch {
     public:
-        explicit Batch(CProfileStore& store) : m_store(store) { ++m_store.m_batchDepth; }
-        Batch(CProfileStore& store, CProfileStore& other) : Batch(store) {
-            if (&other == &store) return;
-            m_other = &other;
-            ++other.m_batchDepth;
-        }
+        explicit Batch(CProfileStore& store);
+        Batch(CProfileStore& store, CProfileStore& other);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
@@ -77,20 +80,27 @@ public:
     };
 
 private:
+    // A batch over the store starts and ends (the end lets go of the file).
+    void BeginBatch();
+    void EndBatch();
     QString Key(const QString& section, const QString& entry) const;
     bool Write(const QString& key, const QVariant& value);
     bool Flush();
     // Tells the failure handler about the write that just failed.
     void ReportFailure();
 
-    // Opens the settings over the file, or over a private one when the file is refused; lines of
-    // the file the reader would misplace are left out.
+    // Reads the values of the file, none when the file is refused; lines of the file the reader
+    // would misplace are left out.
     void OpenSettings();
 
     QString m_strPath;
     QString m_strRefusal;
-    std::unique_ptr<QTemporaryDir> m_pPrivate;  // goes after the settings that may write into it
-    std::unique_ptr<QSettings> m_settings;
+    // The values as this run sees them, and the names of those changed (set or removed) since
+    // the file last took them: only those go over the file as it is then.
+    QVariantMap m_values;
+    QSet<QString> m_changed;
+    mutable std::unique_ptr<orv::SharedFileLock> m_pBatchLock;
+    bool m_bUnreadLines = false;  // the file holds lines the reader did not understand
     // FileAsItIsNow's last store and the bytes it was read from.
     mutable std::shared_ptr<const CProfileStore> m_pNow;
     mutable QByteArray m_nowBytes;

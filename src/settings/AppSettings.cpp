@@ -291,12 +291,13 @@ void LoadSettings(const SettingsEnvironment& env) {
 // Writes what changed since `saved` and what the files lack, in one batch.
 static void WriteChangedSettings(const SettingsEnvironment& env, const SavedState& saved) {
     CProfileStore& app = *env.app;
+    // Begun first: the files are held from their read as they are now to their write.
+    CProfileStore::Batch batch(app, *env.maker);
     const std::shared_ptr<const CProfileStore> appNow = app.FileAsItIsNow();
     const std::shared_ptr<const CProfileStore> makerNow = env.maker->FileAsItIsNow();
     const auto lacks = [](const std::shared_ptr<const CProfileStore>& now, const QString& section, const QString& name) {
         return !now || !now->HasEntry(section, name);
     };
-    CProfileStore::Batch batch(app, *env.maker);
     SaveProxySettings(*env.maker, env.secrets);
 
     CAppSettings& s = g_settings;

@@ -133,13 +133,17 @@ ProxySecretStatus LoadProxySettings(CProfileStore& maker, CSecretStore* secrets)
 ProxySecretStatus SaveProxySettings(CProfileStore& maker, CSecretStore* secrets) {
     const QString section = QString::fromLatin1(kProxySection);
     const QString use = QStringLiteral("UseProxyAuthentication"), login = QStringLiteral("ProxyAuthenticationLogin");
-    // Another instance of the program may have written the file since this one read it.
-    const std::shared_ptr<const CProfileStore> now = maker.FileAsItIsNow();
-    const auto lacks = [&](const QString& name) { return !now || !now->HasEntry(section, name); };
-    if (g_settings.UseProxyAuthentication != g_nReadUseProxy || lacks(use))
-        maker.WriteProfileString(section, use, QString::number(g_settings.UseProxyAuthentication));
-    if (g_settings.ProxyAuthenticationLogin != g_strReadLogin || lacks(login))
-        maker.WriteProfileString(section, login, g_settings.ProxyAuthenticationLogin);
+    // Another instance of the program may have written the file since this one read it; the
+    // batch holds the file from that read to the write.
+    {
+        CProfileStore::Batch batch(maker);
+        const std::shared_ptr<const CProfileStore> now = maker.FileAsItIsNow();
+        const auto lacks = [&](const QString& name) { return !now || !now->HasEntry(section, name); };
+        if (g_settings.UseProxyAuthentication != g_nReadUseProxy || lacks(use))
+            maker.WriteProfileString(section, use, QString::number(g_settings.UseProxyAuthentication));
+        if (g_settings.ProxyAuthenticationLogin != g_strReadLogin || lacks(login))
+            maker.WriteProfileString(section, login, g_settings.ProxyAuthenticationLogin);
+    }
     g_nReadUseProxy = g_settings.UseProxyAuthentication;
     g_strReadLogin = g_settings.ProxyAuthenticationLogin;
     const ProxySecretStatus status = StorePassword(secrets);

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QSettings>
+#include <QThread>
 
+#include "common/EventWait.h"
 #include "common/LatePipeWriter.h"
 #include "FilesAsNobody.h"
 #include "common/TestSupport.h"
@@ -28,6 +35,48 @@ protected:
     orvtest::TempDir m_dir;
     QString m_app, m_maker;
 };
+
+// A file size limit (ulimit -f) on this process while it lives; a write past it fails (EFBIG)
+// instead of ending the process.
+struct FileSizeLimit {
+    rlimit old{};
+    void (*oldSignal)(int) = SIG_ERR;
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+    }
+};
+
+size_t EntriesIn(const std::filesystem::path& folder) {
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+    return entries;
+}
+
+// The hidden copies of the old settings a write keeps beside the file while it runs.
+QStringList KeptCopies(const std::filesystem::path& folder) {
+    return QDir(orv::PathToQString(folder)).entryList({".Orvanet.ini.*.kept"}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+pid_t StartChild(const std::function<int()>& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) std::_Exit(work());
+    return pid;
+}
+
+int ExitCodeOf(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 TEST_F(ProfileStoreTest, ValuesRoundTripThroughTheFile) {
     CProfileStore& p = GetAppProfile();
@@ -212,21 +261,6 @@ TEST_F(ProfileStoreTest, SettingsThatDoNotFitLeaveTheOldFileAsItWas) {
         CProfileStore::Batch batch(p);
         for (int i = 0; i < 200; ++i) p.WriteProfileString("FavoriteList", QString::number(i), tag + "/home/user/cursors/" + QString::number(i));
     };
-    struct Limit {
-        rlimit old{};
-        void (*oldSignal)(int) = SIG_ERR;
-        Limit() {
-            oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-            getrlimit(RLIMIT_FSIZE, &old);
-            rlimit small = old;
-            small.rlim_cur = 2048;
-            EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        }
-        ~Limit() {
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldSignal);
-        }
-    };
     for (const bool oldFile : {true, false}) {
         SCOPED_TRACE(oldFile ? "over an old file" : "no file yet");
         std::error_code ec;
@@ -239,7 +273,7 @@ TEST_F(ProfileStoreTest, SettingsThatDoNotFitLeaveTheOldFileAsItWas) {
         SetProfileFilesForTesting(m_app, m_maker);  // a new start reads the file
         CProfileStore& p = GetAppProfile();
         {
-            const Limit limit;
+            const FileSizeLimit limit(2048);
             if (oldFile) EXPECT_FALSE(p.WriteProfileInt("prefs", "JpegQuality", 80));
             fillBeyond(p, "new");  // the exit's save
             // A value of the failed save is written again, not taken as held.
@@ -304,20 +338,7 @@ TEST_F(ProfileStoreTest, AFailedWriteIsToldWithItsCause) {
     CProfileStore& p = GetAppProfile();
     ASSERT_TRUE(p.WriteProfileInt("prefs", "JpegQuality", 80));
     {
-        struct Limit {
-            rlimit old{};
-            void (*oldSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
-            Limit() {
-                getrlimit(RLIMIT_FSIZE, &old);
-                rlimit small = old;
-                small.rlim_cur = 1024;
-                setrlimit(RLIMIT_FSIZE, &small);
-            }
-            ~Limit() {
-                setrlimit(RLIMIT_FSIZE, &old);
-                std::signal(SIGXFSZ, oldSignal);
-            }
-        } limit;
+        const FileSizeLimit limit(1024);
         // Three saves of the exit's size, each too large.
         for (int round = 0; round < 3; ++round) {
             CProfileStore::Batch batch(p);
@@ -469,6 +490,8 @@ TEST_F(ProfileStoreLines, WhatIsNoSettingsFileIsNeitherReadNorWrittenOver) {
              std::filesystem::resize_file(p, std::uintmax_t{64} << 20);
          },
          "larger than"},
+        {"last line cut short", [](const std::filesystem::path& p) { orvtest::WriteText(p, "[prefs]\nJpegQuality=70\nTranspar"); },
+         "cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -507,3 +530,139 @@ TEST_F(ProfileStoreLines, WhatIsNoSettingsFileIsNeitherReadNorWrittenOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another writer that crashed left the settings file cut in the middle of a line, before the
+// start or while the program runs: the file is refused in words and left as it is by every write
+// of the run and by its end, so that the one-time marker it holds reaches the next start.
+TEST_F(ProfileStoreLines, AFileCutShortIsRefusedInWordsAndLeftAsItIs) {
+    const std::filesystem::path file = orv::QStringToPath(m_app);
+    const std::string whole = "[specs]\nLibrarianUpgradeDone=1\n\n[prefs]\nTransparencyStyle=1\n";
+    const std::string cut = "[specs]\nLibrarianUpgradeDone=1\n\n[prefs]\nTranspar";
+    for (const bool whileRunning : {false, true}) {
+        SCOPED_TRACE(whileRunning ? "cut while the program runs" : "cut before the start");
+        orvtest::WriteText(file, whileRunning ? whole : cut);
+        QStringList told;
+        SetProfileWriteFailureHandler([&](const QString& name, const QString& cause) { told << name + ": " + cause; });
+        SetProfileFilesForTesting(m_app, m_maker);  // a new start reads the file
+        CProfileStore& p = GetAppProfile();
+        if (whileRunning) {
+            EXPECT_TRUE(p.ReadRefusal().isEmpty()) << p.ReadRefusal().toStdString();
+            EXPECT_EQ(p.GetProfileInt("specs", "LibrarianUpgradeDone", 0), 1);
+            orvtest::WriteText(file, cut);
+        } else {
+            EXPECT_TRUE(p.ReadRefusal().contains("cut short")) << p.ReadRefusal().toStdString();
+        }
+        EXPECT_FALSE(p.WriteProfileInt("prefs", "GridStyle", 2));
+        {
+            CProfileStore::Batch batch(p);  // the exit's save
+            p.WriteProfileInt("prefs", "TransparencyStyle", 1);
+            p.WriteProfileInt("specs", "LibrarianUpgradeDone", 1);
+        }
+        ASSERT_FALSE(told.isEmpty());
+        for (const QString& line : told) EXPECT_TRUE(line.contains("cut short")) << line.toStdString();
+        SetProfileFilesForTesting(m_app, m_maker);  // the run ends
+        SetProfileWriteFailureHandler({});
+        const std::vector<uint8_t> bytes = orvtest::ReadAll(file);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), cut);
+        EXPECT_EQ(EntriesIn(m_dir.path()), 1u) << "nothing left beside it";
+
+        // Mended by the user: the next start reads the marker and writes again.
+        orvtest::WriteText(file, whole);
+        SetProfileFilesForTesting(m_app, m_maker);
+        EXPECT_EQ(GetAppProfile().GetProfileInt("specs", "LibrarianUpgradeDone", 0), 1);
+        EXPECT_TRUE(GetAppProfile().WriteProfileInt("prefs", "GridStyle", 2));
+    }
+}
+
+}  // namespace
+
+// Lines the reader does not understand in a settings file larger than the file size limit: the
+// copy without them cannot be written, and the refusal names the system's cause.
+TEST_F(ProfileStoreTest, ARefusalNamesTheCauseOfTheCopyThatFailed) {
+    std::string text = "[prefs]\n[oops\n";
+    for (int i = 0; text.size() < 9300; ++i) text += "Value" + std::to_string(i) + "=/home/user/cursors/" + std::to_string(i) + "\n";
+    orvtest::WriteText(orv::QStringToPath(m_app), text);
+    QString refusal;
+    {
+        const FileSizeLimit limit(4096);
+        refusal = CProfileStore(m_app).ReadRefusal();
+    }
+    EXPECT_TRUE(refusal.contains("could not be written (File too large)")) << refusal.toStdString();
+    EXPECT_EQ(orvtest::ReadAll(orv::QStringToPath(m_app)), std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// A run killed while it writes the settings leaves the old settings under a hidden second name
+// beside them; the next start removes it, and nothing else.
+TEST_F(ProfileStoreTest, ACopyAKilledWriteLeftGoesAtTheNextStart) {
+    ASSERT_TRUE(GetAppProfile().WriteProfileInt("prefs", "JpegQuality", 80));
+    orvtest::WriteText(m_dir / "notes.kept", "the user's");
+    SetProfileFilesForTesting({}, {});
+    QElapsedTimer t;
+    t.start();
+    bool left = false;
+    while (!left && t.elapsed() < orvtest::kEventWaitMs) {
+        const pid_t writer = StartChild([&] {
+            CProfileStore store(m_app);
+            for (int round = 0;; ++round) store.WriteProfileInt("prefs", "Round", round);
+            return 0;
+        });
+        while (KeptCopies(m_dir.path()).isEmpty() && t.elapsed() < orvtest::kEventWaitMs) QThread::usleep(200);
+        ::kill(writer, SIGKILL);
+        ExitCodeOf(writer);
+        left = !KeptCopies(m_dir.path()).isEmpty();
+    }
+    ASSERT_TRUE(left) << "no write was killed while it kept the old settings";
+
+    SetProfileFilesForTesting(m_app, m_maker);  // the next start
+    EXPECT_EQ(GetAppProfile().GetProfileInt("prefs", "JpegQuality", 0), 80);
+    EXPECT_EQ(KeptCopies(m_dir.path()).join(' ').toStdString(), "");
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "notes.kept"));
+}
+
+// Two instances end together and each puts the file it opened on top of the recent files: each
+// reads the list as the file holds it now within its batch and writes it back, and both stay.
+TEST_F(ProfileStoreTest, TwoProcessesThatWriteAListTogetherKeepBothEntries) {
+    const auto entries = [](const CProfileStore& store) {
+        QStringList list;
+        for (int k = 1; k <= 8; ++k)
+            if (const QString path = store.GetProfileString("Recent File List", QStringLiteral("File%1").arg(k)); !path.isEmpty())
+                list << path;
+        return list;
+    };
+    ASSERT_TRUE(GetAppProfile().WriteProfileString("Recent File List", "File1", "/home/u/base.cur"));
+    SetProfileFilesForTesting({}, {});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        const auto instance = [&](const QString& opened) {
+            return StartChild([&, opened] {
+                ::close(gate[1]);
+                CProfileStore store(m_app);  // read at the start
+                char c;
+                while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
+                }
+                CProfileStore::Batch batch(store);
+                const std::shared_ptr<const CProfileStore> now = store.FileAsItIsNow();
+                QStringList list = now ? entries(*now) : QStringList();
+                QThread::msleep(150);  // a slow disk: the other instance ends meanwhile
+                list.prepend(opened);
+                for (int k = 1; k <= list.size(); ++k)
+                    store.WriteProfileString("Recent File List", QStringLiteral("File%1").arg(k), list[k - 1]);
+                return 0;
+            });
+        };
+        const QString a = QStringLiteral("/home/u/a%1.cur").arg(round), b = QStringLiteral("/home/u/b%1.cur").arg(round);
+        const pid_t first = instance(a), second = instance(b);
+        ::close(gate[0]);
+        ::close(gate[1]);
+        EXPECT_EQ(ExitCodeOf(first), 0);
+        EXPECT_EQ(ExitCodeOf(second), 0);
+        const QStringList written = entries(CProfileStore(m_app));
+        EXPECT_TRUE(written.contains(a) && written.contains(b)) << written.join(" ").toStdString();
+        EXPECT_TRUE(written.contains("/home/u/base.cur")) << written.join(" ").toStdString();
+    }
+    EXPECT_EQ(EntriesIn(m_dir.path()), 1u) << "nothing left beside it";
+}

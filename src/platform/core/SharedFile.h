@@ -3,13 +3,16 @@
 // program over the same profile may write meanwhile (the settings go through CProfileStore, which
 // merges the same way). A save reads the file as it is now and puts over it only what this run
 // changed since it read the file, value by value; a file there that does not read whole is left
-// as it is and the save is refused with the cause in words.
+// as it is and the save is refused with the cause in words. One instance at a time holds the
+// file from that read to the rename of the new file (SharedFileLock), so that two instances that
+// end together keep both their changes.
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -63,6 +66,29 @@ std::vector<T> MergedList(const std::vector<T>& read, const std::vector<T>& mine
     return merged;
 }
 
+// How long a save waits for another instance that holds the file before it gives up.
+inline constexpr std::chrono::milliseconds kSharedFileLockWait{5000};
+
+// Holds `file` for this process while it lives: a lock on a hidden file beside it (".name.lock"),
+// which another instance of the program takes before it reads the file to write it again. The
+// system lets go of the lock of a process that ends in any way, even killed; the last holder
+// removes the lock file. Held again by the same process it only counts (a batch of writes holds
+// the file around each of them). Where no lock can be made (a folder that takes no file, a file
+// system without locks) the write goes on and meets the folder's own fault.
+class SharedFileLock {
+public:
+    explicit SharedFileLock(const std::filesystem::path& file, std::chrono::milliseconds wait = kSharedFileLockWait);
+    ~SharedFileLock();
+    SharedFileLock(const SharedFileLock&) = delete;
+    SharedFileLock& operator=(const SharedFileLock&) = delete;
+    // Why the file may not be written now (another instance held it past the wait), or empty.
+    const std::string& Refusal() const { return m_refusal; }
+
+private:
+    std::string m_lockFile;  // empty when nothing is held
+    std::string m_refusal;
+};
+
 // The file as it is now: its bytes, or why it was not read (empty when it was read or is not there).
 struct SharedFileNow {
     bool there = false;
@@ -105,7 +131,8 @@ struct SharedSaveResult {
 };
 
 // Saves `mine`, read from the file as `read`: nothing when this run changed nothing; otherwise
-// `merge` (read, mine, now) over the file as it is now, written whole and atomically. A file
+// `merge` (read, mine, now) over the file as it is now, written whole and atomically, the file
+// held from that read to the write. A file
 // there that cannot be read, or that `parse` does not take whole, is left as it is (refused).
 template <class Content>
 SharedSaveResult SaveSharedFile(const std::filesystem::path& file, const Content& read, const Content& mine,
@@ -114,6 +141,8 @@ SharedSaveResult SaveSharedFile(const std::filesystem::path& file, const Content
                                 const std::function<std::vector<uint8_t>(const Content&)>& serialize) {
     const std::vector<uint8_t> mineBytes = serialize(mine);
     if (mineBytes == serialize(read)) return {};
+    const SharedFileLock lock(file);
+    if (!lock.Refusal().empty()) return {SharedSaveResult::refused, lock.Refusal()};
     const SharedFileNow now = ReadSharedFileNow(file);
     if (!now.unread.empty()) return {SharedSaveResult::refused, now.unread};
     std::vector<uint8_t> bytes = mineBytes;
