@@ -11,9 +11,21 @@
 std::vector<ListedEntry> ListedEntriesOf(const std::vector<const CExplorerElement*>& items) {
     std::vector<ListedEntry> out;
     out.reserve(items.size());
-    for (const CExplorerElement* e : items)
-        if (e) out.push_back({e->m_strPath, e->IsFolder()});
+    for (const CExplorerElement* e : items) {
+        if (!e) continue;
+        ListedEntry& entry = out.emplace_back(ListedEntry{e->m_strPath, e->IsFolder()});
+        if (struct stat st {}; ::lstat(entry.path.c_str(), &st) == 0) {
+            entry.device = static_cast<uint64_t>(st.st_dev);
+            entry.inode = static_cast<uint64_t>(st.st_ino);
+        }
+    }
     return out;
+}
+
+bool IsOtherEntryNow(const ListedEntry& entry) {
+    struct stat st {};
+    return entry.inode != 0 && ::lstat(entry.path.c_str(), &st) == 0 &&
+           (static_cast<uint64_t>(st.st_dev) != entry.device || static_cast<uint64_t>(st.st_ino) != entry.inode);
 }
 
 bool IsEntryGone(const std::string& path) {

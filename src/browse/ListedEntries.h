@@ -3,6 +3,7 @@
 // list changes under the question (a folder watch drops or replaces rows), and afterwards the
 // command acts on those still there and names the others.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ class CExplorerElement;
 struct ListedEntry {
     std::string path;
     bool folder = false;
+    // The entry itself (a link, not what it points to) when it was chosen; 0 when not looked at.
+    uint64_t device = 0, inode = 0;
 };
 
 std::vector<ListedEntry> ListedEntriesOf(const std::vector<const CExplorerElement*>& items);
@@ -22,6 +25,10 @@ bool IsEntryGone(const std::string& path);
 // The entry is gone, or something of the other kind stands at its path now (a file replaced by a
 // folder of the same name, or the other way round): it is not what was chosen.
 bool IsListedEntryGone(const ListedEntry& entry);
+
+// Another entry than the one chosen stands at its path now (another program moved a file of that
+// name over it); false when the chosen one was not looked at or nothing is there.
+bool IsOtherEntryNow(const ListedEntry& entry);
 
 // The entries still there as the kind that was chosen, in order; the paths of the others are added to `gone`.
 std::vector<ListedEntry> KeepEntriesStillThere(const std::vector<ListedEntry>& entries, std::vector<std::string>& gone);

@@ -19,6 +19,7 @@
 #include "browse/ExplorerElement.h"
 #include "browse/ListedEntries.h"
 #include "browse/ui/ExplorerListCtrl.h"
+#include "browse/ui/FileOperationRunner.h"
 #include "librarian/ItemCommands.h"
 #include "librarian/LibrarianText.h"
 #include "librarian/core/ReplaceAnswer.h"
@@ -31,6 +32,7 @@
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/FileUtils.h"
+#include "util/ShownEntry.h"
 #include "util/Texts.h"
 
 namespace {
@@ -86,36 +88,37 @@ QString ItemAndCause(const std::string& name, int error) {
 }
 
 // Items the trash cannot take: named with the cause, and deleted for good only on Yes (No, the
-// default, keeps them).
+// default, keeps them). Only each item as it was while the question was open goes: what changed
+// or came in meanwhile stays, named.
 void DeleteForGoodAsked(CExplorerListCtrl& list, const std::vector<CExplorerElement>& items) {
     if (items.empty()) return;
     QStringList names;
-    for (const CExplorerElement& e : items) names << orv::ToQString(ItemShownName(e));
+    std::vector<ShownEntry> shown;
+    for (const CExplorerElement& e : items) {
+        names << orv::ToQString(ItemShownName(e));
+        shown.push_back(LookAtEntry(e.m_strPath));
+    }
     if (AppMessageBox(LibrarianCannotTrashText(names), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return;
-    std::vector<std::string> deleted, goneNames;
+    std::vector<std::string> deleted, goneNames, left;
     QStringList refused;
     RunLibrarianItems(
         list.window(), LibrarianDeletingForGoodTitle(), items.size(), [&](size_t i) { return names[i]; },
         [&](size_t i) {
             const std::string& path = items[i].m_strPath;
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0) {
-                goneNames.push_back(ItemShownName(items[i]));
-                deleted.push_back(path);
-                return;
-            }
-            errno = 0;
-            if (S_ISDIR(st.st_mode) ? DeleteFolderTree(path) : ::unlink(path.c_str()) == 0) {
-                DeleteFileForce(GetItemInfoFileName(path));
-                deleted.push_back(path);
-            } else {
-                refused << ItemAndCause(ItemShownName(items[i]), errno != 0 ? errno : EIO);
-            }
+            const RemovalResult removal = RemoveAsShown(path, shown[i]);
+            left.insert(left.end(), removal.left.begin(), removal.left.end());
+            for (const auto& [failed, error] : removal.failed)
+                refused << ItemAndCause(failed == path ? ItemShownName(items[i]) : failed, error);
+            if (!removal.removed) return;
+            if (removal.wasGone) goneNames.push_back(ItemShownName(items[i]));
+            else DeleteFileForce(GetItemInfoFileName(path));
+            deleted.push_back(path);
         });
     RemoveRowsOfPaths(list, deleted);
     SayItemsGone(goneNames);
     if (!refused.isEmpty())
         AppMessageBox(orv::ToQString(orv::LoadString(55216)) + "\n\n" + refused.join(QLatin1Char('\n')), MB_ICONHAND);
+    SayEntriesLeft(left);
 }
 
 }  // namespace
@@ -320,8 +323,10 @@ int DeleteSelectedFromTrash(CExplorerListCtrl& list, const std::string& trashFol
                 continue;
             }
             int error = 0;
-            if (DeleteFromTrash(e, trashFolder, &error)) {
+            if (DeleteFromTrash(e, trashFolder, asked ? asked->shown : ShownEntry{}, &error)) {
                 deleted.push_back(e.m_strPath);
+            } else if (error == ECANCELED) {
+                ++changed;
             } else if (error == ENOENT) {
                 deleted.push_back(e.m_strPath);  // its row goes as well
                 goneNames.push_back(ItemShownName(e));

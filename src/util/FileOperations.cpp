@@ -3,7 +3,9 @@
 #include "platform/core/StringTable.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
+#include "util/ShownEntry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -212,6 +214,8 @@ void Transfer::Item(const std::string& source, const std::string& target) {
         const bool failedBefore = m_failed;
         m_failed = false;
         bool madeFolder = false;
+        // What the copy is made of: only that is removed afterwards.
+        const ShownEntry copiedSource = LookAtEntry(source);
         if (isFolder) {
             m_move = false;
             ++m_wholeFolderCopies;
@@ -224,7 +228,12 @@ void Transfer::Item(const std::string& source, const std::string& target) {
         const bool copied = !m_failed && !m_cancelled;
         m_failed = m_failed || failedBefore;
         if (copied) {
-            if (isFolder ? DeleteFolderTree(source) : ::unlink(source.c_str()) == 0) {
+            const RemovalResult removal = RemoveAsShown(source, copiedSource);
+            for (const std::string& path : removal.left)
+                m_ui.LeftBehind(path);
+            // A folder's copy holds what was there when it was made: it is in place, whatever of
+            // the source stayed beside it.
+            if (removal.removed || (isFolder && removal.failed.empty())) {
                 m_ui.Placed(source, to);
                 return;
             }
@@ -232,10 +241,10 @@ void Transfer::Item(const std::string& source, const std::string& target) {
             // new copy goes again, so that the file is in one place, where the message leaves it
             // (a copy that replaced a file stays: the file it replaced is gone); a folder's copy
             // stays, as part of the source may be gone.
-            const int error = errno;
             if (!isFolder && !replace)
                 (void)::unlink(to.c_str());  // we made it a moment ago in a folder we write
-            Fail(source, error);
+            if (!removal.failed.empty())
+                Fail(source, removal.failed.front().second);
         } else if (madeFolder && !DeleteFolderTree(to)) {
             Fail(to, errno);  // the half copy stays: named, with its cause
         }
@@ -253,13 +262,23 @@ void Transfer::Item(const std::string& source, const std::string& target) {
 void Transfer::MergeInto(const std::string& source, const std::string& target) {
     const bool failedBefore = m_failed;
     m_failed = false;
-    for (const std::string& name : ListNames(source))
+    std::vector<std::string> listed = ListNames(source);
+    for (const std::string& name : listed)
         Item(Join(source, name), Join(target, name));
     const bool complete = !m_failed && !m_cancelled;
     m_failed = m_failed || failedBefore;
-    // Empty unless the user skipped something; a folder that stays for another cause is told.
-    if (m_move && complete && ::rmdir(source.c_str()) != 0 && errno != ENOTEMPTY && errno != EEXIST)
+    if (!m_move || !complete || ::rmdir(source.c_str()) == 0)
+        return;
+    // Empty unless the user skipped something or something came in meanwhile (that is told); a
+    // folder that stays for another cause is told.
+    if (errno != ENOTEMPTY && errno != EEXIST) {
         Fail(source, errno);
+        return;
+    }
+    std::sort(listed.begin(), listed.end());
+    for (const std::string& name : ListNames(source))
+        if (!std::binary_search(listed.begin(), listed.end(), name))
+            m_ui.LeftBehind(Join(source, name));
 }
 
 void Transfer::Copy(const std::string& source, const struct stat& st, const std::string& target, bool replace) {

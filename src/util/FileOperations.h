@@ -31,6 +31,9 @@ public:
     // An item failed (errno value): `path` is the file that refused, the source when it could not
     // be read, the target (or the destination folder) when it could not be written.
     virtual void ReportError(const std::string& path, int error) { (void)path, (void)error; }
+    // A move onto another file system left this entry of its source where it was: it changed or
+    // came in after the item was looked at before its copy, so its copy is not what is there now.
+    virtual void LeftBehind(const std::string& path) { (void)path; }
     virtual void End() {}
 };
 
@@ -41,7 +44,8 @@ public:
 // the item's own folder always gets a new name. Files are written beside the target and renamed
 // into place when complete; modes and modification times are kept where the file system keeps
 // them; links are copied as links. A move onto another file system copies, then removes the
-// source: a source that cannot be removed fails the item (a file's copy is taken back).
+// source as it was looked at before the copy (what changed or came in meanwhile is left and told
+// through LeftBehind): a source that cannot be removed fails the item (a file's copy is taken back).
 // Result: 0 done, 1 some item failed, 2 cancelled (takes precedence) or nothing to do.
 [[nodiscard]] int ShellCopyMoveFiles(const std::vector<std::string>& sources, const std::string& destination, bool move,
                        uint32_t titleId, FileOperationUi* ui, bool renameOnCollision);

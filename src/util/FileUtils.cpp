@@ -1,6 +1,7 @@
 #include "util/FileUtils.h"
 
 #include "platform/core/StringTable.h"
+#include "util/FolderAt.h"
 #include "util/PathUtils.h"
 #include "util/Wildcard.h"
 
@@ -20,65 +21,16 @@ namespace {
 constexpr uint32_t kUntitledId = 55762;   // "Untitled"
 constexpr uint32_t kNewFolderId = 55591;  // "New Folder"
 
-// An open file descriptor, closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 bool EntryExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Names in an open folder, "." and ".." left out. Read completely before anything is deleted so
-// that removing entries cannot disturb the enumeration.
-std::vector<std::string> ListFolder(int dirFd) {
-    std::vector<std::string> names;
-    const int copy = ::dup(dirFd);
-    if (copy < 0)
-        return names;
-    DIR* dir = ::fdopendir(copy);
-    if (dir == nullptr) {
-        ::close(copy);
-        return names;
-    }
-    ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!IsDotFolderName(entry->d_name))
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
 std::vector<std::string> ListFolder(const std::string& folder) {
-    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    OwnedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
         return {};
-    return ListFolder(fd.get());
-}
-
-// Gives the owner full rights on a folder of the tree being deleted, so that its entries can
-// be listed and removed (the stand-in for clearing a read-only attribute).
-void MakeFolderOpenable(int parentFd, const char* name, const struct stat& st) {
-    if ((st.st_mode & S_IRWXU) != S_IRWXU)
-        ::fchmodat(parentFd, name, (st.st_mode & 07777) | S_IRWXU, 0);
-}
-
-// Opens a sub-folder of `parentFd` without following a link.
-int OpenSubFolder(int parentFd, const char* name) {
-    return ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return ListFolderAt(fd.get());
 }
 
 // Keeps the first error number of a delete that goes on past failures; an entry that went away
@@ -92,13 +44,13 @@ void NoteFirstError(int& first, int error) {
 // number of the first entry that stayed, or 0 when everything went.
 int DeleteContentsAt(int dirFd) {
     int first = 0;
-    for (const std::string& name : ListFolder(dirFd)) {
+    for (const std::string& name : ListFolderAt(dirFd)) {
         struct stat st {};
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
             MakeFolderOpenable(dirFd, name.c_str(), st);
-            Fd sub(OpenSubFolder(dirFd, name.c_str()));
+            OwnedFd sub(OpenSubFolder(dirFd, name.c_str()));
             NoteFirstError(first, sub.get() >= 0 ? DeleteContentsAt(sub.get()) : errno);
             if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
                 NoteFirstError(first, errno);
@@ -206,7 +158,7 @@ bool CheckFileWriteAccess(const std::string& path) {
         return true;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return false;
-    Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    OwnedFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         return true;
     // Another program that holds a lock on the file is what "opened without sharing" means here.
@@ -335,7 +287,7 @@ bool DeleteFolderTree(const std::string& folder) {
         ::chmod(full.c_str(), (st.st_mode & 07777) | S_IRWXU);
     int first = 0;
     {
-        Fd fd(::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        OwnedFd fd(::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         NoteFirstError(first, fd.get() >= 0 ? DeleteContentsAt(fd.get()) : errno);
     }
     if (::rmdir(full.c_str()) == 0)
@@ -351,10 +303,10 @@ bool DeleteMatchingFiles(const std::string& pattern) {
     const std::string folder = slash == std::string::npos ? std::string(".") : pattern.substr(0, slash + 1);
     const std::string namePattern =
         EscapeFilePattern(slash == std::string::npos ? pattern : pattern.substr(slash + 1));
-    Fd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    OwnedFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() < 0)
         return true;
-    for (const std::string& name : ListFolder(dirFd.get())) {
+    for (const std::string& name : ListFolderAt(dirFd.get())) {
         if (name[0] == '.' || !MatchWildcard(name.c_str(), namePattern.c_str(), false))
             continue;
         struct stat st {};
@@ -367,7 +319,7 @@ bool DeleteMatchingFiles(const std::string& pattern) {
 }
 
 bool DeleteFolderContents(const std::string& folder) {
-    Fd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    OwnedFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() < 0)
         return false;
     const int first = DeleteContentsAt(dirFd.get());

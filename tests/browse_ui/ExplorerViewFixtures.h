@@ -138,6 +138,9 @@ public:
     QStringList texts;
     // Questions that get No: those whose text begins with one of these.
     QStringList noTo;
+    // Runs once as each window opens, before it is answered, with a message box's text or a
+    // dialog's title: another program acting while that question is open.
+    std::function<void(const QString& shown)> whileOpen;
     explicit ModalAnswers(std::function<void()> heartbeat = {}, std::function<void()> before = {},
                           std::function<bool()> heard = {}, QString name = {})
         : m_heartbeat(std::move(heartbeat)), m_before(std::move(before)), m_heard(std::move(heard)), m_name(std::move(name)) {
@@ -165,6 +168,10 @@ private:
         if (modal == m_last && m_ticks % 20 != 0) return;
         const bool fresh = modal != m_last;
         m_last = modal;
+        if (fresh && whileOpen) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) whileOpen(box->text().remove(QChar(0x200B)));
+            else if (dynamic_cast<CVtDialog*>(modal)) whileOpen(modal->windowTitle());
+        }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             if (fresh) texts << box->text().remove(QChar(0x200B));
             QWidget* focus = QApplication::focusWidget();

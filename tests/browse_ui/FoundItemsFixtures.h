@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "AppTestSupport.h"
+#include "app/AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
 #include "app/DocTemplates.h"
 #include "app/OrvanetApp.h"

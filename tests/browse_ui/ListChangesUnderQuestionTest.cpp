@@ -30,7 +30,8 @@ QString GoneText(const fs::path& path) {
     return QString::fromStdString("'" + path.string() + "' is no longer there: it was moved or deleted meanwhile.");
 }
 
-enum class Change { remove, rename, add, folder };  // folder: the file replaced by a folder of its name
+// folder: the file replaced by a folder of its name; movedOver: another file moved over it
+enum class Change { remove, rename, add, folder, movedOver };
 enum class Opening { deleteKey, f6, typedName, drag };
 
 struct ChangeCase {
@@ -84,6 +85,8 @@ TEST_F(ExplorerFixture, CommandsActOnWhatIsStillThereAfterTheListChangedUnderThe
          "Move the selected item to the Trash?", {"wide.png"}, {"wide.png/inside.cur", "arrow.cur"}, {}},
         {"Rename Several Files, one replaced by a folder", {"arrow.cur", "wide.png"}, Opening::f6, Change::folder,
          "wide.png", "", {"wide.png"}, {"Zed01.cur", "wide.png/inside.cur"}, {"arrow.cur", "Zed02", "Zed02.png"}},
+        {"Delete, another file moved over it", {"wide.png"}, Opening::deleteKey, Change::movedOver, "wide.png",
+         "Move the selected item to the Trash?", {"wide.png"}, {"wide.png", "arrow.cur"}, {}},
         {"A drag onto a folder, one file removed", {"arrow.cur", "wide.png"}, Opening::drag, Change::remove, "wide.png",
          "", {"wide.png"}, {"Sub/arrow.cur", "broken.jpg"}, {"arrow.cur", "Sub/wide.png"}},
     };
@@ -119,6 +122,10 @@ TEST_F(ExplorerFixture, CommandsActOnWhatIsStillThereAfterTheListChangedUnderThe
                     fs::create_directory(path);
                     orvtest::WriteText(path / "inside.cur", "kept");
                     break;
+                case Change::movedOver:
+                    orvtest::WriteText(folder / "other.tmp", "another program's");
+                    fs::rename(folder / "other.tmp", path);
+                    break;
             }
         };
         // The program knows of the change: its list shows it, or it holds it back.
@@ -127,6 +134,7 @@ TEST_F(ExplorerFixture, CommandsActOnWhatIsStillThereAfterTheListChangedUnderThe
             const bool listed = row >= 0;
             if (c.change == Change::folder)
                 return view.FolderChangesHeld() || (listed && list.Model()->Element(row)->IsFolder());
+            if (c.change == Change::movedOver) return true;  // the name stays listed
             return view.FolderChangesHeld() || (c.change == Change::add ? listed : !listed);
         };
         const auto heartbeat = [&] { view.IdleStep(); };

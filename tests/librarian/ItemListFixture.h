@@ -36,8 +36,9 @@ inline bool WritePng(const QString& path, QColor colour) {
 inline QString GoneText(const char* name) { return QStringLiteral("'%1' is no longer there").arg(name); }
 
 // Selects the item, presses on it, moves past the drag distance, over `to` (a point of `target`)
-// and releases there.
-inline void DragListItem(CExplorerListCtrl& list, const char* name, QWidget* target, QPoint to) {
+// and releases there, with `keys` held over the target.
+inline void DragListItem(CExplorerListCtrl& list, const char* name, QWidget* target, QPoint to,
+                         Qt::KeyboardModifiers keys = {}) {
     const int row = list.FindRowByName(name);
     ASSERT_GE(row, 0) << name;
     list.SelectRow(row, true);
@@ -47,8 +48,8 @@ inline void DragListItem(CExplorerListCtrl& list, const char* name, QWidget* tar
     QTest::mouseMove(from, start + QPoint(12, 12));
     ASSERT_TRUE(list.IsDragging());
     const QPoint over = from->mapFromGlobal(target->mapToGlobal(to));
-    QTest::mouseMove(from, over);
-    QTest::mouseRelease(from, Qt::LeftButton, {}, over);
+    QTest::mouseEvent(QTest::MouseMove, from, Qt::NoButton, keys, over);
+    QTest::mouseRelease(from, Qt::LeftButton, keys, over);
     EXPECT_FALSE(list.IsDragging());
 }
 
@@ -196,6 +197,40 @@ struct ItemListFixture : ::testing::Test {
     void LetUsersIntoTheLibrarian() {
         for (QString f = g_strLibrarianRoot.chopped(1); f.startsWith(apptest::Q(box.dir.path())); f = QFileInfo(f).path())
             ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0755), 0);
+    }
+    QString Trash() const { return bar->Tree()->GetItemPath(bar->Tree()->TrashItem()); }
+    QStringList Entries() const { return QDir(Trash()).entryList({QStringLiteral("file*")}, QDir::Files | QDir::Dirs, QDir::Name); }
+    // Deleted Items shown and chosen in the tree, with the focus there.
+    void ShowTrash() {
+        CLibTreeCtrl* tree = bar->Tree();
+        tree->setCurrentItem(tree->TrashItem());
+        bar->m_reload.RequestNow();
+        box.Frame().OnTimer();
+        bar->IdleStep();
+        QCoreApplication::processEvents();
+        tree->setFocus();
+    }
+    // `name` of the shown folder deleted with Del (into Deleted Items); the new entry's name.
+    QString DeleteIntoTrash(const char* name) {
+        const QStringList before = Entries();
+        Select({name});
+        onDialog = {};
+        Type(Qt::Key_Delete);
+        EXPECT_FALSE(QFileInfo::exists(folder + '/' + name));
+        for (const QString& entry : Entries())
+            if (entry.endsWith(".del") && !before.contains(entry)) return entry;
+        return {};
+    }
+    // Deleted Items shown, `entry` selected in its list with the focus there.
+    void SelectEntry(const QString& entry) {
+        ShowTrash();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                box.Frame().OnTimer();
+                return bar->FileList()->FindRowByName(entry.toStdString()) >= 0;
+            },
+            orvtest::kEventWaitMs));
+        Select({qPrintable(entry)});
     }
     QString Told() const { return box.prompts.messages.join('|'); }
     QStringList Files(const QString& pattern) const { return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name); }

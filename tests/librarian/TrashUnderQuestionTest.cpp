@@ -26,42 +26,7 @@
 
 namespace {
 
-struct TrashUnderQuestion : libtest::ItemListFixture {
-    QString Trash() const { return bar->Tree()->GetItemPath(bar->Tree()->TrashItem()); }
-    QStringList Entries() const { return QDir(Trash()).entryList({QStringLiteral("file*")}, QDir::Files | QDir::Dirs, QDir::Name); }
-    // Deleted Items shown and chosen in the tree, with the focus there.
-    void ShowTrash() {
-        CLibTreeCtrl* tree = bar->Tree();
-        tree->setCurrentItem(tree->TrashItem());
-        bar->m_reload.RequestNow();
-        box.Frame().OnTimer();
-        bar->IdleStep();
-        QCoreApplication::processEvents();
-        tree->setFocus();
-    }
-    // `name` of the shown folder deleted with Del (into Deleted Items); the new entry's name.
-    QString DeleteIntoTrash(const char* name) {
-        const QStringList before = Entries();
-        Select({name});
-        onDialog = {};
-        Type(Qt::Key_Delete);
-        EXPECT_FALSE(QFileInfo::exists(folder + '/' + name));
-        for (const QString& entry : Entries())
-            if (entry.endsWith(".del") && !before.contains(entry)) return entry;
-        return {};
-    }
-    // Deleted Items shown, `entry` selected in its list with the focus there.
-    void SelectEntry(const QString& entry) {
-        ShowTrash();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                box.Frame().OnTimer();
-                return bar->FileList()->FindRowByName(entry.toStdString()) >= 0;
-            },
-            orvtest::kEventWaitMs));
-        Select({qPrintable(entry)});
-    }
-};
+using TrashUnderQuestion = libtest::ItemListFixture;
 
 // Empty Trash (Del on Deleted Items in the tree) and Delete of an item of Deleted Items (Del in
 // its list), Yes, with the trash changed while they asked.

@@ -221,34 +221,36 @@ TEST(Trash, DeletingForGoodStaysInsideTheTrash) {
     fs::create_directory_symlink(f.dir / "outside", f.Entry(2));
 
     CExplorerElement elsewhere = ElementAt((f.dir / "outside" / "keep").string());
-    EXPECT_FALSE(DeleteFromTrash(elsewhere, f.trash));
+    EXPECT_FALSE(DeleteFromTrash(elsewhere, f.trash, LookAtEntry(elsewhere.m_strPath)));
     CExplorerElement dotted = ElementAt(f.trash + "/../x");
-    EXPECT_FALSE(DeleteFromTrash(dotted, f.trash));
+    EXPECT_FALSE(DeleteFromTrash(dotted, f.trash, LookAtEntry(dotted.m_strPath)));
     CExplorerElement first = ElementAt(f.Entry(1));
-    EXPECT_TRUE(DeleteFromTrash(first, f.trash));
+    EXPECT_TRUE(DeleteFromTrash(first, f.trash, LookAtEntry(first.m_strPath)));
     EXPECT_FALSE(fs::exists(f.trash + "/file00000001_del.ii"));
     CExplorerElement link = ElementAt(f.Entry(2));
-    EXPECT_TRUE(DeleteFromTrash(link, f.trash));  // the link itself, not what it points to
+    EXPECT_TRUE(DeleteFromTrash(link, f.trash, LookAtEntry(link.m_strPath)));  // the link itself, not what it points to
     EXPECT_TRUE(fs::exists(f.dir / "outside" / "keep"));
 
     // An entry listed as a file whose place a folder took is not deleted as a tree: it is gone.
     orvtest::WriteText(f.Entry(5), "file");
     orvtest::WriteText(f.trash + "/file00000005_del.ii", "r");
     CExplorerElement listedFile = ElementAt(f.Entry(5));
+    const ShownEntry fileAsked = LookAtEntry(f.Entry(5));
     fs::remove(f.Entry(5));
     fs::create_directory(f.Entry(5));
     orvtest::WriteText(f.Entry(5) + "/inside", "keep");
     int error = 0;
-    EXPECT_FALSE(DeleteFromTrash(listedFile, f.trash, &error));
+    EXPECT_FALSE(DeleteFromTrash(listedFile, f.trash, fileAsked, &error));
     EXPECT_EQ(error, ENOENT);
     EXPECT_TRUE(fs::exists(f.Entry(5) + "/inside"));
     EXPECT_TRUE(fs::exists(f.trash + "/file00000005_del.ii"));
     // And a folder entry replaced by a file is not deleted either.
     fs::create_directory(f.Entry(6));
     CExplorerElement listedFolder = ElementAt(f.Entry(6));
+    const ShownEntry folderAsked = LookAtEntry(f.Entry(6));
     fs::remove(f.Entry(6));
     orvtest::WriteText(f.Entry(6), "file");
-    EXPECT_FALSE(DeleteFromTrash(listedFolder, f.trash, &error));
+    EXPECT_FALSE(DeleteFromTrash(listedFolder, f.trash, folderAsked, &error));
     EXPECT_TRUE(fs::exists(f.Entry(6)));
 
     fs::create_directory_symlink(f.dir / "outside", f.Entry(3));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -218,3 +220,69 @@ TEST_F(FileOperationsTest, AMoveWhoseOriginalCannotBeRemovedFailsNamed) {
 }
 
 }  // namespace
+
+// A move while another program works in the source, acting as the copy reaches folder/inner/b.ani:
+// onto another file system (copied, then removed), and into a folder of the same name (merged).
+// What the program added or changed stays in the source and is named; what was moved is gone
+// from there.
+TEST_F(FileOperationsTest, AMoveRemovesOnlyWhatItCopiedAndNamesWhatStayed) {
+    struct stat tmp {}, shm {};
+    const bool across = ::stat("/dev/shm", &shm) == 0 && ::stat(m_src.path().c_str(), &tmp) == 0 && tmp.st_dev != shm.st_dev;
+    struct Change {
+        const char* what;
+        const char* stays;  // relative to the source's "folder"
+        void (*act)(const fs::path& folder);
+        // On one file system a file is renamed into place as it is then, never lost: only what came
+        // in after the folder was listed stays.
+        bool addsAnEntry = true;
+    };
+    const Change changes[] = {
+        {"a file added", "added.png", [](const fs::path& f) { orvtest::WriteText(f / "added.png", "theirs"); }},
+        {"a file added deep down", "inner/added.png", [](const fs::path& f) { orvtest::WriteText(f / "inner/added.png", "theirs"); }},
+        {"a file rewritten", "inner/c.ani", [](const fs::path& f) { orvtest::WriteText(f / "inner/c.ani", "theirs"); }, false},
+        {"a file turned into a folder", "inner/c.ani",
+         [](const fs::path& f) {
+             fs::remove(f / "inner/c.ani");
+             fs::create_directory(f / "inner/c.ani");
+             orvtest::WriteText(f / "inner/c.ani/in.png", "theirs");
+         },
+         false},
+    };
+    // Acts once, as the copy comes to the file.
+    struct WorkUi : FakeUi {
+        std::function<void()> act;
+        std::vector<std::string> left;
+        bool Progress(const std::string& source, const std::string&) override {
+            if (act && source.size() >= 11 && source.compare(source.size() - 11, 11, "inner/b.ani") == 0) std::exchange(act, {})();
+            return true;
+        }
+        void LeftBehind(const std::string& path) override { left.push_back(path); }
+    };
+    for (const bool merge : {false, true}) {
+        if (!merge && !across) continue;  // said below
+        for (const Change& change : changes) {
+            if (merge && !change.addsAnEntry) continue;
+            SCOPED_TRACE(std::string(merge ? "merged, " : "onto another file system, ") + change.what);
+            orvtest::TempDir from;
+            const fs::path folder = from / "folder";
+            fs::create_directories(folder / "inner");
+            orvtest::WriteText(folder / "inner/b.ani", "frames");
+            orvtest::WriteText(folder / "inner/c.ani", "mine");
+            orvtest::TempDir into;
+            const fs::path to = merge ? into.path() : fs::path("/dev/shm") / into.path().filename();
+            fs::create_directories(merge ? to / "folder/inner" : to);
+            WorkUi ui;
+            ui.act = [&] { change.act(folder); };
+            EXPECT_EQ(ShellCopyMoveFiles({folder.string()}, to.string(), true, 0, &ui, false), 0);
+            EXPECT_TRUE(ui.m_errors.empty());
+            EXPECT_FALSE(ui.act) << "the copy never came to the file";
+            EXPECT_EQ(Text(to / "folder/inner/b.ani"), "frames");
+            EXPECT_FALSE(fs::exists(folder / "inner/b.ani")) << "moved, and still in the source";
+            const fs::path stays = folder / change.stays;
+            EXPECT_TRUE(fs::exists(stays)) << "removed without being moved";
+            EXPECT_EQ(ui.left, std::vector<std::string>{stays.string()});
+            if (!merge) fs::remove_all(to);
+        }
+    }
+    if (!across) GTEST_SKIP() << "no second file system to move to: only the merge was tried";
+}

@@ -34,6 +34,7 @@
 #include "ui/WinStyles.h"
 #include "util/FileOperations.h"
 #include "util/FileUtils.h"
+#include "util/ShownEntry.h"
 #include "util/Trash.h"
 
 namespace {
@@ -94,6 +95,14 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_errors.emplace_back(path, error);
     }
+    void LeftBehind(const std::string& path) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_left.push_back(path);
+    }
+    std::vector<std::string> TakeLeft() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::move(m_left);
+    }
     // On the interface thread: asks the question the worker waits on, when there is one.
     void AnswerPendingQuestion() {
         const std::function<int()>* question = nullptr;
@@ -125,6 +134,7 @@ private:
     const std::function<int()>* m_question = nullptr;
     std::optional<int> m_answer;
     std::vector<std::pair<std::string, int>> m_errors;
+    std::vector<std::string> m_left;
 };
 
 
@@ -196,18 +206,17 @@ std::string ParentFolder(const std::string& path) {
     return parent.empty() ? std::string(".") : parent;
 }
 
-// Deletes the entry without the trash (a link itself, never its target); `why` tells what stood
-// in the way. An entry that went meanwhile counts as deleted. Only a folder chosen as a folder is
-// deleted as a tree.
-bool DeleteForGood(const ListedEntry& entry, std::string& why) {
-    const std::string& path = entry.path;
-    struct stat st {};
-    const bool folder = entry.folder && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    errno = 0;
-    if (folder ? DeleteFolderTree(path) : ::unlink(path.c_str()) == 0) return true;
-    const int error = errno ? errno : EIO;
-    if (IsEntryGone(path)) return true;
-    why = ErrorText(error);
+// Deletes the entry as the question showed it, without the trash (a link itself, never its
+// target); what changed or came in meanwhile stays and is named. `why` tells what stood in the way
+// of the rest. An entry that went meanwhile counts as deleted.
+bool DeleteForGood(const std::string& path, const ShownEntry& shown, std::vector<std::string>& left, std::string& why) {
+    const RemovalResult removal = RemoveAsShown(path, shown);
+    left.insert(left.end(), removal.left.begin(), removal.left.end());
+    if (removal.failed.empty()) return true;
+    for (const auto& [failed, error] : removal.failed) {
+        if (!why.empty()) why += "; ";
+        why += (failed == path ? std::string() : failed + ": ") + ErrorText(error);
+    }
     return false;
 }
 
@@ -226,6 +235,15 @@ void ReportFailedItems(const std::vector<std::pair<std::string, int>>& errors, b
 
 void SayEntriesGone(const std::vector<std::string>& gone) {
     if (!gone.empty()) AfxMessageBox(orv::ToQString(EntriesGoneText(gone)), MB_ICONEXCLAMATION);
+}
+
+void SayEntriesLeft(const std::vector<std::string>& left) {
+    if (left.empty()) return;
+    constexpr size_t kShown = 10;
+    QString text = AppText(62699);
+    for (size_t i = 0; i < left.size() && i < kShown; ++i) text += QStringLiteral("\n") + orv::ToQString(left[i]);
+    text += orv::ToQString(MoreLinesText(left.size(), kShown));
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
 }
 
 CFileOperationBusy::CFileOperationBusy() : m_bSaved(g_bFileOperationBusy) { g_bFileOperationBusy = true; }
@@ -258,6 +276,7 @@ int CopyOrMoveStillThere(QWidget* owner, const std::function<std::vector<std::st
         for (const auto& [from, to] : done) NotifyPathMoved(from, to);
     if (placed) *placed = std::move(done);
     ReportFailedItems(progress.TakeErrors(), move);
+    SayEntriesLeft(progress.TakeLeft());
     return result;
 }
 
@@ -316,12 +335,12 @@ bool TrashOrDeleteEntry(const ListedEntry& entry, const AskOnInterface& ask) {
         return true;
     };
     int error = 0;
-    // Replaced meanwhile by an entry of the other kind: not the one chosen, so it is named as gone.
-    const TrashResult result = IsListedEntryGone(entry) ? TrashResult::Gone : MoveToTrash(path, &error);
+    // Replaced meanwhile by another entry (of the other kind, or a file moved over it): not the one
+    // chosen, so it is named as gone.
+    const auto notChosen = [&entry] { return IsListedEntryGone(entry) || IsOtherEntryNow(entry); };
+    const TrashResult result = notChosen() ? TrashResult::Gone : MoveToTrash(path, &error);
     if (result == TrashResult::Trashed) return true;
-    if (result == TrashResult::Gone) {
-        return sayGone();
-    }
+    if (result == TrashResult::Gone) return sayGone();
     // A folder that keeps its entries would refuse a delete for good as well.
     if (const int refused = ::access(ParentFolder(path).c_str(), W_OK | X_OK) != 0 ? errno : 0) {
         say(AppFormat(62615, {orv::ToQString(path), orv::ToQString(ErrorText(refused))}));
@@ -342,13 +361,18 @@ bool TrashOrDeleteEntry(const ListedEntry& entry, const AskOnInterface& ask) {
         result == TrashResult::NameTooLong ? AppFormat(62616, {orv::ToQString(path)})
         : error != 0                       ? AppFormat(62694, {orv::ToQString(path), orv::ToQString(ErrorText(error))})
                                            : AppFormat(62611, {orv::ToQString(path)});
+    // What the question is about: the entry as it is while it is open, a folder with all it holds.
+    const ShownEntry shown = LookAtEntry(path);
     if (ask([&] { return AfxMessageBox(question, MB_YESNO | MB_ICONEXCLAMATION); }) != IDYES) return false;
     // The answer took a while: what stands there now must still be what was chosen.
-    if (IsListedEntryGone(entry)) {
-        return sayGone();
-    }
+    if (notChosen()) return sayGone();
     std::string why;
-    if (!DeleteForGood(entry, why)) say(AppFormat(62615, {orv::ToQString(path), orv::ToQString(why)}));
+    std::vector<std::string> left;
+    if (!DeleteForGood(path, shown, left, why)) say(AppFormat(62615, {orv::ToQString(path), orv::ToQString(why)}));
+    if (!left.empty()) ask([&] {
+        SayEntriesLeft(left);
+        return 0;
+    });
     return true;
 }
 

@@ -27,6 +27,10 @@ private:
 // One message naming the entries that are no longer there (nothing without any).
 void SayEntriesGone(const std::vector<std::string>& gone);
 
+// One message naming the entries that changed or came in after they were looked at, and so were
+// left where they are by a delete or a move (nothing without any).
+void SayEntriesLeft(const std::vector<std::string>& left);
+
 // One message naming the entries that could not be copied (moved), each with the system's reason
 // (an errno); nothing without any.
 void ReportFailedItems(const std::vector<std::pair<std::string, int>>& errors, bool move);

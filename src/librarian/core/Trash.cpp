@@ -349,7 +349,7 @@ RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::stri
     return RestoreResult::Restored;
 }
 
-bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, int* error) {
+bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, const ShownEntry& asked, int* error) {
     const auto fail = [error](int code) {
         if (error) *error = code;
         return false;
@@ -361,11 +361,10 @@ bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, 
     // Only the entry that was listed: one of the other kind in its place (a folder where a file
     // was) is not it, and counts as gone.
     if (IsListedEntryGone({entry, element.IsFolder()})) return fail(ENOENT);
-    struct stat st {};
-    if (::lstat(entry.c_str(), &st) != 0) return fail(errno);
-    errno = 0;
-    const bool deleted = S_ISDIR(st.st_mode) ? DeleteFolderTree(entry) : ::unlink(entry.c_str()) == 0;
-    if (!deleted) return fail(errno != 0 ? errno : EIO);
+    const RemovalResult removal = RemoveAsShown(entry, asked);
+    if (!removal.failed.empty()) return fail(removal.failed.front().second);
+    if (!removal.left.empty()) return fail(ECANCELED);
+    if (removal.wasGone) return fail(ENOENT);
     DeleteFileForce(GetItemInfoFileName(entry));
     return true;
 }
@@ -386,7 +385,7 @@ TrashContent ReadTrashContent(const std::string& trashFolder) {
         struct stat es {};
         if (::fstatat(::dirfd(dir), name.c_str(), &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
         content.entries.push_back({name, static_cast<uint64_t>(es.st_dev), static_cast<uint64_t>(es.st_ino), ChangedNs(es),
-                                   S_ISDIR(es.st_mode)});
+                                   S_ISDIR(es.st_mode), LookAtEntry(content.folder + "/" + name)});
     }
     ::closedir(dir);
     content.readable = true;
@@ -400,7 +399,8 @@ SeenEntryNow LookAgain(const TrashContent& seen, const TrashContent::Entry& entr
     if (static_cast<uint64_t>(es.st_dev) != entry.device || static_cast<uint64_t>(es.st_ino) != entry.inode ||
         S_ISDIR(es.st_mode) != entry.folder)
         return SeenEntryNow::replaced;
-    if (ChangedNs(es) != entry.changedNs) return SeenEntryNow::changed;
+    if (ChangedNs(es) != entry.changedNs || !IsStillAsShown(seen.folder + "/" + entry.name, entry.shown))
+        return SeenEntryNow::changed;
     return SeenEntryNow::same;
 }
 
@@ -435,9 +435,10 @@ EmptyTrashResult EmptyTrash(const TrashContent& seen) {
                 return;
             case SeenEntryNow::same: break;
         }
-        errno = 0;
-        if (entry.folder ? DeleteFolderTree(path) : ::unlink(path.c_str()) == 0) ++result.deleted;
-        else result.refused.emplace_back(entry.name, errno != 0 ? errno : EIO);
+        const RemovalResult removal = RemoveAsShown(path, entry.shown);
+        if (!removal.failed.empty()) result.refused.emplace_back(entry.name, removal.failed.front().second);
+        else if (!removal.left.empty()) ++result.changed;  // changed the moment it was looked at again
+        else ++result.deleted;
     };
     for (const TrashContent::Entry& entry : seen.entries) {
         asked.insert(entry.name);

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/ShownEntry.h"
+
 class CExplorerElement;
 
 // Hands out free trash names: the smallest number from 1 up whose entry and record are both
@@ -92,11 +94,14 @@ RestoreResult RestoreFromDeletedItems(CExplorerElement& element, const std::stri
                                       const std::string& trashFolder, const RestoreConfirm& confirm,
                                       std::string& target, RestoreTargetCheck& check, int* error = nullptr);
 
-// Deletes a trash entry for good (a folder with its content, links never followed) and then its
-// record. Only entries directly inside the trash folder, and only as the kind the element was
-// listed as; false when nothing was deleted, with the reason in `error` (an errno value: ENOENT
-// when the entry is no longer there, or an entry of the other kind stands in its place).
-[[nodiscard]] bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, int* error = nullptr);
+// Deletes a trash entry for good as `asked` shows it (a folder with its content as listed, links
+// never followed) and then its record. Only entries directly inside the trash folder, and only as
+// the kind the element was listed as; false when it was not deleted, with the reason in `error`
+// (an errno value: ENOENT when the entry is no longer there, or an entry of the other kind stands
+// in its place; ECANCELED when it changed since it was asked about: what changed stays, and the
+// record with it).
+[[nodiscard]] bool DeleteFromTrash(CExplorerElement& element, const std::string& trashFolder, const ShownEntry& asked,
+                                   int* error = nullptr);
 
 // What the trash folder held when the user was asked to empty it: each entry by name and by
 // what it is on disk, so that an entry put there (or in its place) after the question is not it.
@@ -106,6 +111,7 @@ struct TrashContent {
         uint64_t device = 0, inode = 0;
         int64_t changedNs = 0;  // a new entry may get a freed inode number, never the same change time
         bool folder = false;
+        ShownEntry shown;  // the whole entry, a folder with all it holds
     };
     std::string folder;
     uint64_t device = 0, inode = 0;
@@ -114,7 +120,8 @@ struct TrashContent {
 };
 TrashContent ReadTrashContent(const std::string& trashFolder);
 // How an entry of `seen` stands now: the same entry as it was, the same entry with its state
-// changed, another entry that took its name, or nothing there.
+// changed (a folder: anything in it, at any depth), another entry that took its name, or nothing
+// there.
 enum class SeenEntryNow { same, changed, replaced, gone };
 SeenEntryNow LookAgain(const TrashContent& seen, const TrashContent::Entry& entry);
 // The entry of `seen` at `path` (an item of the trash folder), or null when there was none.
