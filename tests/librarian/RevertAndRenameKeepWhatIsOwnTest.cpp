@@ -150,7 +150,7 @@ TEST_F(KeepWhatIsOwn, RevertReadsOnlyTheSavedFileOfItsOwnKind) {
             EXPECT_FALSE(open.front()->IsModified());
             EXPECT_EQ(box.PositionOf(open.front()), position);
         } else {
-            EXPECT_EQ(open.front(), edited) << "the edited window stays";
+            ASSERT_EQ(open.front(), edited) << "the edited window stays";
             EXPECT_TRUE(edited->IsModified());
             EXPECT_EQ(edited->GetPathName(), path);
             const bool told = !box.prompts.messages.isEmpty() || shown.size() > 1;
