@@ -1,4 +1,5 @@
-// COrvanetApp::OpenDocumentFile: every file, folder or web address the program is asked to open.
+// COrvanetApp::OpenDocumentFile: every file, folder or web address the program is asked to open;
+// ReopenSavedVersion: a Revert's reading of the saved file.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -6,8 +7,10 @@
 #include <QUrl>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "settings/AppGlobals.h"
@@ -26,12 +29,14 @@
 #include "app/VantrelMDI.h"
 #include "app/WebBrowserHooks.h"
 #include "app/WindowArrangement.h"
+#include "cursor/AniFile.h"
 #include "platform/DocManager.h"
 #include "platform/Document.h"
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
 #include "platform/core/BusyCursor.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/DocumentNaming.h"
 #include "ui/MessageBox.h"
@@ -257,6 +262,74 @@ CDocument* COrvanetApp::OpenDocumentFile(const QString& requested) {
         }
     }
     return doc;
+}
+
+namespace {
+
+// Why the file at `path` cannot be read again as a document of template `position`, in words;
+// empty when it is a readable regular file of that kind.
+QString WhyNotReadableAgain(const QString& path, int position) {
+    const std::filesystem::path file = orv::QStringToPath(path);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return QStringLiteral("it is no longer there");
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+    if (const std::string words = orv::UnreadableFileWords(file, UINT64_MAX); !words.empty())
+        return QString::fromStdString(words);
+    errno = 0;
+    const int fd = orv::OpenRegularFileForRead(file);
+    if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO));
+    ::close(fd);  // opened only to learn that it can be
+    if ((position == kTplStaticCursor || position == kTplAnimatedCursor) && CursorFileContent(file) == CursorContent::none)
+        return QStringLiteral("it no longer holds a cursor");
+    return {};
+}
+
+void SayNotReverted(const QString& path, const QString& why) {
+    Prompts().Message(QStringLiteral("\"%1\" was not reverted: %2. The window keeps your changes.").arg(path, why),
+                      MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+CDocument* COrvanetApp::ReopenSavedVersion(CDocument& edited, const std::function<bool(CDocument&)>& readInFull) {
+    const QString path = edited.GetPathName();
+    int position = -1;
+    for (int i = 0; m_pDocManager && i < m_pDocManager->GetTemplateCount(); ++i)
+        if (m_pDocManager->GetTemplate(i) == edited.GetDocTemplate()) position = i;
+    if (path.isEmpty() || position < 0) return nullptr;
+    // Only the file this window was saved to, read as what the window shows: whatever else now
+    // bears the name (a folder, nothing, another kind of file) must not cost the changes.
+    if (const QString why = WhyNotReadableAgain(path, position); !why.isEmpty()) {
+        SayNotReverted(path, why);
+        return nullptr;
+    }
+    // Without its path and changes meanwhile, so that nothing takes it for the file's document.
+    edited.CDocument::SetPathName(QString(), false);
+    edited.SetModifiedFlag(false);
+    CDocument* reopened = OpenTemplate(position, path, true);
+    bool keep = reopened == nullptr;  // the reading has said why
+    if (reopened && !IsSamePath(reopened->GetPathName(), path)) {
+        // The load-error prompt read another file: that is no revert of this one.
+        keep = true;
+        reopened = nullptr;
+    } else if (reopened && readInFull && !readInFull(*reopened)) {
+        reopened->OnCloseDocument();
+        reopened = nullptr;
+        keep = true;
+        SayNotReverted(path, QStringLiteral("it could not be read in full"));
+    }
+    if (keep) {
+        edited.SetPathName(path, false);
+        edited.SetModifiedFlag(true);
+        return nullptr;
+    }
+    g_bDocWindowsChanged = true;
+    if (CView* view = reopened->GetFirstView())
+        if (CMDIChildWnd* frame = view->GetParentFrame()) ActivateChildFrame(frame);
+    return reopened;
 }
 
 // The sibling icon editor is a program of another system: it is never found here.

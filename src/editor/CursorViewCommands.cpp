@@ -377,18 +377,9 @@ void CCursorView::OnEditSelectAll() {
 void CCursorView::OnRevert() {
     CCursorDoc* doc = GetDoc();
     if (!doc || !doc->IsModified() || doc->GetPathName().isEmpty() || !g_pApp) return;
-    const QString path = doc->GetPathName();
-    if (AskRevert(path) != IDYES) return;
-    // The file opens first; the edited window closes only when that worked, else it stays
-    // as it was (modified) and the opening has told why.
-    doc->ClearPathName();
-    doc->SetModifiedFlag(false);
-    CDocument* reopened = g_pApp->OpenDocumentFile(path);
-    if (!reopened || reopened == doc) {
-        doc->SetPathName(path, false);
-        doc->SetModifiedFlag(true);
-        return;
-    }
+    if (AskRevert(doc->GetPathName()) != IDYES) return;
+    // The edited window goes only once the saved file has opened again.
+    if (!g_pApp->ReopenSavedVersion(*doc)) return;
     if (CMDIChildWnd* frame = GetParentFrame()) frame->close();
 }
 

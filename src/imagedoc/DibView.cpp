@@ -761,17 +761,9 @@ void CDibView::OnPrint() {
 void CDibView::OnRevert() {
     CDibDoc* doc = GetDoc();
     if (!doc || !doc->IsModified() || doc->GetPathName().isEmpty() || !g_pApp) return;
-    const QString path = doc->GetPathName();
-    if (AskRevert(path) != IDYES) return;
+    if (AskRevert(doc->GetPathName()) != IDYES) return;
     // The old window goes only once the file has opened again; otherwise it stays as it was.
-    doc->ClearPathName();
-    doc->SetModifiedFlag(false);
-    if (g_pApp->OpenDocumentFile(path)) {
-        doc->OnCloseDocument();
-        return;
-    }
-    doc->SetPathName(path, false);
-    doc->SetModifiedFlag(true);
+    if (g_pApp->ReopenSavedVersion(*doc)) doc->OnCloseDocument();
 }
 
 void CDibView::OnSaveAsFilmstrip() {

@@ -22,6 +22,7 @@
 #include "browse/ui/FileOperationRunner.h"
 #include "librarian/ItemCommands.h"
 #include "librarian/LibrarianText.h"
+#include "librarian/core/LibrarianPaths.h"
 #include "librarian/core/ReplaceAnswer.h"
 #include "librarian/core/Trash.h"
 #include "librarian/dialogs/ReplaceDialogs.h"
@@ -32,6 +33,7 @@
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
 #include "util/FileUtils.h"
+#include "util/PathUtils.h"
 #include "util/ShownEntry.h"
 #include "util/Texts.h"
 
@@ -167,10 +169,64 @@ void RemoveRowsOfPaths(CExplorerListCtrl& list, const std::vector<std::string>& 
     list.RemoveRows(std::move(rows));
 }
 
-void MoveInfoFileAlong(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    std::filesystem::rename(orv::QStringToPath(orv::ToQString(GetItemInfoFileName(from))),
-                            orv::QStringToPath(orv::ToQString(GetItemInfoFileName(to))), ec);
+namespace {
+
+// Why an item at `from` cannot take the name `to`: the ".ii" texts file of another item (one
+// removed outside the program) has the new name's texts name; empty when none is there.
+QString TextsInTheWayText(const std::string& from, const std::string& to) {
+    const std::string own = GetItemInfoFileName(from), there = GetItemInfoFileName(to);
+    struct stat st {};
+    if (there == own || ::lstat(there.c_str(), &st) != 0) return {};
+    // The item's own texts under another letter case, on a file system that ignores case.
+    if (orv::librarian::IsSameExistingFile(own, there)) return {};
+    return QStringLiteral("'%1' cannot be used as a name: the texts file '%2' of another item is there, and the "
+                          "renamed item would take them over. Move or delete that file first.")
+        .arg(orv::ToQString(GetFileNameFromPath(to)), orv::ToQString(GetFileNameFromPath(there)));
+}
+
+}  // namespace
+
+QString MoveInfoFileAlong(const std::string& from, const std::string& to, bool replaced,
+                          const std::function<bool()>& takeBack, bool& takenBack) {
+    takenBack = false;
+    const std::string own = GetItemInfoFileName(from), there = GetItemInfoFileName(to);
+    if (own == there) return {};
+    struct stat st {};
+    errno = 0;
+    const bool hasTexts = ::lstat(own.c_str(), &st) == 0;
+    int cause = hasTexts || errno == ENOENT ? 0 : errno;
+    QString inTheWay;
+    if (replaced && cause == 0) {
+        // The entry the user agreed to replace takes its texts along; the item's own take their place.
+        errno = 0;
+        if (hasTexts ? ::rename(own.c_str(), there.c_str()) == 0 : ::unlink(there.c_str()) == 0 || errno == ENOENT)
+            return {};
+        cause = errno != 0 ? errno : EIO;
+    } else if (!hasTexts && cause == 0) {
+        // Without texts of its own, the item would show those of whatever file has its new name.
+        inTheWay = TextsInTheWayText(from, to);
+        if (inTheWay.isEmpty()) return {};
+    } else if (hasTexts) {
+        errno = 0;
+        if (orv::librarian::RenameEntry(own, there)) return {};
+        cause = errno != 0 ? errno : EIO;
+        if (cause == EEXIST) inTheWay = TextsInTheWayText(from, to);
+    }
+    // An item and its texts keep one name: the item goes back to its own.
+    takenBack = takeBack && takeBack();
+    const QString item = orv::ToQString(GetFileNameFromPath(from)), newName = orv::ToQString(GetFileNameFromPath(to));
+    const QString texts = orv::ToQString(GetFileNameFromPath(own)), other = orv::ToQString(GetFileNameFromPath(there));
+    const QString why = QString::fromStdString(std::generic_category().message(cause));
+    if (takenBack)
+        return !inTheWay.isEmpty() ? inTheWay
+                                   : QStringLiteral("'%1' was not renamed: its texts '%2' could not take the new name "
+                                                    "(%3).")
+                                         .arg(item, texts, why);
+    const QString what = !inTheWay.isEmpty()
+                             ? QStringLiteral("the texts file '%1' of another item is there").arg(other)
+                             : QStringLiteral("its texts '%1' could not take the new name (%2)").arg(texts, why);
+    return QStringLiteral("'%1' was renamed to '%2', but %3; the item could not get its old name back.")
+        .arg(item, newName, what);
 }
 
 std::vector<CExplorerElement> KeepItemsStillThere(CExplorerListCtrl& list, std::vector<CExplorerElement> items) {

@@ -539,8 +539,12 @@ void CLibTreeCtrl::EndRename(QTreeWidgetItem* item, const QString& text) {
         errno = 0;
         const bool moved = replace ? ::rename(from.c_str(), to.c_str()) == 0 : lib::RenameEntry(from, to);
         if (!moved) return RevertLabel(item, RenameRefusedText(*name, errno));
-        MoveInfoFileAlong(from, to);
         if (replace) NotifyPathMoved(from, to);
+        bool takenBack = false;
+        const QString textsStayed =
+            MoveInfoFileAlong(from, to, replace, [&] { return lib::RenameEntry(to, from); }, takenBack);
+        if (takenBack) return RevertLabel(item, textsStayed);
+        if (!textsStayed.isEmpty()) AppMessageBox(textsStayed, MB_OK | MB_ICONHAND);
         item->setText(0, orv::ToQString(*name));
         if (m_pBar && currentItem() == item) {
             m_pBar->m_strCurrentPath = m_pBar->m_strLibraryPath = GetSelectedPath();
@@ -551,10 +555,13 @@ void CLibTreeCtrl::EndRename(QTreeWidgetItem* item, const QString& text) {
     if (m_pBar && !m_pBar->CloseLibrariesForRename(oldPath)) return RevertLabel(item);
     const std::optional<std::string> name = lib::RenamedFolderName(orv::ToStdString(text));
     if (!name) return RevertLabel(item, LibrarianNameRefusedText(text, false));
+    const std::string from = orv::ToStdString(oldPath), to = orv::ToStdString(folder + orv::ToQString(*name));
     errno = 0;
-    if (!lib::RenameEntry(orv::ToStdString(oldPath), orv::ToStdString(folder + orv::ToQString(*name))))
-        return RevertLabel(item, RenameRefusedText(*name, errno));
-    MoveInfoFileAlong(orv::ToStdString(oldPath), orv::ToStdString(folder + orv::ToQString(*name)));
+    if (!lib::RenameEntry(from, to)) return RevertLabel(item, RenameRefusedText(*name, errno));
+    bool takenBack = false;
+    const QString textsStayed = MoveInfoFileAlong(from, to, false, [&] { return lib::RenameEntry(to, from); }, takenBack);
+    if (takenBack) return RevertLabel(item, textsStayed);
+    if (!textsStayed.isEmpty()) AppMessageBox(textsStayed, MB_OK | MB_ICONHAND);
     item->setText(0, orv::ToQString(*name));
     if (m_pBar) m_pBar->FolderMoved(oldPath, folder + orv::ToQString(*name));
 }

@@ -130,7 +130,12 @@ std::string CLibraryBar::RenameListEntry(const std::string& oldPath, bool folder
         case ExplorerRenameResult::Renamed:
             break;
     }
-    MoveInfoFileAlong(oldPath, newPath);
+    bool takenBack = false;
+    const QString textsStayed = MoveInfoFileAlong(oldPath, newPath, false, [&] {
+        return RenameExplorerEntry(newPath, oldPath) == ExplorerRenameResult::Renamed;
+    }, takenBack);
+    if (!textsStayed.isEmpty()) say([textsStayed] { AppMessageBox(textsStayed, MB_ICONHAND); });
+    if (takenBack) return {};
     SetElementPath(*e, newPath);
     m_pWatch->RenameEntry(oldName, newName);
     m_pFileList->Resort();

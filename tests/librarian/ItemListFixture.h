@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "browse/ExplorerElement.h"
 #include "browse/ui/ExplorerView.h"
 #include "common/EventWait.h"
 #include "librarian/ItemPropertySheet.h"
@@ -31,6 +32,19 @@ inline bool WritePng(const QString& path, QColor colour) {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(colour);
     return image.save(path, "PNG");
+}
+
+// The author kept in an item's ".ii" texts file; "(none)" when it has none.
+inline bool WriteAuthor(const QString& item, const char* author) {
+    CExplorerElement e;
+    SetElementPath(e, orv::ToStdString(item));
+    e.m_strAuthor = author;
+    return e.WriteInfoFile();
+}
+inline std::string AuthorOf(const QString& item) {
+    CExplorerElement e;
+    SetElementPath(e, orv::ToStdString(item));
+    return e.ReadInfoFile() ? e.m_strAuthor : std::string("(none)");
 }
 
 inline QString GoneText(const char* name) { return QStringLiteral("'%1' is no longer there").arg(name); }

@@ -49,18 +49,8 @@ bool WriteText(const QString& path, const QByteArray& text) {
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
-// The author kept in an item's ".ii" file.
-bool WriteAuthor(const QString& item, const char* author) {
-    CExplorerElement e;
-    SetElementPath(e, orv::ToStdString(item));
-    e.m_strAuthor = author;
-    return e.WriteInfoFile();
-}
-std::string AuthorOf(const QString& item) {
-    CExplorerElement e;
-    SetElementPath(e, orv::ToStdString(item));
-    return e.ReadInfoFile() ? e.m_strAuthor : std::string("(none)");
-}
+using libtest::AuthorOf;
+using libtest::WriteAuthor;
 
 // The program with its librarian docked beside the documents, showing the folder "Mine" of the
 // librarian's root: two cursors (one with an ".ii" file), a library and a sub-folder.

@@ -447,16 +447,13 @@ void CFileCulView::OnRevert() {
     FileSizeAndDateLines(path, size, date);
     const int answer = LibraryPrompts().Revert(path, size, date);
     if (answer == kIdCancel || answer == kIdNo) return;
-    // The path goes first, so that opening the file does not find this document.
-    if (auto* cul = dynamic_cast<CFileCulDoc*>(doc)) cul->ClearPathName();
-    if (auto* exe = dynamic_cast<CFileExeDoc*>(doc)) exe->ClearPathName();
-    doc->SetModifiedFlag(false);
-    if (!g_pApp || !g_pApp->OpenDocumentFile(path)) {
-        // The saved file did not open again: this window stays as it was.
-        doc->SetPathName(path, false);
-        doc->SetModifiedFlag(true);
-        return;
-    }
+    // A library the readers could not take in full is no saved version to go back to.
+    const auto readInFull = [](CDocument& reopened) {
+        auto* cul = dynamic_cast<CFileCulDoc*>(&reopened);
+        return !cul || !cul->m_bUnreadable;
+    };
+    // The saved file did not open again: this window stays as it was.
+    if (!g_pApp || !g_pApp->ReopenSavedVersion(*doc, readInFull)) return;
     // The answer dropped every unsaved change, the edits of the cursor windows linked to this
     // window included: they close without writing back, and the closing window asks nothing more.
     CloseLinkedWindows(GetParentFrame() ? GetParentFrame()->mdiArea() : nullptr, this, false);
