@@ -713,9 +713,19 @@ bool CDibDoc::WrittenOrSaid(const QString& path, int result, const std::function
     if (changed == ChangedDuringSave::written) return true;
     // A save the user stopped or declined needs no message.
     if (result == kWriteStopped || changed == ChangedDuringSave::declined) return false;
-    if (sayFailed) sayFailed();
-    else AfxMessageBox(AppText(55237), MB_ICONHAND);
+    if (sayFailed && SaveRefusalText(path).isEmpty()) sayFailed();
+    else SayNotSaved(path);
     return false;
+}
+
+void CDibDoc::SayNotSaved(const QString& path) {
+    // A refusal is told by its cause: the drive advice fits a failing disk, not a refused write.
+    if (const QString refusal = SaveRefusalText(path); !refusal.isEmpty()) {
+        orv::ClearFileError();
+        AfxMessageBox(refusal, MB_ICONEXCLAMATION);
+    } else {
+        AfxMessageBox(AppText(55237), MB_ICONHAND);
+    }
 }
 
 void CDibDoc::ShowWhatWasWritten(const QString& path, bool reduced, const CDIB& written) {

@@ -50,6 +50,10 @@ QString ChangedFileQuestionText(const QString& path);
 // then noted for the failure message).
 enum class ChangedDuringSave { notChanged, written, declined };
 ChangedDuringSave SettleChangedDuringSave(const QString& path, bool ask = true);
+// After a save of `path` that failed: the message for a refusal noted by the save (a file made
+// read-only meanwhile, a folder at the name, a permission the saver lacks), in words of its own
+// cause; empty for any other failure (a full or failing disk), whose message the caller has.
+QString SaveRefusalText(const QString& path);
 // The one way a document's file is written: `write` (run on this thread) puts the new file in place
 // only when the file is still as it was when the write began; one another program changed during
 // the write is asked about then, the new file waiting beside it (SettleChangedDuringSave). declined:
