@@ -713,13 +713,14 @@ bool CDibDoc::WrittenOrSaid(const QString& path, int result, const std::function
     if (changed == ChangedDuringSave::written) return true;
     // A save the user stopped or declined needs no message.
     if (result == kWriteStopped || changed == ChangedDuringSave::declined) return false;
-    if (sayFailed && SaveRefusalText(path).isEmpty()) sayFailed();
+    if (sayFailed) sayFailed();
     else SayNotSaved(path);
     return false;
 }
 
 void CDibDoc::SayNotSaved(const QString& path) {
-    // A refusal is told by its cause: the drive advice fits a failing disk, not a refused write.
+    // What stood at the name refused the write: said as it is, not with the advice about the
+    // drive (which comes with the system's cause for any other failure).
     if (const QString refusal = SaveRefusalText(path); !refusal.isEmpty()) {
         orv::ClearFileError();
         AfxMessageBox(refusal, MB_ICONEXCLAMATION);

@@ -118,13 +118,8 @@ QString SaveRefusalText(const QString& path) {
     const orv::FileErrorNote& note = orv::LastFileError();
     if (note.error == 0 || !note.writing) return {};
     if (note.madeReadOnly) return QStringLiteral("\"%1\" was made read-only meanwhile: it was not written over.").arg(path);
-    // A refusal, not a failing drive: said as what it is.
-    const bool refused = note.notAFile || note.error == EACCES || note.error == EPERM || note.error == EROFS ||
-                         note.error == EISDIR || note.error == ELOOP;
-    if (!refused) return {};
-    const QString words = note.notAFile && note.error == EISDIR ? QStringLiteral("it is a folder, not a file")
-                                                                : QString::fromStdString(orv::FileErrorWords(note.error));
-    return QStringLiteral("\"%1\" cannot be written: %2.").arg(path, words);
+    if (note.notAFile) return QStringLiteral("\"%1\" cannot be written: it is a folder, not a file.").arg(path);
+    return {};
 }
 
 DocumentWrite WriteDocumentFile(const QString& path, const std::function<bool()>& write) {

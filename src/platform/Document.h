@@ -50,9 +50,9 @@ QString ChangedFileQuestionText(const QString& path);
 // then noted for the failure message).
 enum class ChangedDuringSave { notChanged, written, declined };
 ChangedDuringSave SettleChangedDuringSave(const QString& path, bool ask = true);
-// After a save of `path` that failed: the message for a refusal noted by the save (a file made
-// read-only meanwhile, a folder at the name, a permission the saver lacks), in words of its own
-// cause; empty for any other failure (a full or failing disk), whose message the caller has.
+// After a save of `path` that failed: the message for what stood at the name and refused the
+// write (a file made read-only meanwhile, a folder), in the program's words; empty for any other
+// failure, whose message the caller has.
 QString SaveRefusalText(const QString& path);
 // The one way a document's file is written: `write` (run on this thread) puts the new file in place
 // only when the file is still as it was when the write began; one another program changed during

@@ -255,42 +255,6 @@ TEST_F(SaveKeepsWhatTheFileIsTest, AFolderOrAReadOnlyFilePutThereDuringTheWriteI
     }
 }
 
-// A picture save that the system refuses (another user's file the saver may not write, in a shared
-// sticky folder) says the cause in words, not the advice about the drive that fits a failing disk.
-TEST_F(SaveKeepsWhatTheFileIsTest, ARefusedPictureSaveSaysItsCause) {
-    if (::geteuid() != 0) GTEST_SKIP() << "it needs a file of another user, which only root makes";
-    Start();
-    ASSERT_EQ(::chmod(box.dir.path().c_str(), 0755), 0);
-    const QString folder = apptest::Q(box.dir / "sticky");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + "/theirs.png";
-    QImage red(16, 8, QImage::Format_RGB32);
-    red.fill(QColor(200, 30, 30));
-    ASSERT_TRUE(red.save(path));
-    ASSERT_EQ(::chown(orv::QStringToPath(path).c_str(), kOtherUser, kOtherGroup), 0);
-    ASSERT_EQ(::chmod(orv::QStringToPath(path).c_str(), 0644), 0);
-    ASSERT_EQ(::chmod(orv::QStringToPath(folder).c_str(), 01777), 0);
-    const QByteArray before = Bytes(path);
-    CDocument* doc = box.app->OpenDocumentFile(path);
-    ASSERT_NE(doc, nullptr);
-    Edit(doc);
-    box.prompts.messages.clear();
-    {
-        const SavingAs saver(kSaver, kSaver);
-        Type(Qt::Key_S, Qt::ControlModifier);
-    }
-    const QStringList& messages = box.prompts.messages;
-    ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
-    EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].contains(QString::fromStdString(orv::FileErrorWords(EPERM)))) << messages[0].toStdString();
-    EXPECT_FALSE(messages[0].contains("check destination drive")) << messages[0].toStdString();
-    EXPECT_EQ(Bytes(path), before);
-    EXPECT_TRUE(doc->IsModified());
-    ASSERT_EQ(::chmod(orv::QStringToPath(folder).c_str(), 0755), 0);
-    EXPECT_EQ(HiddenIn(folder), std::vector<QString>{}) << "no working file left";
-    doc->SetModifiedFlag(false);
-}
-
 // Save As onto a symbolic link: "Overwrite this Image file?" is asked, Yes writes the file the
 // link points to, and the link stays.
 TEST_F(SaveKeepsWhatTheFileIsTest, SaveAsOntoALinkWritesTheFileItPointsTo) {

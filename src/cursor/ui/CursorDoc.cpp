@@ -305,8 +305,7 @@ bool CCursorDoc::OnOpenDocument(const QString& path) {
 void CCursorDoc::ReportSaveLoadFailure(const QString& path, bool saving) {
     const orv::FileErrorNote& refused = orv::LastFileError();
     // What stood at the name refused the write: said as it is, not as a failed save.
-    if (saving && (refused.madeReadOnly || refused.notAFile)) {
-        const QString refusal = SaveRefusalText(path);
+    if (const QString refusal = saving ? SaveRefusalText(path) : QString(); !refusal.isEmpty()) {
         orv::ClearFileError();
         AppMessageBox(refusal, MB_ICONEXCLAMATION);
     } else if (saving)
