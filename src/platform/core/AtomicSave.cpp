@@ -95,6 +95,8 @@ std::filesystem::path FileBehindLinks(const std::filesystem::path& name) {
 struct WorkingFileNotes {
     std::mutex lock;
     int fd = -1;
+    std::filesystem::path folder, file;
+    pid_t owner = 0;  // a forked child's notes are its parent's
     std::set<std::string> names;
 
     void Rewrite() {
@@ -179,7 +181,14 @@ void KeepWorkingFileNotesIn(const std::filesystem::path& folder) {
     }
     WorkingFileNotes& notes = Notes();
     const std::lock_guard hold(notes.lock);
-    if (notes.fd >= 0) return;
+    if (notes.fd >= 0 && notes.folder == folder && notes.owner == ::getpid()) return;
+    if (notes.fd >= 0) {
+        // Another folder from now on; a forked child leaves its parent's note and saves alone.
+        if (notes.owner == ::getpid()) ::unlink(notes.file.c_str());
+        else notes.names.clear();
+        ::close(notes.fd);
+        notes.fd = -1;
+    }
     const std::filesystem::path own = folder / (std::to_string(::getpid()) + "-" + TemporaryNameBeside("n").substr(3) + ".saving");
     const int fd = ::open(own.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
@@ -188,6 +197,9 @@ void KeepWorkingFileNotesIn(const std::filesystem::path& folder) {
         return;
     }
     notes.fd = fd;
+    notes.folder = folder;
+    notes.file = own;
+    notes.owner = ::getpid();
     notes.Rewrite();
 }
 
