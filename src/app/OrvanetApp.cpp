@@ -67,6 +67,7 @@
 #include "platform/MDIChildWnd.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/ResourceStoreQt.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/core/RegularFile.h"
@@ -262,6 +263,10 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
                              if (m_pMainFrame) m_pMainFrame->OnInstanceCommandLine(folder, list, exactNames);
                          });
     }
+
+    // Working files that a killed run left beside the files it was saving are cleared; this run's
+    // own are noted in the profile's folder while they live.
+    orv::KeepWorkingFileNotesIn(orv::QStringToPath(QFileInfo(GetAppProfile().FileName()).absolutePath()) / "saving");
 
     g_szProgramFolder =
         WithSlash(m_options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.programFolder);

@@ -274,8 +274,12 @@ bool CPrintFileBeside::Commit() {
         Discard();
         return ok;
     }
-    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+    // Put in place as every save is: through a link to its file, in place where a rename would
+    // change what the file is.
+    orv::ClearFileError();
+    if (!orv::PutKeptSaveInPlace(orv::QStringToPath(m_path), orv::QStringToPath(m_target))) {
+        const int error = orv::LastFileError().error;
+        m_error = QString::fromStdString(orv::FileErrorWords(error ? error : EIO));
         Discard();
         return false;
     }

@@ -100,22 +100,6 @@ NameCheck CheckHandOverName(const QString& typed, const QString& tidied) {
     return NameCheck::ok;
 }
 
-// A file written next to its target under a passing name, then put in its place: a failed write
-// leaves the target as it was.
-QString HandOverPartName(const QString& target) {
-    const QFileInfo info(target);
-    return handover::JoinFolder(info.path(), QStringLiteral(".") + info.completeBaseName() +
-                                                 QStringLiteral(".part.") + info.suffix());
-}
-bool HandOverPutInPlace(const QString& part, const QString& target) {
-    std::error_code error;
-    std::filesystem::rename(orv::QStringToPath(part), orv::QStringToPath(target), error);
-    if (!error) return true;
-    orv::NoteFileError(error.value(), orv::QStringToPath(target), true);
-    std::filesystem::remove(orv::QStringToPath(part), error);
-    return false;
-}
-
 // The file formats of image objects.
 const char* ObjectExtension(int format) { return format == 0 ? ".png" : format == 1 ? ".jp2" : ".bmp"; }
 bool WriteImageObject(const CDIB& dib, int format, const Jp2SaveOptions& jp2, const QString& path) {
@@ -202,12 +186,10 @@ void CCursorView::OnAddToLibrarian() {
             const TargetAnswer answer = AskHandOverOverwrite(target, false);
             if (answer == TargetAnswer::other) continue;
             if (answer != TargetAnswer::write) break;
-            const QString part = HandOverPartName(file);
-            // The refusal of this write is told with the message below.
+            // The refusal of this write is told with the message below. The writer puts the file
+            // in place whole or not at all.
             orv::ClearFileError();
-            if (!doc->SaveCopyAs(part) || !HandOverPutInPlace(part, file)) {
-                std::error_code ignored;
-                std::filesystem::remove(orv::QStringToPath(part), ignored);
+            if (!doc->SaveCopyAs(file)) {
                 // Which cursor was to go where; the box adds the system's reason.
                 const QFileInfo target(file);
                 AppMessageBox(orv::ToQString(orv::LoadString(kMsgLibrarianSaveFailed)) + QStringLiteral("\n") +
@@ -295,13 +277,7 @@ void CCursorView::OnAddToLibrarianAsImageObject() {
         if (answer == TargetAnswer::other) continue;
         if (answer != TargetAnswer::write) break;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const QString part = HandOverPartName(file);
-        const bool written =
-            !dib.IsEmpty() && WriteImageObject(dib, format, jp2, part) && HandOverPutInPlace(part, file);
-        if (!written) {
-            std::error_code ignored;
-            std::filesystem::remove(orv::QStringToPath(part), ignored);
-        }
+        const bool written = !dib.IsEmpty() && WriteImageObject(dib, format, jp2, file);
         QApplication::restoreOverrideCursor();
         if (!written) AppMessageBoxId(kMsgImageSaveFailed, MB_ICONHAND);
         break;

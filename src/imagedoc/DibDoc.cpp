@@ -714,8 +714,19 @@ bool CDibDoc::WrittenOrSaid(const QString& path, int result, const std::function
     // A save the user stopped or declined needs no message.
     if (result == kWriteStopped || changed == ChangedDuringSave::declined) return false;
     if (sayFailed) sayFailed();
-    else AfxMessageBox(AppText(55237), MB_ICONHAND);
+    else SayNotSaved(path);
     return false;
+}
+
+void CDibDoc::SayNotSaved(const QString& path) {
+    // What stood at the name refused the write: said as it is, not with the advice about the
+    // drive (which comes with the system's cause for any other failure).
+    if (const QString refusal = SaveRefusalText(path); !refusal.isEmpty()) {
+        orv::ClearFileError();
+        AfxMessageBox(refusal, MB_ICONEXCLAMATION);
+    } else {
+        AfxMessageBox(AppText(55237), MB_ICONHAND);
+    }
 }
 
 void CDibDoc::ShowWhatWasWritten(const QString& path, bool reduced, const CDIB& written) {

@@ -190,8 +190,11 @@ public:
     int WriteImage(const QString& path, int kind, bool* reduced, CDIB* written = nullptr);
     // After WriteImage of `path` gave `result`: true when the file holds the picture, also after a
     // Yes to a file another program changed during the write (asked here); otherwise the failure
-    // is said (by `sayFailed`, else message 55237), unless the user stopped the save or said No.
+    // is said (by `sayFailed`, else SayNotSaved), unless the user stopped the save or said No.
     bool WrittenOrSaid(const QString& path, int result, const std::function<void()>& sayFailed = {});
+    // The message of a save of `path` that failed: a folder or a file made read-only at the name
+    // in words of their own, else message 55237 (with the system's cause).
+    static void SayNotSaved(const QString& path);
 
 private:
     // The write itself, with every setting it takes already read: it runs on a worker thread.

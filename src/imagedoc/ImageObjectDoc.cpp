@@ -253,7 +253,7 @@ bool CImageObjectDoc::SaveImageObjectFile(const QString& path) {
 bool CImageObjectDoc::OnSaveDocument(const QString& path) {
     if (ObjectKindOf(path) == FILEKIND_VIO) {
         const DocumentWrite written = WriteDocumentFile(path, [&] { return SaveImageObjectFile(path); });
-        if (written == DocumentWrite::failed) AfxMessageBox(AppText(55237), MB_ICONHAND);
+        if (written == DocumentWrite::failed) SayNotSaved(path);
         if (written != DocumentWrite::written) return false;
         m_nFileSize = ImageFileSize(path);
         if (path == GetPathName()) RememberDiskFile();

@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
-#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -14,8 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 
 namespace {
@@ -59,6 +60,12 @@ bool CFtpClient::WaitFor(QAbstractSocket& socket, const std::function<bool(int)>
 
 bool CFtpClient::LocalFileFailed(const QFileDevice& file, int error) {
     m_strFailure = error ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
+    return false;
+}
+
+bool CFtpClient::LocalSaveFailed() {
+    const int error = orv::LastFileError().error;
+    m_strFailure = QString::fromStdString(orv::FileErrorWords(error ? error : EIO));
     return false;
 }
 
@@ -174,14 +181,16 @@ bool CFtpClient::TransferFile(const QString& remoteName, const QString& localPat
                               int64_t progressBase, int64_t progressRange, std::atomic<int64_t>* counter) {
     m_nRefusedNumber = 0;
     m_strFailure.clear();
-    // A download goes to a temporary file beside the target, which it replaces once confirmed.
-    QSaveFile target(localPath);
+    // A download is written as every save is, and put in place once confirmed; a write the disk
+    // takes only in part fails where it is made.
+    std::optional<orv::AtomicSaveFile> target;
     QFile source(localPath);
-    // Unbuffered, so that a write the disk takes only in part fails here instead of at the commit.
     errno = 0;
-    if (download ? !target.open(QIODevice::WriteOnly | QIODevice::Unbuffered) : !source.open(QIODevice::ReadOnly)) {
+    orv::ClearFileError();
+    if (download) target.emplace(orv::QStringToPath(localPath));
+    if (download ? !target->IsOpen() : !source.open(QIODevice::ReadOnly)) {
         m_nStep = kFtpStepLocalFile;
-        return download ? LocalFileFailed(target, errno) : LocalFileFailed(source, errno);
+        return download ? LocalSaveFailed() : LocalFileFailed(source, errno);
     }
     if (!m_pControl || !SendCommand("TYPE I")) return false;
 
@@ -249,8 +258,7 @@ bool CFtpClient::TransferFile(const QString& remoteName, const QString& localPat
             if (n == 0) continue;
             done += n;
             if (m_nMaxBytes >= 0 && done > m_nMaxBytes) return false;
-            errno = 0;
-            if (target.write(block.constData(), n) != n) return LocalFileFailed(target, errno);
+            if (!target->Write(block.constData(), static_cast<size_t>(n))) return LocalSaveFailed();
             m_nTransferred = done;
             if (total > 0 && counter && progressRange)
                 *counter = FtpProgressValue(progressBase, progressRange, done, total);
@@ -271,8 +279,7 @@ bool CFtpClient::TransferFile(const QString& remoteName, const QString& localPat
     data.reset();
     source.close();
     if (!SendCommand({})) return false;
-    errno = 0;
-    return !download || target.commit() || LocalFileFailed(target, errno);
+    return !download || target->Commit() || LocalSaveFailed();
 }
 
 std::optional<FtpAddress> ParseFtpAddress(const QString& url) {

@@ -78,6 +78,8 @@ private:
     bool WaitFor(QAbstractSocket& socket, const std::function<bool(int)>& wait);
     // The local file's failure: its system error kept in words; returns false.
     bool LocalFileFailed(const QFileDevice& file, int error);
+    // The same for the download's own save, whose cause is noted (LastFileError).
+    bool LocalSaveFailed();
 
     std::unique_ptr<QTcpSocket> m_pControl;
 };

@@ -9,16 +9,15 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "settings/AppSettings.h"
 #include "network/ProxyAuthDialog.h"
@@ -67,9 +66,9 @@ bool AskProxyQuestion(const HttpDownloadOptions& options, QString& userName, QSt
 // Why a fetch failed, in words: the file's error for a write, the server's status and its
 // phrase for an answer other than the file, else the network's words. The reply's own text
 // names the address, which is left out.
-QString FailureWords(int code, const QNetworkReply& reply, const QSaveFile& out, int writeError) {
+QString FailureWords(int code, const QNetworkReply& reply, int writeError) {
     if (code == kDownloadOk || code == kDownloadStopped) return {};
-    if (code == kDownloadWriteFailed) return writeError ? QString::fromLocal8Bit(std::strerror(writeError)) : out.errorString();
+    if (code == kDownloadWriteFailed) return QString::fromStdString(orv::FileErrorWords(writeError ? writeError : EIO));
     const auto text = [](uint32_t id) { return orv::ToQString(orv::LoadString(id)); };
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply.error() == QNetworkReply::TooManyRedirectsError) return text(62853);
@@ -136,11 +135,12 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
     const QString address = HttpDownloadAddress(url);
     if (address.isEmpty()) return kDownloadBadAddress;
     if (HttpDownloadStopSet(options.stop)) return kDownloadStopped;
-    QSaveFile out(file);
-    // Unbuffered: a write the disk takes only in part (full, or past the size limit) fails where
-    // it is made, instead of the rest being dropped from the buffer while the file is committed.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (options.errorText) *options.errorText = out.errorString();
+    // Written as every save is: a write the disk takes only in part (full, or past the size
+    // limit) fails where it is made; the file is put in place whole or not at all.
+    orv::ClearFileError();
+    orv::AtomicSaveFile out(orv::QStringToPath(file));
+    if (!out.IsOpen()) {
+        if (options.errorText) *options.errorText = QString::fromStdString(orv::FileErrorWords(orv::LastFileError().error));
         return kDownloadCannotCreate;
     }
 
@@ -222,9 +222,8 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
         const int64_t before = written;
         for (qint64 n; (n = reply->read(buffer.data(), buffer.size())) > 0;) {
             if (written + n > options.maxBytes) return fail(kDownloadTooLarge);
-            errno = 0;
-            if (out.write(buffer.constData(), n) != n) {
-                writeError = errno;
+            if (!out.Write(buffer.constData(), static_cast<size_t>(n))) {
+                writeError = orv::LastFileError().error;
                 return fail(kDownloadWriteFailed);
             }
             written += n;
@@ -268,25 +267,21 @@ int HttpDownloadToFile(const QString& url, const QString& file, const HttpDownlo
     if (code == kDownloadOk) {
         const QByteArray rest = reply->readAll();
         if (written + rest.size() > options.maxBytes) code = kDownloadTooLarge;
-        else if (errno = 0; out.write(rest) != rest.size()) {
-            writeError = errno;
+        else if (!out.Write(rest.constData(), static_cast<size_t>(rest.size()))) {
+            writeError = orv::LastFileError().error;
             code = kDownloadWriteFailed;
         }
         written += rest.size();
         if (!rest.isEmpty()) showProgress();
     }
     if (options.httpStatus) *options.httpStatus = status();
-    if (options.errorText) *options.errorText = FailureWords(code, *reply, out, writeError);
+    if (options.errorText) *options.errorText = FailureWords(code, *reply, writeError);
     // A file that could not be written is named as such, not by the abort that followed it.
     if (options.networkError)
         *options.networkError = code == kDownloadWriteFailed ? 0 : static_cast<int>(reply->error());
     delete reply;
-    if (code != kDownloadOk) {
-        out.cancelWriting();
-        return code;
-    }
-    errno = 0;
-    if (out.commit()) return kDownloadOk;
-    if (options.errorText) *options.errorText = errno ? QString::fromLocal8Bit(std::strerror(errno)) : out.errorString();
+    if (code != kDownloadOk) return code;  // the working file goes with `out`
+    if (out.Commit()) return kDownloadOk;
+    if (options.errorText) *options.errorText = QString::fromStdString(orv::FileErrorWords(orv::LastFileError().error));
     return kDownloadWriteFailed;
 }

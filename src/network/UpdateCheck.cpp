@@ -174,17 +174,12 @@ UpdateCheckResult CUpdateRun::Run() {
                     DownloadFailureWithCause(AppFormat(IDS_DOWNLOAD_ERROR, {QString::number(code)}), m_strCause));
     if (code != kDownloadOk) return FailWithCause(IDS_UPDATE_NO_ANSWER);
 
-    // Unpacked beside, then given its final name; the package goes in every case.
+    // Unpacked to its final name (whole or not at all); the package goes in every case.
     const QString unpacked = stem + QStringLiteral(".exe");
     const auto block = LoadFileToBuffer(package.toStdString());
-    const bool ok = block && UncompressVtzbToFile(block->data(), block->size(), (stem + QStringLiteral(".tex")).toStdString());
+    const bool ok = block && UncompressVtzbToFile(block->data(), block->size(), unpacked.toStdString());
     QFile::remove(package);
     if (!ok) return Fail(IDS_UPDATE_CANNOT_WRITE);
-    QFile::remove(unpacked);
-    if (!QFile::rename(stem + QStringLiteral(".tex"), unpacked)) {
-        QFile::remove(stem + QStringLiteral(".tex"));
-        return Fail(IDS_UPDATE_CANNOT_WRITE);
-    }
     m_result.status = kUpdateDownloaded;
     m_result.localFile = unpacked;
     return m_result;

@@ -110,8 +110,16 @@ ChangedDuringSave SettleChangedDuringSave(const QString& path, bool ask) {
     orv::ClearFileError();
     if (ask && AskOverwriteChangedFile(path))
         return orv::PutKeptSaveInPlace(note.keptPath, note.path) ? ChangedDuringSave::written : ChangedDuringSave::notChanged;
-    ::unlink(note.keptPath.c_str());
+    orv::DiscardKeptSave(note.keptPath);
     return ChangedDuringSave::declined;
+}
+
+QString SaveRefusalText(const QString& path) {
+    const orv::FileErrorNote& note = orv::LastFileError();
+    if (note.error == 0 || !note.writing) return {};
+    if (note.madeReadOnly) return QStringLiteral("\"%1\" was made read-only meanwhile: it was not written over.").arg(path);
+    if (note.notAFile) return QStringLiteral("\"%1\" cannot be written: it is a folder, not a file.").arg(path);
+    return {};
 }
 
 DocumentWrite WriteDocumentFile(const QString& path, const std::function<bool()>& write) {
@@ -177,6 +185,10 @@ bool CDocument::IsDiskFileChanged(const QString& path) const {
 }
 
 bool CDocument::ConfirmOverwriteChangedFile(const QString& path) {
+    // A folder in the file's place is not a changed file to write over: the save refuses it in
+    // words.
+    struct stat st {};
+    if (::stat(orv::QStringToPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
     if (!IsDiskFileChanged(path)) return true;
     if (!AskOverwriteChangedFile(path)) return false;
     // Asked once: a save that fails after this Yes does not ask again for the same change.

@@ -50,6 +50,10 @@ QString ChangedFileQuestionText(const QString& path);
 // then noted for the failure message).
 enum class ChangedDuringSave { notChanged, written, declined };
 ChangedDuringSave SettleChangedDuringSave(const QString& path, bool ask = true);
+// After a save of `path` that failed: the message for what stood at the name and refused the
+// write (a file made read-only meanwhile, a folder), in the program's words; empty for any other
+// failure, whose message the caller has.
+QString SaveRefusalText(const QString& path);
 // The one way a document's file is written: `write` (run on this thread) puts the new file in place
 // only when the file is still as it was when the write began; one another program changed during
 // the write is asked about then, the new file waiting beside it (SettleChangedDuringSave). declined:

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -84,7 +85,9 @@ QString WithFileErrorCause(const QString& text, uint32_t style) {
     const QString words = note.changedMeanwhile
                               ? QStringLiteral("another program changed it while it was being written, and it was "
                                                "not written over")
-                              : QString::fromStdString(orv::FileErrorWords(note.error));
+                              : note.madeReadOnly ? QStringLiteral("it was made read-only meanwhile: it was not written over")
+                              : note.notAFile && note.error == EISDIR ? QStringLiteral("it is a folder, not a file")
+                                                                      : QString::fromStdString(orv::FileErrorWords(note.error));
     // The cause belongs to the message that names its file or the folder it was to go into (a
     // write's, to one that names no file at all), and is not said twice.
     const bool namesFile = !file.isEmpty() && text.contains(file);

@@ -1,12 +1,10 @@
 #include "util/Vtzb.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -56,26 +54,8 @@ std::optional<std::vector<uint8_t>> Inflate(const uint8_t* in, size_t inSize, si
     return out;
 }
 
-// A file named after the target, beside it, created exclusively.
-int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& tempPath) {
-    std::filesystem::path dir = target.parent_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = dir / orv::TemporaryNameBeside(target.filename().string());
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
 bool SaveBytes(const std::filesystem::path& target, const uint8_t* data, size_t size) {
-    std::filesystem::path temp;
-    int fd = CreateTempBeside(target, temp);
-    if (fd < 0) return false;
-    bool ok = WriteFileExact(fd, data, size) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
+    return orv::WriteFileAtomically(target, std::span<const uint8_t>(data, size));
 }
 
 bool WriteAndFlush(CFile& file, const std::vector<uint8_t>& bytes) {

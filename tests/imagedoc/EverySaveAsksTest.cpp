@@ -20,6 +20,7 @@
 #include "../app/AppTestSupport.h"
 #include "ImageDocPillow.h"
 #include "ImageWindowsFixture.h"
+#include "SavedDocumentKinds.h"
 #include "app/DocTemplates.h"
 #include "common/TestSupport.h"
 #include "cursor/ui/CursorDoc.h"
@@ -38,19 +39,11 @@
 
 namespace {
 
-constexpr int kCmdSaveAs = 57604, kCmdCloseAll = 33371, kCmdExit = 57665, kCmdInvert = 32849;
+constexpr int kCmdSaveAs = 57604, kCmdCloseAll = 33371, kCmdExit = 57665;
 constexpr int kBackgroundColor = 1263, kGifOptions = 1487, kJp2Options = 1495, kOverwriteImage = 1220;
 
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using imagedoctest::Bytes;
+using imagedoctest::Write;
 
 // Each save dialog of the program that opens is counted and cancelled.
 class SaveDialogsCancelled {
@@ -70,33 +63,9 @@ private:
     QTimer m_poll;
 };
 
-class EverySaveAsksTest : public ::testing::Test {
+class EverySaveAsksTest : public imagedoctest::SaveFixture {
 protected:
-    void TearDown() override {
-        SetModalDialogHook({});
-        box.Stop();
-        SetImageDocHooks({});
-    }
-    void Start() {
-        ImageGlobals() = {};
-        ASSERT_TRUE(box.StartWithoutNewProject());
-        box.Frame().show();
-        QApplication::setActiveWindow(&box.Frame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
-    }
-    QString Path(const std::string& name) { return apptest::Q(box.dir / name); }
     bool Pillow(const std::string& script) { return imagedoctest::RunPillow(box.dir.path(), script); }
-    // A key typed where the user has the focus in the active window.
-    void Type(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        QApplication::setActiveWindow(&box.Frame());
-        QCoreApplication::processEvents();
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : &box.Frame(), key, modifiers);
-        QCoreApplication::processEvents();
-        apptest::FlushDeletes();
-    }
-
-    apptest::AppSandbox box;
 };
 
 enum class Kind { animatedGif, layeredPsd, deepPng, plainPng, cursor };
@@ -378,50 +347,8 @@ TEST_F(EverySaveAsksTest, TheChangedFileIsAskedAboutAfterTheOptions) {
 // Pictures, cursors, animated cursors, libraries and image projects alike.
 TEST_F(EverySaveAsksTest, AFileChangedDuringTheWriteIsAskedAboutBeforeItIsReplaced) {
     const QByteArray other = "rewritten-by-shell";
-    const std::string cursorHead("\0\0\2\0", 4);
-    // Each kind: how its file is made, and whether a file holds what the document wrote.
-    struct Kind {
-        const char* name;
-        std::function<void(const QString& path)> make;
-        std::function<bool(const QString& path)> written;
-    };
-    const auto picture = [](const QString& path) {
-        QImage red(64, 48, QImage::Format_RGB32);
-        red.fill(QColor(200, 30, 30));
-        ASSERT_TRUE(red.save(path));
-    };
-    const auto inverted = [](const QString& path) {
-        const QImage written(path);
-        return !written.isNull() && (written.pixelColor(3, 3).rgb() & 0xFFFFFFu) == 0x37E1E1u;
-    };
-    const Kind kinds[] = {
-        {"big.png", picture, inverted},
-        {"big.bmp", picture, inverted},
-        {"arrow.cur", [&](const QString& path) { Write(path, apptest::AppSandbox::CursorBytes(false)); },
-         [&](const QString& path) { return Bytes(path).startsWith(QByteArray::fromStdString(cursorHead)); }},
-        {"spin.ani", [&](const QString& path) { Write(path, apptest::AppSandbox::CursorBytes(true)); },
-         [&](const QString& path) { return Bytes(path).startsWith("RIFF"); }},
-        {"arrows.cul",
-         [](const QString& path) { ASSERT_TRUE(libuitest::WriteLibrary(path, libuitest::Named({"a", "b"}))); },
-         [](const QString& path) { return std::ranges::count(libuitest::LibraryNames(path), "big") == 1; }},
-        {"project.vio",
-         [](const QString& path) { Write(path, imagedoctest::EmptyProjectBytes(10, 8)); },
-         [](const QString& path) {
-             const QByteArray bytes = Bytes(path);
-             ImageObjectFile back;
-             return ReadImageObject(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())), back) &&
-                    back.width == 10;
-         }},
-    };
-    // Library windows, as the program has them, for this test only.
-    struct LibraryKinds {
-        LibraryKinds() { RegisterLibraryDocumentKinds(); }
-        ~LibraryKinds() {
-            RegisterDocumentKind(kTplCursorLibrary, {});
-            RegisterDocumentKind(kTplProgramFile, {});
-        }
-    } const libraryKinds;
-    for (const Kind& k : kinds) {
+    const imagedoctest::LibraryKinds libraryKinds;
+    for (const imagedoctest::SavedKind& k : imagedoctest::EverySavedKind()) {
         for (const bool yes : {false, true}) {
             SCOPED_TRACE(std::string(k.name) + (yes ? ", Yes" : ", No"));
             Start();
@@ -430,15 +357,7 @@ TEST_F(EverySaveAsksTest, AFileChangedDuringTheWriteIsAskedAboutBeforeItIsReplac
             k.make(path);
             CDocument* doc = box.app->OpenDocumentFile(path);
             ASSERT_NE(doc, nullptr);
-            if (auto* view = dynamic_cast<CDibView*>(doc->GetFirstView()); view && !dynamic_cast<CImageObjectDoc*>(doc)) {
-                ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), kCmdInvert));
-                imagedoctest::ClickPicture(box.Frame(), view);
-            } else if (auto* library = dynamic_cast<CFileCulView*>(doc->GetFirstView())) {
-                library->AddCursor(*libuitest::StaticGroup("big", 2), nullptr);
-            } else {
-                doc->SetModifiedFlag(true);
-            }
-            ASSERT_TRUE(doc->IsModified());
+            Edit(doc);
             int rewrites = 0;
             orv::SetBeforePutInPlaceHook([&](const std::filesystem::path& target) {
                 if (target != orv::QStringToPath(path)) return;

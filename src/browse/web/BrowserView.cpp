@@ -9,7 +9,6 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTimer>
 #include <QToolBar>
 
@@ -33,6 +32,7 @@
 #include "browse/web/LinkDownload.h"
 #include "browse/web/WebBrowser.h"
 #include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "ui/DrawUtil.h"
 #include "ui/MessageBox.h"
@@ -434,27 +434,32 @@ void CBrowserView::OnAddToLibrarian(bool askName) {
     {
         CFileOperationBusy busy;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        // Written beside the target and renamed over it: a failed copy keeps the old file.
+        // Written as every save is: a failed copy keeps the old file, and a write the disk takes
+        // only in part (full, or past the size limit) fails where it is made.
         QFile in(source);
-        QSaveFile out(target);
         errno = 0;
-        // Unbuffered: a write the disk takes only in part (full, or past the size limit) fails
-        // here, instead of the rest being dropped from the buffer while the file is committed.
-        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        orv::ClearFileError();
+        const bool opened = in.open(QIODevice::ReadOnly);
+        if (!opened) error = errno;
+        orv::AtomicSaveFile out(orv::QStringToPath(target));
+        if (opened && out.IsOpen()) {
             copied = true;
             QByteArray block;
-            while (copied && !(block = in.read(1 << 20)).isEmpty()) copied = out.write(block) == block.size();
-            copied = copied && in.error() == QFileDevice::NoError;
+            while (copied && !(block = in.read(1 << 20)).isEmpty())
+                copied = out.Write(block.constData(), static_cast<size_t>(block.size()));
+            if (copied && in.error() != QFileDevice::NoError) {
+                copied = false;
+                error = EIO;
+            }
         }
-        if (!copied) error = errno;
+        if (!copied && error == 0) error = orv::LastFileError().error;
         QApplication::restoreOverrideCursor();
         // The copy replaces only what the question showed (an unsaved copy goes with `out`).
         if (copied && place.Confirm(AskReplaceChosenFile) != TargetAnswer::write) return;
-        if (copied && !out.commit()) {
+        if (copied && !out.Commit()) {
             copied = false;
-            error = errno;
+            error = orv::LastFileError().error;
         }
-        if (!copied) out.cancelWriting();
     }
     if (!copied) {
         // Said with the system's reason, as a copy in the File Browser is.

@@ -268,11 +268,13 @@ private:
             RemoveWritten();
             return NotWrittenText(m_strPath, QString::fromLocal8Bit(std::strerror(errno)));
         }
-        if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(m_strPath).constData()) == 0)
-            return {};
-        const int code = errno;
+        // Put in place as every save is: through a link to its file, in place where a rename would
+        // change what the file is.
+        orv::ClearFileError();
+        if (orv::PutKeptSaveInPlace(orv::QStringToPath(written), orv::QStringToPath(m_strPath))) return {};
+        const int code = orv::LastFileError().error ? orv::LastFileError().error : EIO;
         RemoveWritten();
-        return NotWrittenText(m_strPath, QString::fromLocal8Bit(std::strerror(code)));
+        return NotWrittenText(m_strPath, QString::fromStdString(orv::FileErrorWords(code)));
     }
 
     // The whole download under the next free name beside the target, which stays as it is; the

@@ -304,7 +304,11 @@ bool CCursorDoc::OnOpenDocument(const QString& path) {
 
 void CCursorDoc::ReportSaveLoadFailure(const QString& path, bool saving) {
     const orv::FileErrorNote& refused = orv::LastFileError();
-    if (saving)
+    // What stood at the name refused the write: said as it is, not as a failed save.
+    if (const QString refusal = saving ? SaveRefusalText(path) : QString(); !refusal.isEmpty()) {
+        orv::ClearFileError();
+        AppMessageBox(refusal, MB_ICONEXCLAMATION);
+    } else if (saving)
         AppMessageBox(TextWith(IDS_UNABLE_TO_SAVE_DOCUMENT, path), MB_ICONEXCLAMATION);
     else if (refused.error != 0 && !refused.writing && refused.path == orv::QStringToPath(path).string())
         // A file that could not be read is not a bad cursor file: the message says why instead.

@@ -1,12 +1,16 @@
 #pragma once
-// Saving without harming the old file: the bytes go to a new temporary file in the target's
-// folder, which is renamed over the target only when everything was written. Until Commit
-// succeeds the target is untouched; a writer destroyed without Commit removes its temporary file.
-// A folder that takes no new file (one the user may not write) while the file itself takes
-// writes is saved the way desktop libraries do: the whole new content is written to an unnamed
-// temporary file elsewhere first, and only then copied over the file's old content, which is
-// kept aside before and put back with its old modification time when the copy is cut short (a
-// file whose old content cannot be kept aside is not written at all).
+// Saving without harming the old file, and keeping what the file is: the bytes go to a new
+// working file in the target's folder, which is renamed over the target only when everything was
+// written. Until Commit succeeds the target is untouched; a writer destroyed without Commit
+// removes its working file. Through a symbolic link the file it points to is written and the
+// link stays. Where a rename would change what the file is (it has other names, hard links; its
+// owner or group cannot be given back; the folder refuses the rename, as a shared sticky one
+// does) while the file itself takes writes, it is written in place as desktop libraries do: the
+// whole new content is written to an unnamed temporary file elsewhere first, and only then
+// copied over the file's old content, which is kept aside before and put back with its old
+// modification time when the copy is cut short (a file whose old content cannot be kept aside is
+// not written at all). A folder found at the name when the file is put in place, or a file made
+// read-only since the save began, is refused and noted in words.
 
 #include <cstddef>
 #include <ctime>
@@ -16,13 +20,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace orv {
 
 class AtomicSaveFile {
 public:
-    // Creates the temporary file (exclusively, never through a link) beside `target`. IsOpen()
-    // tells whether that worked. An existing target's permissions are carried over.
+    // Creates the working file (exclusively, never through a link) beside the file `target` is or
+    // points to. IsOpen() tells whether that worked. An existing target's owner, group and
+    // permissions are carried over.
     explicit AtomicSaveFile(const std::filesystem::path& target);
     ~AtomicSaveFile();
     AtomicSaveFile(const AtomicSaveFile&) = delete;
@@ -67,14 +73,17 @@ private:
         bool exists = false;
         uint64_t device = 0, inode = 0;
         int64_t size = 0;
+        mode_t mode = 0;
         timespec modified{}, changed{};
     };
     static TargetSeen LookAt(const std::filesystem::path& target);
     bool ChangedMeanwhile() const;
+    bool RefusedByWhatIsThere();
     bool KeepForTheUser();
     void Discard();
-    bool OpenElsewhere();
+    bool OpenInPlace();
     bool CopyInPlace();
+    bool WriteKeptInPlace();
     void Fail(int err);
 
     std::filesystem::path m_target;
@@ -107,16 +116,26 @@ private:
     bool m_saved;
 };
 
-// The kept file of a refused save put in place after all (the user's Yes): false, with the
-// cause noted, when it cannot be.
+// A finished working file put at `target` (through links, to the file they point to): the kept
+// file of a refused save put in place after all (the user's Yes), or a file another writer made
+// beside it. In place where a
+// rename would change what the file is: false, with the cause noted, when it cannot be (the kept
+// file is then removed).
 [[nodiscard]] bool PutKeptSaveInPlace(const std::filesystem::path& kept, const std::filesystem::path& target);
+// The kept file of a refused save that the user did not want.
+void DiscardKeptSave(const std::filesystem::path& kept);
+
+// Working files that have a name are listed, while they live, in a note of this run's in
+// `folder` (the profile's); called at start, it first removes what the notes of runs that ended
+// without removing their working files (a killed run) still list.
+void KeepWorkingFileNotesIn(const std::filesystem::path& folder);
 
 // Runs on the saving thread right before a guarded save looks at its target again: tests change
 // the file there, as another program would while a long write goes on. Empty: nothing.
 void SetBeforePutInPlaceHook(std::function<void(const std::filesystem::path& target)> hook);
 
 // Writes `bytes` through an AtomicSaveFile; through a symbolic link the file it points to is
-// replaced, not the link. On failure the target is as it was and no temporary file is left.
+// written, not the link. On failure the target is as it was and no temporary file is left.
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
 
 // The name template (for mkstemp or QTemporaryFile) of a hidden working file beside `fileName`:
@@ -137,6 +156,10 @@ struct FileErrorNote {
     // holds what was to be written (empty when it could not be kept).
     bool changedMeanwhile = false;
     std::string keptPath;
+    // Refused by what stood at the name when the file was to be put in place: a file made
+    // read-only since the save began, or a folder.
+    bool madeReadOnly = false;
+    bool notAFile = false;
 };
 void NoteFileError(int error, const std::filesystem::path& path, bool writing, bool partlyWritten = false);
 // The note, or one with error 0 when there is none.

@@ -1,0 +1,328 @@
+// Ctrl+S of every kind of document keeps what its file is: through a symbolic link the file it
+// points to is written and the link stays; a file with another name (a hard link), another user's
+// file in a shared sticky folder or in a group folder, another user's file saved by root keep
+// their inode where a rename would change them, and their owner, group and mode; a folder or a
+// read-only file put at the name during the write is refused in words. No working file is left.
+// A writer of the program that renames over a name without the one save primitive fails the
+// source check at the end.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "../app/AppTestSupport.h"
+#include "SavedDocumentKinds.h"
+#include "common/TestSupport.h"
+#include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
+#include "ui/MessageBox.h"
+#include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCmdSaveAs = 57604, kOverwriteImage = 1220;
+constexpr uid_t kOtherUser = 65534, kSaver = 2;
+constexpr gid_t kOtherGroup = 65534, kSharedGroup = 100;
+
+using imagedoctest::Bytes;
+using imagedoctest::Write;
+
+struct stat Lstat(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// The whole program saves as another user while it lives (every thread: the picture writers
+// work beside the window).
+struct SavingAs {
+    SavingAs(uid_t uid, gid_t gid) : active(uid != 0) {
+        if (!active) return;
+        EXPECT_EQ(::setegid(gid), 0);
+        EXPECT_EQ(::seteuid(uid), 0);
+    }
+    ~SavingAs() {
+        if (!active) return;
+        EXPECT_EQ(::seteuid(0), 0);
+        EXPECT_EQ(::setegid(0), 0);
+    }
+    SavingAs(const SavingAs&) = delete;
+    SavingAs& operator=(const SavingAs&) = delete;
+    bool active;
+};
+
+std::vector<QString> HiddenIn(const QString& folder) {
+    std::vector<QString> names;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot))
+        if (name.startsWith('.')) names.push_back(name);
+    return names;
+}
+
+class SaveKeepsWhatTheFileIsTest : public imagedoctest::SaveFixture {};
+
+}  // namespace
+
+// Where the file of each kind stands, and what the save must keep of it.
+TEST_F(SaveKeepsWhatTheFileIsTest, CtrlSKeepsLinksOwnerGroupAndMode) {
+    const bool root = ::geteuid() == 0;
+    struct Where {
+        const char* what;
+        bool needsRoot;
+        mode_t folderMode;
+        gid_t folderGroup;
+        uid_t saver;
+        gid_t saverGroup;
+        // Makes what stands for `file` (made by the kind); returns the name the document opens.
+        std::function<QString(const QString& file)> standFor;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool sameInode;  // written in place: other names see it
+    };
+    const auto own = [](const QString& file, uid_t uid, gid_t gid, mode_t mode) {
+        EXPECT_EQ(::chown(orv::QStringToPath(file).c_str(), uid, gid), 0);
+        EXPECT_EQ(::chmod(orv::QStringToPath(file).c_str(), mode), 0);
+    };
+    const Where wheres[] = {
+        {"through a symbolic link", false, 0755, 0, 0, 0,
+         [&](const QString& file) {
+             own(file, ::geteuid(), ::getegid(), 0600);
+             const QString link = QFileInfo(file).absolutePath() + "/../link-" + QFileInfo(file).fileName();
+             EXPECT_TRUE(QFile::link("real/" + QFileInfo(file).fileName(), link));
+             return QDir::cleanPath(link);
+         },
+         ::geteuid(), ::getegid(), 0600, false},
+        {"a file with another name", false, 0755, 0, 0, 0,
+         [&](const QString& file) {
+             own(file, ::geteuid(), ::getegid(), 0644);
+             fs::create_hard_link(orv::QStringToPath(file), orv::QStringToPath(file + "-other-name"));
+             return file;
+         },
+         ::geteuid(), ::getegid(), 0644, true},
+        {"another user's file saved by root", true, 0755, 0, 0, 0,
+         [&](const QString& file) {
+             own(file, kOtherUser, kOtherGroup, 0640);
+             return file;
+         },
+         kOtherUser, kOtherGroup, 0640, false},
+        {"another user's file in a shared sticky folder", true, 01777, 0, kSaver, kSaver,
+         [&](const QString& file) {
+             own(file, kOtherUser, kOtherGroup, 0666);
+             return file;
+         },
+         kOtherUser, kOtherGroup, 0666, true},
+        {"another user's file in a group folder", true, 02775, kSharedGroup, kSaver, kSharedGroup,
+         [&](const QString& file) {
+             own(file, kOtherUser, kSharedGroup, 0664);
+             return file;
+         },
+         kOtherUser, kSharedGroup, 0664, true},
+    };
+    const imagedoctest::LibraryKinds libraryKinds;
+    for (const Where& w : wheres) {
+        if (w.needsRoot && !root) {
+            std::printf("[ SKIPPED  ] \"%s\": it needs files of other users, which only root makes\n", w.what);
+            continue;
+        }
+        for (const imagedoctest::SavedKind& k : imagedoctest::EverySavedKind()) {
+            SCOPED_TRACE(std::string(k.name) + ", " + w.what);
+            Start();
+            ASSERT_EQ(::chmod(box.dir.path().c_str(), 0755), 0);
+            const QString folder = apptest::Q(box.dir / "shared/real");
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(::chmod(orv::QStringToPath(folder).parent_path().c_str(), 0755), 0);
+            const QString file = folder + "/" + k.name;
+            k.make(file);
+            const QString name = w.standFor(file);
+            ASSERT_EQ(::chown(orv::QStringToPath(folder).c_str(), 0, w.folderGroup), 0);
+            ASSERT_EQ(::chmod(orv::QStringToPath(folder).c_str(), w.folderMode), 0);
+            const struct stat nameBefore = Lstat(orv::QStringToPath(name));
+            const struct stat before = Lstat(orv::QStringToPath(file));
+            CDocument* doc = box.app->OpenDocumentFile(name);
+            ASSERT_NE(doc, nullptr);
+            Edit(doc);
+            box.prompts.messages.clear();
+            // The saver's own temporary folder, as a user of that name has.
+            const fs::path temporary = box.dir / "tmp";
+            ASSERT_EQ(::chown(temporary.c_str(), w.saver, w.saverGroup), 0);
+            {
+                const SavingAs saver(w.saver, w.saverGroup);
+                Type(Qt::Key_S, Qt::ControlModifier);
+            }
+            ASSERT_EQ(::chown(temporary.c_str(), ::geteuid(), ::getegid()), 0);
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" | ").toStdString();
+            EXPECT_FALSE(doc->IsModified());
+            EXPECT_TRUE(k.written(file)) << "the file is written";
+            const struct stat nameAfter = Lstat(orv::QStringToPath(name));
+            const struct stat after = Lstat(orv::QStringToPath(file));
+            EXPECT_EQ(S_ISLNK(nameAfter.st_mode), S_ISLNK(nameBefore.st_mode)) << "a link stays a link";
+            EXPECT_EQ(after.st_uid, w.owner);
+            EXPECT_EQ(after.st_gid, w.group);
+            EXPECT_EQ(after.st_mode & 07777, w.mode);
+            if (w.sameInode) EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+            if (QFile::exists(file + "-other-name")) EXPECT_EQ(Bytes(file + "-other-name"), Bytes(file));
+            ASSERT_EQ(::chmod(orv::QStringToPath(folder).c_str(), 0755), 0);
+            EXPECT_EQ(HiddenIn(folder), std::vector<QString>{}) << "no working file left";
+            doc->SetModifiedFlag(false);
+            box.Stop();
+            QDir(apptest::Q(box.dir / "shared")).removeRecursively();
+        }
+    }
+}
+
+// A folder that holds files, or the file made read-only, put at the name while the document is
+// being written (right before the new file would be put in place): nothing is written over, the
+// message says which in words, the document stays modified and no working file is left.
+TEST_F(SaveKeepsWhatTheFileIsTest, AFolderOrAReadOnlyFilePutThereDuringTheWriteIsRefusedInWords) {
+    const auto folder = [](const fs::path& target) {
+        fs::remove(target);
+        fs::create_directory(target);
+        orvtest::WriteText(target / "inside.txt", "kept");
+    };
+    struct Meanwhile {
+        const char* what;
+        std::function<void(const fs::path& target)> change;
+        bool beforeTheSave;  // made before Ctrl+S instead of during the write
+        const char* words;
+    } const meanwhiles[] = {
+        {"a folder", folder, false, "it is a folder, not a file"},
+        {"a folder before Ctrl+S", folder, true, "it is a folder, not a file"},
+        {"made read-only", [](const fs::path& target) { ::chmod(target.c_str(), 0444); }, false,
+         "was made read-only meanwhile: it was not written over"},
+    };
+    const imagedoctest::LibraryKinds libraryKinds;
+    for (const Meanwhile& m : meanwhiles) {
+        for (const imagedoctest::SavedKind& k : imagedoctest::EverySavedKind()) {
+            SCOPED_TRACE(std::string(k.name) + ", " + m.what);
+            Start();
+            const QString path = apptest::Q(box.dir / "during" / k.name);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            k.make(path);
+            const QByteArray before = Bytes(path);
+            CDocument* doc = box.app->OpenDocumentFile(path);
+            ASSERT_NE(doc, nullptr);
+            Edit(doc);
+            int changes = 0;
+            if (m.beforeTheSave) {
+                m.change(orv::QStringToPath(path));
+                ++changes;
+            } else {
+                orv::SetBeforePutInPlaceHook([&](const fs::path& target) {
+                    if (target != orv::QStringToPath(path)) return;
+                    ++changes;
+                    m.change(target);
+                });
+            }
+            box.AnswerYesToChangedFiles();
+            box.prompts.messages.clear();
+            Type(Qt::Key_S, Qt::ControlModifier);
+            orv::SetBeforePutInPlaceHook({});
+            EXPECT_EQ(changes, 1);
+            const QStringList& messages = box.prompts.messages;
+            ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
+            EXPECT_TRUE(messages[0].contains(m.words)) << messages[0].toStdString();
+            EXPECT_FALSE(messages[0].contains("changed by another program")) << messages[0].toStdString();
+            EXPECT_FALSE(messages[0].contains("check destination drive")) << messages[0].toStdString();
+            EXPECT_TRUE(doc->IsModified());
+            if (QFileInfo(path).isDir()) {
+                EXPECT_EQ(Bytes(path + "/inside.txt"), "kept");
+            } else {
+                EXPECT_EQ(Bytes(path), before) << "the read-only file as it was";
+                EXPECT_EQ(Lstat(orv::QStringToPath(path)).st_mode & 07777, 0444u);
+            }
+            EXPECT_EQ(HiddenIn(QFileInfo(path).absolutePath()), std::vector<QString>{}) << "no working file left";
+            doc->SetModifiedFlag(false);
+            box.Stop();
+            QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        }
+    }
+}
+
+// Save As onto a symbolic link: "Overwrite this Image file?" is asked, Yes writes the file the
+// link points to, and the link stays.
+TEST_F(SaveKeepsWhatTheFileIsTest, SaveAsOntoALinkWritesTheFileItPointsTo) {
+    Start();
+    QImage picture(16, 8, QImage::Format_RGB32);
+    picture.fill(QColor(20, 90, 160));
+    const QString source = apptest::Q(box.dir / "c.png");
+    ASSERT_TRUE(picture.save(source));
+    ASSERT_TRUE(QDir().mkpath(apptest::Q(box.dir / "other")));
+    const QString real = apptest::Q(box.dir / "other/real.png");
+    Write(real, "an older picture");
+    const QString link = apptest::Q(box.dir / "lnk2.png");
+    ASSERT_TRUE(QFile::link("other/real.png", link));
+    CDocument* doc = box.app->OpenDocumentFile(source);
+    ASSERT_NE(doc, nullptr);
+    int overwriteAsked = 0;
+    SetModalDialogHook([&](CVtDialog& dialog) {
+        if (dialog.GetTemplateId() == kOverwriteImage) {
+            ++overwriteAsked;
+            QTest::mouseClick(dialog.GetDlgItem(IDYES), Qt::LeftButton);
+            return;
+        }
+        if (QWidget* ok = dialog.GetDlgItem(IDOK)) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    apptest::AnswerSaveDialog(link);
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdSaveAs));
+    QCoreApplication::processEvents();
+    SetModalDialogHook({});
+    EXPECT_EQ(overwriteAsked, 1);
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays";
+    const QImage written(real);
+    ASSERT_FALSE(written.isNull()) << "the file the link points to holds the picture";
+    EXPECT_EQ(written.pixelColor(1, 1), QColor(20, 90, 160));
+    EXPECT_EQ(HiddenIn(apptest::Q(box.dir / "other")), std::vector<QString>{});
+}
+
+// Every writer of the program that renames a file over a name does it through the one save
+// primitive (src/platform/core/AtomicSave.cpp); the few that rename for another purpose are
+// named here with that purpose.
+TEST(SavePrimitive, NoOtherWriterRenamesOverAName) {
+    const QString top = QDir::cleanPath(orv::ToQString(orvtest::DataFile("").string()) + "/../..");
+    const std::set<QString> allowed = {
+        "src/platform/core/AtomicSave.cpp",      // the primitive
+        "src/util/FileUtils.cpp",                // moves that never replace (RENAME_NOREPLACE)
+        "src/util/FileOperations.cpp",           // the user's moves and copies of whole files
+        "src/platform/ProfileStore.cpp",         // the settings store puts its kept copy back
+        "src/browse/ExplorerFileOps.cpp",        // the user renames a file
+        "src/librarian/LibTreeCtrl.cpp",         // the user renames or moves an item
+        "src/librarian/ItemCommandsTrash.cpp",   // an item's information file follows its item
+        "src/librarian/core/Trash.cpp",          // items moved into and out of the trash
+        "src/librarian/core/LibrarianPaths.cpp", // an item moved between folders
+        "src/librarian/LibrarianTransfer.cpp",   // an item moved between folders
+        "src/plugins/transfer/TransferFile.cpp", // the transfer file handed over, never replacing
+        "src/network/UpdateDialogs.cpp",         // a download moved to a free name, never replacing
+        "src/plugininstaller/PluginInstaller.cpp",  // the program's own plug-ins, through the folder
+    };
+    const QRegularExpression renames(
+        R"((\b|::)rename(at2?)?\(|QFile::rename|\.rename\(|filesystem::rename|fs::rename|QSaveFile)");
+    std::set<QString> renaming;
+    for (QDirIterator it(top + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        if (text.contains(renames)) renaming.insert(QDir(top).relativeFilePath(path));
+    }
+    ASSERT_TRUE(renaming.count("src/platform/core/AtomicSave.cpp")) << "the check finds renames";
+    for (const QString& file : renaming)
+        EXPECT_TRUE(allowed.count(file)) << file.toStdString() << " renames over a name without the save primitive";
+    for (const QString& file : allowed) EXPECT_TRUE(renaming.count(file)) << file.toStdString() << " renames nothing";
+}
