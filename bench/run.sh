@@ -13,7 +13,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build/bench-release"
 quick='^(JpegDecode|JpegEncode|PsdDecodeRle|PngDecode|Read256FormatIcon|ExtractAniVsIcotool|BM_ModuleToPngsVsWrestool|BM_CompositeOverVsConvert)(/|$)'
-programs="orv_bench orv_imagedoc_bench orv_app_bench orv_open_preview_bench orv_search_bench orv_librarian_bench orv_biglist_bench"
+programs="orv_bench orv_imagedoc_bench orv_app_bench orv_open_preview_bench orv_search_bench orv_librarian_bench orv_biglist_bench orv_idlefolder_bench"
 build=1 headline=0
 while [ $# -gt 0 ]; do
     case "$1" in

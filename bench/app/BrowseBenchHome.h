@@ -10,7 +10,10 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "FormatBench.h"
@@ -43,6 +46,19 @@ inline void PrepareBrowsing() {
     g_settings.ExplorerSortOrder = 0;
 }
 
+// The main() of a benchmark program over the browsing windows: a scratch home, the application,
+// the benchmarks; `beforeQuit` takes down what must go before the application.
+inline int RunBrowseBenchmarks(int argc, char** argv, const std::function<void()>& beforeQuit = {}) {
+    UseScratchHome();
+    QApplication app(argc, argv);
+    PrepareBrowsing();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (beforeQuit) beforeQuit();
+    return 0;
+}
+
 // A key pressed and let go on the widget, as the keyboard gives it.
 inline void SendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
@@ -51,17 +67,19 @@ inline void SendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers) {
     QApplication::sendEvent(to, &release);
 }
 
-// The bytes of a small PNG picture.
+// The bytes of a small picture in a format Qt writes ("PNG", "BMP").
+inline std::string SmallPictureBytes(const char* format) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(40, 120, 200, 180));
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return data.toStdString();
+}
+
 inline const std::string& PngBytes() {
-    static const std::string bytes = [] {
-        QImage image(16, 16, QImage::Format_ARGB32);
-        image.fill(QColor(40, 120, 200, 180));
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return data.toStdString();
-    }();
+    static const std::string bytes = SmallPictureBytes("PNG");
     return bytes;
 }
 

@@ -129,12 +129,4 @@ void BM_EndDuringDelete(benchmark::State& state) {
 
 BENCHMARK(BM_EndDuringDelete)->Arg(100)->Arg(500)->Arg(2000)->UseManualTime()->Iterations(Iterations())->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    browsebench::UseScratchHome();
-    QApplication app(argc, argv);
-    browsebench::PrepareBrowsing();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return browsebench::RunBrowseBenchmarks(argc, argv); }

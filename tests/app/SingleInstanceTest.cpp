@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -45,7 +47,7 @@ TEST(SingleInstanceTest, SecondStartHandsOverItsArguments) {
     ASSERT_TRUE(apptest::HandOver(path, "/home/u", {}));
     QElapsedTimer t;
     t.start();
-    while (spy.count() < 2 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (spy.count() < 2 && t.elapsed() < orvtest::kEventWaitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents();
     ASSERT_EQ(spy.count(), 2) << "the second start's question is no hand-over";
     EXPECT_EQ(spy[0][0].toString(), "/home/u");
@@ -70,7 +72,7 @@ TEST(SingleInstanceTest, AnInstanceThatNeverAnswersIsNotHandedTheStart) {
     ASSERT_TRUE(apptest::HandOver(path, "/home/u", {"y.cur"}));
     QElapsedTimer t;
     t.start();
-    while (spy.count() < 1 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (spy.count() < 1 && t.elapsed() < orvtest::kEventWaitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy[0][1].toStringList(), QStringList{"y.cur"});
 }
@@ -97,16 +99,21 @@ TEST(SingleInstanceTest, AStartWaitsForTheOneHoldingTheStartLock) {
     const int held = ::open(QFile::encodeName(path + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    std::thread first([held] {
+    // The holder lets go a while after the second start began; the second start must not have
+    // gone on before that, however slow the machine.
+    std::atomic<bool> starting{false}, letGo{false};
+    std::thread first([&] {
+        for (QDeadlineTimer limit(orvtest::kEventWaitMs); !starting && !limit.hasExpired();)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        letGo = true;
         ::close(held);
     });
     {
-        QElapsedTimer t;
-        t.start();
         CSingleInstance second(path);
+        starting = true;
         EXPECT_TRUE(second.Listen());
-        EXPECT_GE(t.elapsed(), 250);
+        EXPECT_TRUE(letGo) << "the second start went on while the first held the start lock";
     }
     first.join();
 

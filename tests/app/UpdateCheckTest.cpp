@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -67,9 +68,13 @@ public:
     int questions = 0;
     QStringList calls;
     std::optional<UpdateCheckResult> result;
+    std::atomic<bool> totalSeen{false};  // read by the test while a worker reports
     void OnContacting() override { calls << QStringLiteral("contacting"); }
     void OnDownloading(const QString& shown) override { calls << QStringLiteral("downloading ") + shown; }
-    void OnTotal(int64_t bytes) override { calls << QStringLiteral("total %1").arg(bytes); }
+    void OnTotal(int64_t bytes) override {
+        calls << QStringLiteral("total %1").arg(bytes);
+        totalSeen = true;
+    }
     void OnProgress(int percent, int64_t, int64_t, int64_t) override {
         if (percent == 100) calls << QStringLiteral("100%");
     }
@@ -315,9 +320,10 @@ TEST_F(UpdateCheckTest, StoppingBeforeAndDuringTheDownloadLeavesNoFile) {
     std::atomic<bool> stopLater{false};
     QThread* worker = QThread::create([&] { RunUpdateProtocol(slow, stopLater, during); });
     worker->start();
-    QThread::msleep(600);
+    // Stopped once the download has begun.
+    for (QDeadlineTimer limit(orvtest::kEventWaitMs); !during.totalSeen && !limit.hasExpired();) QThread::msleep(5);
     stopLater = true;
-    ASSERT_TRUE(worker->wait(10000));
+    ASSERT_TRUE(worker->wait(orvtest::kEventWaitMs));
     delete worker;
     ASSERT_TRUE(during.result.has_value());
     EXPECT_EQ(during.result->status, kUpdateStopped);
@@ -327,12 +333,12 @@ TEST_F(UpdateCheckTest, StoppingBeforeAndDuringTheDownloadLeavesNoFile) {
 
 namespace {
 
-// Runs the dialog without its modal loop until `done` or 20 s.
+// Runs the dialog without its modal loop until `done` (or the longest wait for an event).
 template <class F>
 bool PumpUntil(F done) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 20000) {
+    while (!done() && t.elapsed() < orvtest::kEventWaitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }

@@ -145,7 +145,9 @@ constexpr Batch kBatches[] = {
     {"animated cursors", "png", ".ani", Qt::Key_D},
 };
 constexpr Qt::KeyboardModifiers kBatchKeys = Qt::ControlModifier | Qt::ShiftModifier;
-constexpr size_t kSources = 150;
+// Enough for a batch stopped after its first file to show it; few, so that a busy machine runs
+// every case quickly.
+constexpr size_t kSources = 6;
 
 struct BatchWindowTest : ::testing::Test {
     apptest::AppSandbox box;
@@ -171,7 +173,7 @@ struct BatchWindowTest : ::testing::Test {
     void WriteSources(const std::string& ext) {
         const fs::path first = folder / ("s0." + ext);
         if (ext == "cur") browsetest::WriteCursorFile(first, 2);
-        else orvtest::WriteAll(first, cursortest::EncodePng(64, 64, cursortest::PatternRgba(64, 64)));
+        else orvtest::WriteAll(first, cursortest::EncodePng(32, 32, cursortest::PatternRgba(32, 32)));
         for (size_t i = 1; i < kSources; ++i) fs::copy_file(first, folder / ("s" + std::to_string(i) + "." + ext));
     }
 

@@ -157,7 +157,7 @@ TEST(SearchWindow, CtrlGFindsCursorsWithProgressAndOpensTheResults) {
         } else if (auto* progress = dynamic_cast<CDialSearchingComputer*>(&dialog)) {
             QElapsedTimer clock;
             clock.start();
-            while (!progress->State().IsFinished() && clock.elapsed() < 5000) QTest::qWait(5);
+            while (!progress->State().IsFinished() && clock.elapsed() < orvtest::kEventWaitMs) QTest::qWait(5);
             EXPECT_EQ(progress->State().Read().found, 2u);
             progress->OnTick();  // a finished worker closes the dialog
         }
@@ -207,7 +207,7 @@ TEST(SearchWindow, CtrlFFindsLibrarianItemsByAuthor) {
         } else if (auto* progress = dynamic_cast<CDialSearching*>(&dialog)) {
             QElapsedTimer clock;
             clock.start();
-            while (!progress->State().IsFinished() && clock.elapsed() < 5000) QTest::qWait(5);
+            while (!progress->State().IsFinished() && clock.elapsed() < orvtest::kEventWaitMs) QTest::qWait(5);
             progress->OnTick();
         }
     });
@@ -419,7 +419,7 @@ TEST(SearchWindow, CancelAsksOnceAndOnlyStopsTheWorker) {
         closedByCancel = !dialog.isVisible();
         QElapsedTimer clock;
         clock.start();
-        while (!progress.State().IsFinished() && clock.elapsed() < 5000) QTest::qWait(5);
+        while (!progress.State().IsFinished() && clock.elapsed() < orvtest::kEventWaitMs) QTest::qWait(5);
         progress.OnTick();
     });
     CDialSearchingComputer progress;
@@ -487,7 +487,7 @@ TEST(SearchWindow, MoreThanAThousandFoundAsksOnceWhileTheWorkerWaits) {
         auto& progress = dynamic_cast<CDialSearching&>(dialog);
         QElapsedTimer clock;
         clock.start();
-        while (!progress.State().IsFinished() && clock.elapsed() < 5000) {
+        while (!progress.State().IsFinished() && clock.elapsed() < orvtest::kEventWaitMs) {
             progress.OnTick();
             if (progress.State().IsStopped()) cancelEnabled = dialog.GetDlgItem(IDCANCEL)->isEnabled();
             QTest::qWait(2);

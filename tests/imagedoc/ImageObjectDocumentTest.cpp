@@ -670,8 +670,7 @@ TEST_F(ImageObjectDocumentTest, RowDragScrollsTheListAtItsEdge) {
     EXPECT_EQ(list->verticalScrollBar()->value(), 0) << "away from the edges";
     QTest::mouseMove(port, QPoint(start.x(), port->height() - 3));
     // A row at each tick of the drag timer (100 ms); a loaded machine may run it late.
-    for (int waited = 0; waited < 3000 && list->verticalScrollBar()->value() < 2; waited += 50) QTest::qWait(50);
-    EXPECT_GE(list->verticalScrollBar()->value(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->value() >= 2; }, orvtest::kEventWaitMs));
     QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(start.x(), port->height() - 3));
     EXPECT_EQ(g_dragRecord.nDragState, 0);
 }

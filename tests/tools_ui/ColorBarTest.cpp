@@ -48,7 +48,9 @@ TEST_F(BarWindow, HoldingTheDownArrowScrollsToTheLastRowAndStops) {
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(78, 35));
     EXPECT_EQ(model.EffectiveOffset(), 0);
     QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(78, 170));
-    QTest::qWait(200);
+    // Held until the last row shows, however slowly the repeats come; a few repeats more move nothing.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.m_nSwatchOffset == 5; }, orvtest::kEventWaitMs));
+    QTest::qWait(50);
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(78, 170));
     EXPECT_EQ(model.m_nSwatchOffset, 5);
     // The first shown cell is swatch 80 now.

@@ -37,7 +37,6 @@ namespace {
 
 constexpr qint64 kFillDelayMs = 300;
 constexpr int kResyncTicks = 10;
-constexpr int kCheckTicks = 40;  // about 2 s on the 50 ms heartbeat
 
 enum : int {
     ID_REFRESH = 33115,
@@ -102,7 +101,6 @@ CExplorerView::CExplorerView()
         m_wndList->CurrentView()->setFocus();
         return m_wndList->DropFiles(paths);
     };
-    connect(&m_fsWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_pWatch->RequestCheck(); });
     m_fillClock.start();
     setMinimumSize(200, 120);
     if (g_bPrintOnlyFrame) {
@@ -129,7 +127,18 @@ CExplorerView::CExplorerView()
     AddSnapshotCommands();
     AddBatchCommands();
     AddPrintCommands();
-    connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
+    connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        CountSelection();
+        m_bStatusStale = true;
+    });
+    // The status texts are counted again only after the rows changed.
+    const CExplorerListModel* model = m_wndList->Model();
+    const auto stale = [this] { m_bStatusStale = true; };
+    connect(model, &QAbstractItemModel::rowsInserted, this, stale);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(model, &QAbstractItemModel::dataChanged, this, stale);
+    connect(model, &QAbstractItemModel::modelReset, this, stale);
+    connect(model, &QAbstractItemModel::layoutChanged, this, stale);
 }
 
 CExplorerView::~CExplorerView() {
@@ -185,7 +194,6 @@ bool CExplorerView::OnIdle() {
     // Before its first fill the list holds no row a command could keep: a window opened under a
     // dialog shows its folder, and names it, as one opened without.
     if (FolderChangesOnHold() && m_bFilledOnce) {
-        if (++m_nTick % kCheckTicks == 0 && isVisible()) m_pWatch->RequestCheck();
         m_bChangesHeld = m_bChangesHeld || m_pWatch->HasChanges();
         return false;
     }
@@ -253,8 +261,7 @@ bool CExplorerView::OnIdle() {
         m_nFillDue = -1;
         filled = true;
     }
-    if (++m_nTick % kCheckTicks == 0 && isVisible()) m_pWatch->RequestCheck();  // in-place writes
-    if (m_nTick % kResyncTicks == 0 && (m_pWatch->HasChanges() || !m_astrHeldChanges.empty())) ApplyFolderChanges();
+    if (++m_nTick % kResyncTicks == 0 && (m_pWatch->HasChanges() || !m_astrHeldChanges.empty())) ApplyFolderChanges();
     if (filled) return true;
     return m_wndList->LoadNextThumbnail();
 }
@@ -288,11 +295,9 @@ void CExplorerView::StartFolderWatch(const QString& folder) {
     m_astrHeldChanges.clear();
     if (folder.isEmpty()) return;
     m_pWatch->Start(orv::ToStdString(folder));
-    m_fsWatcher.addPath(folder);
 }
 
 void CExplorerView::StopFolderWatch() {
-    if (!m_fsWatcher.directories().isEmpty()) m_fsWatcher.removePaths(m_fsWatcher.directories());
     if (m_pWatch) m_pWatch->Stop();
 }
 
@@ -389,26 +394,35 @@ void CExplorerView::PlaceFrame(bool activate) {
 void CExplorerView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) {
     if (!layoutChanged && tick % 10 != 0) return;
     if (frame.StatusPaneCount() < 4) return;
-    CountSelection();
-    const CExplorerListModel* model = m_wndList->Model();
-    int items = 0, files = 0, loaded = 0;
-    uint64_t total = 0, selected = 0;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const CExplorerElement* e = model->Element(row);
-        if (e->IsParentItem()) continue;
-        ++items;
-        if (!e->IsFile()) continue;
-        ++files;
-        total += e->m_dwSize;
-        if (e->m_bLoaded) ++loaded;
+    // Idle, a folder of any size costs nothing here: the rows are walked again only when they or
+    // the selection changed, or while thumbnails are being built.
+    if (m_bStatusStale || !m_wndList->m_bThumbnailsDone) {
+        m_bStatusStale = false;
+        CountSelection();
+        const CExplorerListModel* model = m_wndList->Model();
+        int items = 0, files = 0, loaded = 0;
+        uint64_t total = 0, selected = 0;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const CExplorerElement* e = model->Element(row);
+            if (e->IsParentItem()) continue;
+            ++items;
+            if (!e->IsFile()) continue;
+            ++files;
+            total += e->m_dwSize;
+            if (e->m_bLoaded) ++loaded;
+        }
+        for (int row : m_wndList->SelectedRows())
+            if (const CExplorerElement* e = model->Element(row); e && e->IsFile()) selected += e->m_dwSize;
+        m_astrStatusTexts = {QStringLiteral(" ") + AppText(55247),
+                             orv::ToQString(orv::FormatText(orv::LoadString(55544), {items, FormatFileSizeShort(total)})),
+                             orv::ToQString(orv::FormatText(orv::LoadString(55545),
+                                                            {m_nSelFiles + m_nSelFolders, FormatFileSizeShort(selected)})),
+                             QStringLiteral("%%1").arg(files ? loaded * 100 / files : 0)};
     }
-    for (int row : m_wndList->SelectedRows())
-        if (const CExplorerElement* e = model->Element(row); e && e->IsFile()) selected += e->m_dwSize;
-    frame.SetStatusPaneText(1, QStringLiteral(" ") + AppText(55247));
-    frame.SetStatusPaneText(2, orv::ToQString(orv::FormatText(orv::LoadString(55544), {items, FormatFileSizeShort(total)})));
-    frame.SetStatusPaneText(3, orv::ToQString(orv::FormatText(orv::LoadString(55545),
-                                                              {m_nSelFiles + m_nSelFolders, FormatFileSizeShort(selected)})));
-    if (frame.StatusPaneCount() > 4) frame.SetStatusPaneText(4, QStringLiteral("%%1").arg(files ? loaded * 100 / files : 0));
+    // Written each time: another File Browser may have written the panes since (a pane keeps an
+    // equal text without a repaint).
+    const int panes = std::min<int>(frame.StatusPaneCount() - 1, static_cast<int>(m_astrStatusTexts.size()));
+    for (int pane = 1; pane <= panes; ++pane) frame.SetStatusPaneText(pane, m_astrStatusTexts[pane - 1]);
 }
 
 static void InitBrowseUiResources() { Q_INIT_RESOURCE(browse_ui); }

@@ -4,7 +4,6 @@
 // the back and forward history). RegisterExplorerKind() puts them in the shell's fourth template.
 
 #include <QElapsedTimer>
-#include <QFileSystemWatcher>
 #include <QImage>
 #include <QSplitter>
 #include <QStringList>
@@ -201,7 +200,9 @@ private:
     int m_nHistoryPos = -1;
     bool m_bHistoryMove = false;
     std::unique_ptr<CFolderWatch> m_pWatch;
-    QFileSystemWatcher m_fsWatcher;
+    // The status panes' texts (panes 1 to 4), counted again when the rows or the selection change.
+    QStringList m_astrStatusTexts;
+    bool m_bStatusStale = true;
 };
 
 // The text of the explorer's item information (Properties): name, kind, size, dates and access.

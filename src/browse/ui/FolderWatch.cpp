@@ -1,7 +1,12 @@
 #include "browse/ui/FolderWatch.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <utility>
 
 #include "browse/ui/ExplorerListCtrl.h"
@@ -19,9 +24,13 @@ CFolderWatch::~CFolderWatch() {
     }
     m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
+    m_pNotifier.reset();
+    if (m_nNotifyFd >= 0) ::close(m_nNotifyFd);
 }
 
 void CFolderWatch::Start(const std::string& folder) {
+    // Reported from before the snapshot on: nothing done meanwhile is missed.
+    Listen(folder);
     FolderSnapshot snapshot;
     TakeFolderSnapshot(snapshot, folder);
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -32,11 +41,49 @@ void CFolderWatch::Start(const std::string& folder) {
 }
 
 void CFolderWatch::Stop() {
+    StopListening();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_strFolder.clear();
     m_snapshot.clear();
     m_changes.clear();
     m_bCheck = false;
+}
+
+void CFolderWatch::Listen(const std::string& folder) {
+    StopListening();
+    if (m_nNotifyFd < 0) {
+        m_nNotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_nNotifyFd < 0) return;
+        m_pNotifier = std::make_unique<QSocketNotifier>(m_nNotifyFd, QSocketNotifier::Read);
+        QObject::connect(m_pNotifier.get(), &QSocketNotifier::activated, [this] { OnReported(); });
+    }
+    // A file counts as written once its writer has closed it: the comparison sees it whole.
+    constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
+                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    m_nWatchId = ::inotify_add_watch(m_nNotifyFd, folder.c_str(), kEvents);
+}
+
+void CFolderWatch::StopListening() {
+    if (m_nWatchId >= 0) ::inotify_rm_watch(m_nNotifyFd, m_nWatchId);
+    m_nWatchId = -1;
+}
+
+void CFolderWatch::OnReported() {
+    // Every report waiting is read: one comparison answers them all.
+    alignas(inotify_event) char buffer[8192];
+    bool ours = false;
+    for (;;) {
+        const ssize_t n = ::read(m_nNotifyFd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            // A report of an earlier folder, read after the switch, is not this folder's.
+            if (m_nWatchId >= 0 && (event->wd == m_nWatchId || (event->mask & IN_Q_OVERFLOW))) ours = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    if (ours) RequestCheck();
 }
 
 void CFolderWatch::RequestCheck() {

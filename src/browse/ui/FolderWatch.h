@@ -1,15 +1,19 @@
 #pragma once
-// CFolderWatch: keeps a snapshot of the shown folder and, on request (a QFileSystemWatcher
-// signal or the periodic check that catches in-place writes), diffs a new snapshot against it on
-// its own thread. The change lines wait under a mutex until the view takes them.
+// CFolderWatch: keeps a snapshot of the shown folder and, when the system reports a change in it
+// (a name made, removed or moved, a file written and closed, its times or rights changed) or on
+// request, diffs a new snapshot against it on its own thread. Nothing runs while nothing changes.
+// The change lines wait under a mutex until the view takes them.
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "util/FolderSnapshot.h"
+
+class QSocketNotifier;
 
 class CFolderWatch {
 public:
@@ -18,7 +22,8 @@ public:
     CFolderWatch(const CFolderWatch&) = delete;
     CFolderWatch& operator=(const CFolderWatch&) = delete;
 
-    // Takes the first snapshot of the folder (on the caller's thread) and watches it.
+    // Takes the first snapshot of the folder (on the caller's thread) and watches it. Made and
+    // started on a thread with an event loop: the system's reports arrive there.
     void Start(const std::string& folder);
     void Stop();
     // Asks the thread for one comparison (from the thread that made the watch).
@@ -35,6 +40,10 @@ public:
 
 private:
     void Run();
+    // The system's reports of the folder, in place of the previous folder's; none when it refuses.
+    void Listen(const std::string& folder);
+    void StopListening();
+    void OnReported();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -45,6 +54,9 @@ private:
     bool m_bStop = false;
     unsigned m_nCatchUps = 0;  // a comparison of the thread that began before a catch-up is redone
     std::thread m_thread;
+    int m_nNotifyFd = -1;   // made with the first watch
+    int m_nWatchId = -1;    // the folder's watch in it, -1 when none
+    std::unique_ptr<QSocketNotifier> m_pNotifier;
 };
 
 // While a dialog or a question is open, one of the lists is dragged or a copy runs, commands may

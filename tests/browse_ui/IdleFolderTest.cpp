@@ -1,0 +1,140 @@
+// A File Browser left alone on a folder reads nothing of it again until something in it changes;
+// then the change shows, a file written over in place too. The status bar keeps each window's
+// own counts, and follows the rows as they change.
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "ExplorerViewFixtures.h"
+#include "FoundItemsFixtures.h"
+#include "app/MainFrame.h"
+
+using namespace browsetest;
+
+namespace {
+
+// What the system reports of one folder: "open" for each opening of the folder itself (a
+// listing), "wrote NAME" for a file in it written and closed.
+class FolderReports {
+public:
+    explicit FolderReports(const fs::path& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (m_fd >= 0) m_watch = ::inotify_add_watch(m_fd, folder.c_str(), IN_OPEN | IN_CLOSE_WRITE);
+    }
+    ~FolderReports() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FolderReports(const FolderReports&) = delete;
+    FolderReports& operator=(const FolderReports&) = delete;
+    bool Watching() const { return m_watch >= 0; }
+    // The reports so far, in the order they came.
+    const std::vector<std::string>& Read() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const std::string name = event->len ? std::string(event->name) : std::string();
+                if ((event->mask & IN_OPEN) && name.empty()) m_reports.push_back("open");
+                if (event->mask & IN_CLOSE_WRITE) m_reports.push_back("wrote " + name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return m_reports;
+    }
+
+private:
+    int m_fd;
+    int m_watch = -1;
+    std::vector<std::string> m_reports;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "; ";
+    return text;
+}
+
+}  // namespace
+
+TEST_F(ExplorerFixture, AnIdleFolderIsNotReadAgainUntilAFileInItChanges) {
+    OpenView open(files.path().string());
+    CExplorerView& view = open.view;
+    FolderReports reports(files.path());
+    ASSERT_TRUE(reports.Watching());
+
+    // Many heartbeat steps with nothing happening: nothing lists the folder.
+    for (int step = 0; step < 400 && reports.Read().empty(); ++step) {
+        view.IdleStep();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(Joined(reports.Read()), "");
+
+    // Another program writes over a cursor in place: the tile shows what the file holds now.
+    const CExplorerElement* before = Find(view, "arrow.cur");
+    ASSERT_TRUE(before && before->m_pIconGroup);
+    ASSERT_EQ(before->m_pIconGroup->GetImageCount(), 3);
+    WriteCursorFile(files / "arrow.cur", 1);
+    ASSERT_TRUE(RunSteps(view, [&] {
+        const CExplorerElement* e = Find(view, "arrow.cur");
+        return e && e->m_bLoaded && e->m_pIconGroup && e->m_pIconGroup->GetImageCount() == 1;
+    }));
+    const std::vector<std::string>& seen = reports.Read();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "wrote arrow.cur") << "the folder was listed before anything changed: " << Joined(seen);
+}
+
+// Two File Browsers on folders of 3 and 1 files, switched with Ctrl+F6: the status bar counts the
+// active one's rows and selection, also after a file came into its folder from outside.
+TEST(IdleFolderStatus, TheStatusBarCountsTheActiveBrowsersRowsAsTheyChange) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    g_settings.ExplorerAutoPreview = 0;
+    const fs::path three = box.dir / "Three", one = box.dir / "One";
+    fs::create_directories(three);
+    fs::create_directories(one);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        orvtest::WriteAll(three / name, cursortest::EncodePng(8, 8, cursortest::PatternRgba(8, 8)));
+    orvtest::WriteAll(one / "d.png", cursortest::EncodePng(8, 8, cursortest::PatternRgba(8, 8)));
+    CExplorerView* first = OpenBrowserWithAllSelected(box, three, 3);
+    ASSERT_NE(first, nullptr);
+    CExplorerView* second = OpenBrowserWithAllSelected(box, one, 1);
+    ASSERT_NE(second, nullptr);
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    QMdiArea* area = box.Frame().findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    const auto shows = [&](const QString& total, const QString& selection) {
+        return QTest::qWaitFor([&] {
+            box.Frame().RunUpdateOnce();
+            return box.Frame().StatusPaneText(2).startsWith(total) && box.Frame().StatusPaneText(3).startsWith(selection);
+        }, orvtest::kEventWaitMs);
+    };
+    ASSERT_TRUE(area->activeSubWindow() && area->activeSubWindow()->isAncestorOf(second));
+    EXPECT_TRUE(shows("Total: 1 Items", "Selection: 1 Items")) << box.Frame().StatusPaneText(2).toStdString();
+
+    // Ctrl+F6 to the other window: its own counts.
+    second->List()->CurrentView()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->activeSubWindow() && area->activeSubWindow()->isAncestorOf(first); },
+                                orvtest::kEventWaitMs));
+    EXPECT_TRUE(shows("Total: 3 Items", "Selection: 3 Items")) << box.Frame().StatusPaneText(2).toStdString();
+
+    // A file from outside, then one file clicked.
+    orvtest::WriteAll(three / "e.png", cursortest::EncodePng(8, 8, cursortest::PatternRgba(8, 8)));
+    EXPECT_TRUE(shows("Total: 4 Items", "Selection: 3 Items")) << box.Frame().StatusPaneText(2).toStdString();
+    CExplorerListCtrl& list = *first->List();
+    QAbstractItemView* items = list.CurrentView();
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
+                      items->visualRect(list.Model()->index(list.FindRowByName("e.png"), 0)).center());
+    EXPECT_TRUE(shows("Total: 4 Items", "Selection: 1 Items")) << box.Frame().StatusPaneText(3).toStdString();
+}
