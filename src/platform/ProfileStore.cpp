@@ -109,12 +109,16 @@ void RemoveKeptCopies(const std::filesystem::path& file) {
     }
 }
 
+// Reads at most `limit` bytes of an open regular file: asked for more than the file holds, the
+// read would first make room for all of it (megabytes at every read of a small file).
+QByteArray ReadUpTo(QFile& file, qint64 limit) { return file.read(std::min(limit, file.size() + 1)); }
+
 // Qt's INI writer puts each value on a line of its own, ended by a line break (besides section
 // heads in brackets and blank lines): a file cut short holds fewer such lines than values.
 bool HoldsAValueLineEach(const std::filesystem::path& file, qsizetype values) {
     QFile f(orv::PathToQString(file));
     if (!orv::OpenRegularFileForRead(f)) return values == 0 && !f.exists();
-    const QByteArray text = f.read(static_cast<qint64>(orv::kMaxConfigFileBytes));
+    const QByteArray text = ReadUpTo(f, static_cast<qint64>(orv::kMaxConfigFileBytes));
     qsizetype lines = 0;
     for (qsizetype start = 0, end; (end = text.indexOf('\n', start)) >= 0; start = end + 1) {
         const QByteArray line = text.sliced(start, end - start).trimmed();
@@ -253,7 +257,7 @@ void CProfileStore::OpenSettings() {
     if (!m_strRefusal.isEmpty()) return;
     QFile file(m_strPath);
     if (!orv::OpenRegularFileForRead(file)) return;
-    const QByteArray bytes = file.read(static_cast<qint64>(orv::kMaxConfigFileBytes));
+    const QByteArray bytes = ReadUpTo(file, static_cast<qint64>(orv::kMaxConfigFileBytes));
     // What follows the cut is not known: the file is left as it is for the user to mend.
     if (IsCutShort(bytes)) {
         m_strRefusal = CutShortWords();
@@ -350,7 +354,7 @@ bool CProfileStore::Flush() {
         unreadable = QString::fromStdString(orv::UnreadableFileWords(file, orv::kMaxConfigFileBytes));
     if (unreadable.isEmpty()) {
         QFile now(m_strPath);
-        if (orv::OpenRegularFileForRead(now) && IsCutShort(now.read(static_cast<qint64>(orv::kMaxConfigFileBytes))))
+        if (orv::OpenRegularFileForRead(now) && IsCutShort(ReadUpTo(now, static_cast<qint64>(orv::kMaxConfigFileBytes))))
             unreadable = CutShortWords();
     }
     if (!unreadable.isEmpty()) {
@@ -495,7 +499,7 @@ std::shared_ptr<const CProfileStore> CProfileStore::FileAsItIsNow() const {
     QFile file(m_strPath);
     if (!orv::OpenRegularFileForRead(file)) return nullptr;
     // No more than a settings file may hold: one grown past it is not read (as at the start).
-    const QByteArray bytes = file.read(static_cast<qint64>(orv::kMaxConfigFileBytes) + 1);
+    const QByteArray bytes = ReadUpTo(file, static_cast<qint64>(orv::kMaxConfigFileBytes) + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > static_cast<qint64>(orv::kMaxConfigFileBytes)) return nullptr;
     if (m_pNow && bytes == m_nowBytes) return m_pNow;
     m_pNow.reset();
