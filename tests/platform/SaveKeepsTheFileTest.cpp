@@ -275,5 +275,6 @@ TEST(SaveKeepsTheFile, WorkingFilesOfAKilledRunAreClearedAtTheNextStart) {
     ASSERT_EQ(::waitpid(going, &status, 0), going);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(HiddenIn(dir.path()), std::vector<std::string>{".dotfile"}) << "a save that ends removes its own";
+    EXPECT_FALSE(fs::exists(notes)) << "no note outlives the working files it lists";
     for (int fd : {goOn[0], goOn[1], ready[0], ready[1]}) ::close(fd);
 }

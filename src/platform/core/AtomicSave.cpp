@@ -91,16 +91,44 @@ std::filesystem::path FileBehindLinks(const std::filesystem::path& name) {
 }
 
 // The working files of this run that have a name, listed in a note of the run's own (locked
-// while it runs) so that the next start clears those a killed run left.
+// while it runs) so that the next start clears those a killed run left. The note stands only
+// while a working file does: a run that ends leaves nothing beside the profile.
 struct WorkingFileNotes {
     std::mutex lock;
     int fd = -1;
     std::filesystem::path folder, file;
-    pid_t owner = 0;  // a forked child's notes are its parent's
+    pid_t owner = 0;  // a forked child's notes are its parent's: it keeps none
     std::set<std::string> names;
 
-    void Rewrite() {
+    bool Kept() const { return !folder.empty() && owner == ::getpid(); }
+
+    bool Open() {
+        if (fd >= 0) return true;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        file = folder / (std::to_string(::getpid()) + "-" + TemporaryNameBeside("n").substr(3) + ".saving");
+        const int made = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (made < 0) return false;
+        if (::flock(made, LOCK_EX | LOCK_NB) != 0) {
+            ::close(made);
+            ::unlink(file.c_str());
+            return false;
+        }
+        fd = made;
+        return true;
+    }
+
+    void Close() {
         if (fd < 0) return;
+        ::unlink(file.c_str());
+        ::close(fd);
+        fd = -1;
+        ::rmdir(folder.c_str());  // fails while another run's note is there
+    }
+
+    void Rewrite() {
+        if (names.empty()) return Close();
+        if (!Open()) return;
         std::string text;
         for (const std::string& name : names) text += name + '\n';
         if (::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
@@ -117,7 +145,7 @@ WorkingFileNotes& Notes() {
 void NoteWorkingFile(const std::filesystem::path& file) {
     WorkingFileNotes& notes = Notes();
     const std::lock_guard hold(notes.lock);
-    if (notes.fd < 0) return;
+    if (!notes.Kept()) return;
     notes.names.insert(file.string());
     notes.Rewrite();
 }
@@ -127,14 +155,14 @@ void RemoveWorkingFile(const std::filesystem::path& file) {
     ::unlink(file.c_str());
     WorkingFileNotes& notes = Notes();
     const std::lock_guard hold(notes.lock);
-    if (notes.names.erase(file.string()) > 0) notes.Rewrite();
+    if (notes.Kept() && notes.names.erase(file.string()) > 0) notes.Rewrite();
 }
 
 // A working file that was put in place no longer is one.
 void ForgetWorkingFile(const std::filesystem::path& file) {
     WorkingFileNotes& notes = Notes();
     const std::lock_guard hold(notes.lock);
-    if (notes.names.erase(file.string()) > 0) notes.Rewrite();
+    if (notes.Kept() && notes.names.erase(file.string()) > 0) notes.Rewrite();
 }
 
 // Removes the working files a note lists: only hidden plain files, which is all the saves make.
@@ -161,8 +189,6 @@ void ClearListedWorkingFiles(int note) {
 }  // namespace
 
 void KeepWorkingFileNotesIn(const std::filesystem::path& folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
     // Notes nobody holds locked are those of runs that ended: what they list is left over.
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
@@ -178,29 +204,20 @@ void KeepWorkingFileNotesIn(const std::filesystem::path& folder) {
             ::close(fd);
         }
         ::closedir(dir);
+        ::rmdir(folder.c_str());
     }
     WorkingFileNotes& notes = Notes();
     const std::lock_guard hold(notes.lock);
-    if (notes.fd >= 0 && notes.folder == folder && notes.owner == ::getpid()) return;
+    if (notes.Kept() && notes.folder == folder) return;
     if (notes.fd >= 0) {
-        // Another folder from now on; a forked child leaves its parent's note and saves alone.
+        // Another folder from now on; a forked child leaves its parent's note as it is.
         if (notes.owner == ::getpid()) ::unlink(notes.file.c_str());
-        else notes.names.clear();
         ::close(notes.fd);
         notes.fd = -1;
     }
-    const std::filesystem::path own = folder / (std::to_string(::getpid()) + "-" + TemporaryNameBeside("n").substr(3) + ".saving");
-    const int fd = ::open(own.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return;
-    }
-    notes.fd = fd;
+    notes.names.clear();
     notes.folder = folder;
-    notes.file = own;
     notes.owner = ::getpid();
-    notes.Rewrite();
 }
 
 std::string HiddenNameBeside(std::string_view fileName, std::string_view shortForm) {
