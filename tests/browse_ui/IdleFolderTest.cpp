@@ -66,9 +66,18 @@ std::string Joined(const std::vector<std::string>& lines) {
 }  // namespace
 
 TEST_F(ExplorerFixture, AnIdleFolderIsNotReadAgainUntilAFileInItChanges) {
-    OpenView open(files.path().string());
+    // One level below the test's folder: other test programs that show the temporary folder in
+    // their trees open each folder in it, which the system reports as this folder's openings.
+    const fs::path quiet = files / "Quiet";
+    fs::create_directory(quiet);
+    for (const char* name : {"arrow.cur", "wide.png"}) {
+        fs::copy_file(files / name, quiet / name);
+        AgeFile(quiet / name, 100);
+    }
+    g_settings.ActualPath = orv::ToQString(quiet.string());
+    OpenView open(quiet.string());
     CExplorerView& view = open.view;
-    FolderReports reports(files.path());
+    FolderReports reports(quiet);
     ASSERT_TRUE(reports.Watching());
 
     // Many heartbeat steps with nothing happening: nothing lists the folder.
@@ -82,7 +91,7 @@ TEST_F(ExplorerFixture, AnIdleFolderIsNotReadAgainUntilAFileInItChanges) {
     const CExplorerElement* before = Find(view, "arrow.cur");
     ASSERT_TRUE(before && before->m_pIconGroup);
     ASSERT_EQ(before->m_pIconGroup->GetImageCount(), 3);
-    WriteCursorFile(files / "arrow.cur", 1);
+    WriteCursorFile(quiet / "arrow.cur", 1);
     ASSERT_TRUE(RunSteps(view, [&] {
         const CExplorerElement* e = Find(view, "arrow.cur");
         return e && e->m_bLoaded && e->m_pIconGroup && e->m_pIconGroup->GetImageCount() == 1;
