@@ -184,7 +184,7 @@ QString OpenFileAssociationsPage(const Instance& instance) {
     return sheet;
 }
 
-QString Mark(int which, int round) { return QStringLiteral("Zed%1%2").arg(which == 0 ? u'G' : u'H').arg(round); }
+QString Mark(int which, int round) { return (which == 0 ? QStringLiteral("ZedG%1") : QStringLiteral("ZedH%1")).arg(round); }
 
 // The types of the File Associations page each instance associates in each round, in the order
 // the page lists them (by extension).
