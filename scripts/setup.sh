@@ -29,8 +29,9 @@ PACKAGES=(
   # the trash as the desktop keeps it (trash-list judges the program's trash records)
   trash-cli
   # screenshots of the running program (scripts/screenshot.sh), each start with a session bus of
-  # its own (dbus-run-session), and the start check's window list (xwininfo)
-  xvfb dbus-daemon x11-utils
+  # its own (dbus-run-session), and the start check's window list (xwininfo); a user's keys and
+  # clicks in the program's windows in the tests (xdotool)
+  xvfb dbus-daemon x11-utils xdotool
   # the hosted web browser: Qt WebEngine and its helper process (QtWebEngineProcess, only recommended)
   qt6-webengine-dev libqt6webenginecore6-bin
   # the FTP client's tests (a local FTP server)

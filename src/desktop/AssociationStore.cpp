@@ -5,6 +5,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/SharedFile.h"
 #include "ui/MessageBox.h"
 #include "util/FileTypes.h"
 
@@ -154,7 +155,10 @@ void CAssociationStore::ProgramAssociation(CMediaType& t) const {
 }
 
 bool CAssociationStore::WriteOwnEntry(const QStringList& mimeTypes, AssociationFailure& failure) const {
-    // The types already in the entry stay: each type is associated on its own.
+    // The types already in the entry stay: each type is associated on its own. Another instance
+    // adding a type of its own meanwhile would lose it: the entry is held from the read to the write.
+    const orv::SharedFileLock lock(orv::QStringToPath(OwnEntryPath()));
+    if (!lock.Refusal().empty()) return Failed(failure, OwnEntryPath(), QString::fromStdString(lock.Refusal()));
     QStringList types = DesktopEntryValue(OwnEntryPath(), "Desktop Entry", "MimeType")
                             .split(u';', Qt::SkipEmptyParts);
     for (const QString& m : mimeTypes)
@@ -240,8 +244,12 @@ bool CAssociationStore::WriteAssociation(const CMediaType& t, AssociationFailure
     }
     const QString listPath = MimeAppsPath();
     const std::filesystem::path listFile = orv::QStringToPath(listPath);
+    // Held from the read to the write: another instance's default set meanwhile would be lost.
+    const orv::SharedFileLock lock(listFile);
     CMimeAppsList list;
-    if (!LoadMimeAppsList(listFile, list)) {
+    if (!lock.Refusal().empty()) {
+        Failed(failure, listPath, QString::fromStdString(lock.Refusal()));
+    } else if (!LoadMimeAppsList(listFile, list)) {
         const std::string why = orv::UnreadableFileWords(listFile, orv::kMaxConfigFileBytes);
         Failed(failure, listPath, why.empty() ? ErrorWords(errno) : QString::fromStdString(why));
     } else if (IsReadOnlyFile(listFile)) {
