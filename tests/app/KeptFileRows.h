@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "app/MainFrame.h"
 #include "common/TestSupport.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
@@ -67,6 +70,15 @@ inline std::vector<QString> HiddenIn(const QString& folder) {
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot))
         if (name.startsWith('.')) names.push_back(name);
     return names;
+}
+
+// The program started as a user who turned off the new project at start, its window shown and
+// active.
+inline void StartShown(apptest::AppSandbox& box) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
 }
 
 // One way the user writes a file: the program brought to the moment before the write (a document
@@ -236,6 +248,9 @@ inline void ExpectEachSaveRefusesWhatIsPutThere(apptest::AppSandbox& box, const 
             ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
             EXPECT_TRUE(said[0].contains(m.words)) << said[0].toStdString();
             EXPECT_FALSE(said[0].contains("changed by another program")) << said[0].toStdString();
+            // No advice that does not fit: nothing was full, nothing else had the file open.
+            for (const char* advice : {"check destination drive", "Disk full"})
+                EXPECT_FALSE(said[0].contains(advice)) << said[0].toStdString();
             if (s.stillToSave) EXPECT_TRUE(s.stillToSave());
             if (QFileInfo(path).isDir()) {
                 EXPECT_EQ(Bytes(path + "/inside.txt"), "kept");
