@@ -21,6 +21,7 @@
 #include "platform/core/AtomicSave.h"
 #include "platform/core/ResourceStore.h"
 #include "util/BinaryIo.h"
+#include "util/FileUtils.h"
 #include "util/MessageLog.h"
 #include "util/PathUtils.h"
 #include "util/TempFiles.h"
@@ -228,13 +229,15 @@ private:
         m_job->result = kCompileFailed;
     }
     void CannotCreatePackage() {
-        // The system's reason, as the package's writer noted it.
-        if (const int cause = orv::LastFileError().error; cause != 0)
-            AddErrorFormat("Can't create Install file \"%s\": %s.", g_packageSettings.packagePath,
-                           orv::FileErrorWords(cause));
+        // The reason, as the package's writer noted it. A folder or a read-only file found at the
+        // name is no running program and no full disk: the advice is left out.
+        const orv::FileErrorNote& note = orv::LastFileError();
+        if (note.error != 0)
+            AddErrorFormat("Can't create Install file \"%s\": %s.", g_packageSettings.packagePath, FileRefusalWords(note));
         else
             AddErrorFormat("Can't create Install file \"%s\".", g_packageSettings.packagePath);
-        AddMessageLogLine("Program is running? Disk full?. Please check and try again.");
+        if (!note.madeReadOnly && !note.notAFile)
+            AddMessageLogLine("Program is running? Disk full?. Please check and try again.");
         m_job->result = kCompileFailed;
     }
     // The installer as the program carries it; it must be exactly the stub the package data is

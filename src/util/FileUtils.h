@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace orv {
+struct FileErrorNote;  // platform/core/AtomicSave.h
+}
+
 // An entry exists at the path and is not a folder (a dangling symbolic link counts as a file).
 bool FileExists(const std::string& path);
 
@@ -86,3 +90,8 @@ void DeleteFileForce(const std::string& path);
 // Renames `from` to `to` but never replaces an existing `to`. False when `to` exists or the
 // rename fails (also across file systems).
 [[nodiscard]] bool MoveFileNoReplace(const std::string& from, const std::string& to);
+
+// Why a file was not written or read, in the words of its note: another program changed it
+// meanwhile, it was made read-only meanwhile, a folder stands at its name, else the system's
+// words for the error.
+std::string FileRefusalWords(const orv::FileErrorNote& note);
