@@ -277,11 +277,14 @@ QString MoveInfoFileAlong(const std::string& from, const std::string& to, bool r
                                                    "them over")
                                         .arg(other)
                                   : QStringLiteral("its texts '%1' could not go with it (%2)").arg(texts, why);
-    if (takenBack)
+    if (takenBack) {
+        const QString advice = inTheWay ? QStringLiteral(" Move or delete that file first.") : QString();
         return how == ItemTextsGo::moved
-                   ? QStringLiteral("'%1' was not moved into '%2': %3. %4 in '%5'.")
-                         .arg(item, into, what, hasTexts ? QStringLiteral("Both stay") : QStringLiteral("It stays"), stayIn)
-                   : QStringLiteral("'%1' was not copied into '%2': %3.").arg(item, into, what);
+                   ? QStringLiteral("'%1' was not moved into '%2': %3. %4 in '%5'.%6")
+                         .arg(item, into, what, hasTexts ? QStringLiteral("Both stay") : QStringLiteral("It stays"), stayIn,
+                              advice)
+                   : QStringLiteral("'%1' was not copied into '%2': %3.%4").arg(item, into, what, advice);
+    }
     return how == ItemTextsGo::moved
                ? QStringLiteral("'%1' was moved into '%2', but %3; the item could not be moved back.").arg(item, into, what)
                : QStringLiteral("'%1' was copied into '%2', but %3; the copy could not be taken back.").arg(item, into, what);

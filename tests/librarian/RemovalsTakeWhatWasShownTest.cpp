@@ -27,6 +27,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -188,6 +189,7 @@ struct RemovalTable : libtest::ItemListFixture, ::testing::WithParamInterface<Re
     std::unique_ptr<CExplorerView> from, to;
     std::unique_ptr<testdisk::SmallDisk> disk;
     fs::path movedTo;  // where a move put the subject
+    fs::path farAway;  // this run's folder on the other file system, removed at the end
     std::string skip;  // why the row cannot be tried here
     int round = 0;
 
@@ -202,6 +204,8 @@ struct RemovalTable : libtest::ItemListFixture, ::testing::WithParamInterface<Re
         trash.reset();
         libtest::ItemListFixture::TearDown();
         disk.reset();
+        std::error_code ignored;
+        if (!farAway.empty()) fs::remove_all(farAway, ignored);
     }
     // The other program acts once while the first question whose text (or title) holds `during`
     // is open; the questions are answered as the user does.
@@ -309,7 +313,8 @@ Subject MoveAcross(RemovalTable& t, Change change, bool drag) {
         t.skip = "no second file system (/dev/shm) to move across";
         return s;
     }
-    const fs::path source = t.Fresh(shm / ("orv-move-" + std::to_string(::getpid())));
+    t.farAway = shm / ("orv-move-" + std::to_string(::getpid()));
+    const fs::path source = t.Fresh(t.farAway);
     s.path = source / (s.Folder() ? "F" : "x.png");
     s.Make();
     const fs::path home = t.Fresh(t.box.dir / "home");
