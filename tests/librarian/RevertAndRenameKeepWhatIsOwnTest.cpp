@@ -280,20 +280,21 @@ TEST_F(KeepWhatIsOwn, ARenameCarriesOnlyTheItemsOwnTexts) {
     SetLibraryPrompts(&box.libPrompts);
 }
 
-// An item dragged onto a folder item of the list, or cut (or copied) and pasted into another
+// An item dragged onto a folder of the list or of the tree, or cut (or copied) and pasted into another
 // folder; while the drag or the cut is open another program leaves a texts file at the item's name
 // in that folder. The item never takes those texts over and never puts its own over them: it stays
 // where it was (a copy is taken back), the user is told, and the other texts are left as they
-// were. Without such a file the item's own texts go along, and an item without texts gets none.
+// were. Without such a file the item goes, and its own texts with it.
 TEST_F(KeepWhatIsOwn, AMoveIntoAnotherFolderCarriesOnlyTheItemsOwnTexts) {
-    enum class Way { drag, cutAndPaste, copyAndPaste };
+    enum class Way { drag, dragOntoTree, cutAndPaste, copyAndPaste };
     const struct Row {
         Way way;
         bool ownTexts;
         bool stray;  // a texts file left at the item's name in the other folder meanwhile
     } rows[] = {
         {Way::drag, false, true},         {Way::drag, true, true},         {Way::drag, true, false},
-        {Way::drag, false, false},        {Way::cutAndPaste, false, true}, {Way::cutAndPaste, true, true},
+        {Way::drag, false, false},        {Way::dragOntoTree, false, true}, {Way::dragOntoTree, true, true},
+        {Way::dragOntoTree, true, false}, {Way::cutAndPaste, false, true}, {Way::cutAndPaste, true, true},
         {Way::cutAndPaste, true, false},  {Way::cutAndPaste, false, false}, {Way::copyAndPaste, false, true},
         {Way::copyAndPaste, true, true},  {Way::copyAndPaste, true, false},
     };
@@ -302,15 +303,16 @@ TEST_F(KeepWhatIsOwn, AMoveIntoAnotherFolderCarriesOnlyTheItemsOwnTexts) {
         EXPECT_TRUE(WriteAuthor(probe, "Stray"));
         return libuitest::FileBytes(TextsOf(probe));
     }();
-    const char* const wayNames[] = {"drag", "cut and paste", "copy and paste"};
+    const char* const wayNames[] = {"drag onto a folder of the list", "drag onto a folder of the tree", "cut and paste",
+                                    "copy and paste"};
     int index = 0;
     for (const Row& row : rows) {
         const QString name = QStringLiteral("Move%1").arg(++index);
         SCOPED_TRACE(name.toStdString() + " " + wayNames[static_cast<int>(row.way)] + (row.ownTexts ? ", own texts" : "") +
                      (row.stray ? ", a stray texts file" : ""));
+        ASSERT_TRUE(QDir().mkpath(g_strLibrarianRoot + name + "/Sub"));
         ShowFolder(name, {"keep.cur", "arrow.cur"});
         const QString sub = folder + "/Sub", item = folder + "/arrow.cur", moved = sub + "/arrow.cur";
-        ASSERT_TRUE(QDir().mkpath(sub));
         ASSERT_TRUE(ListFollows("Sub", true));
         // The list gives each item it shows a texts file: an item without one lost it meanwhile.
         if (row.ownTexts) ASSERT_TRUE(WriteAuthor(item, "Own"));
@@ -326,6 +328,18 @@ TEST_F(KeepWhatIsOwn, AMoveIntoAnotherFolderCarriesOnlyTheItemsOwnTexts) {
             ASSERT_GE(target, 0);
             libtest::DragListItem(*bar->FileList(), "arrow.cur", Items()->viewport(),
                                   Items()->visualRect(bar->FileList()->Model()->index(target, 0)).center(), {}, leaveStray);
+        } else if (row.way == Way::dragOntoTree) {
+            CLibTreeCtrl* tree = bar->Tree();
+            QTreeWidgetItem* shown = tree->SelectedItem();
+            ASSERT_TRUE(shown);
+            shown->setExpanded(true);
+            QTreeWidgetItem* node = nullptr;
+            for (int i = 0; i < shown->childCount(); ++i)
+                if (shown->child(i)->text(0) == QStringLiteral("Sub")) node = shown->child(i);
+            ASSERT_TRUE(node);
+            tree->scrollToItem(node);
+            libtest::DragListItem(*bar->FileList(), "arrow.cur", tree->viewport(), tree->visualItemRect(node).center(), {},
+                                  leaveStray);
         } else {
             Select({"arrow.cur"});
             Type(row.way == Way::copyAndPaste ? Qt::Key_C : Qt::Key_X, Qt::ControlModifier);
