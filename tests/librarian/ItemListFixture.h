@@ -68,6 +68,21 @@ inline void DragListItem(CExplorerListCtrl& list, const char* name, QWidget* tar
     EXPECT_FALSE(list.IsDragging());
 }
 
+// The child `name` of the tree's selected item, that item expanded and the child scrolled into
+// view; null when it has none of that name.
+inline QTreeWidgetItem* ShownChildOfSelected(CLibTreeCtrl& tree, const QString& name) {
+    QTreeWidgetItem* selected = tree.SelectedItem();
+    if (!selected) return nullptr;
+    selected->setExpanded(true);
+    for (int i = 0; i < selected->childCount(); ++i)
+        if (QTreeWidgetItem* child = selected->child(i); child->text(0) == name) {
+            tree.scrollToItem(child);
+            QCoreApplication::processEvents();
+            return child;
+        }
+    return nullptr;
+}
+
 // A File Browser window on `folder` (which holds something), beside the frame.
 inline std::unique_ptr<CExplorerView> OpenFileBrowser(const QString& folder, QRect at) {
     g_settings.ActualPath = folder;

@@ -330,14 +330,8 @@ TEST_F(KeepWhatIsOwn, AMoveIntoAnotherFolderCarriesOnlyTheItemsOwnTexts) {
                                   Items()->visualRect(bar->FileList()->Model()->index(target, 0)).center(), {}, leaveStray);
         } else if (row.way == Way::dragOntoTree) {
             CLibTreeCtrl* tree = bar->Tree();
-            QTreeWidgetItem* shown = tree->SelectedItem();
-            ASSERT_TRUE(shown);
-            shown->setExpanded(true);
-            QTreeWidgetItem* node = nullptr;
-            for (int i = 0; i < shown->childCount(); ++i)
-                if (shown->child(i)->text(0) == QStringLiteral("Sub")) node = shown->child(i);
+            QTreeWidgetItem* node = libtest::ShownChildOfSelected(*tree, QStringLiteral("Sub"));
             ASSERT_TRUE(node);
-            tree->scrollToItem(node);
             libtest::DragListItem(*bar->FileList(), "arrow.cur", tree->viewport(), tree->visualItemRect(node).center(), {},
                                   leaveStray);
         } else {
