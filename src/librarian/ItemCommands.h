@@ -35,13 +35,17 @@ std::vector<CExplorerElement> KeepItemsStillThere(CExplorerListCtrl& list, std::
 int RowOfPath(const CExplorerListCtrl& list, const std::string& path);
 // Removes the rows of these paths that the list still shows.
 void RemoveRowsOfPaths(CExplorerListCtrl& list, const std::vector<std::string>& paths);
-// An entry renamed from `from` to `to`: its own ".ii" texts follow it, never over another file,
-// and an entry without texts takes none that stand at its new name. When `replaced` (an entry the
-// user agreed to replace was there), the texts there were that entry's and go with it. When that
-// cannot be, `takeBack` gives the entry its old name again (`takenBack` says whether it did) and
-// the words of what happened are returned; empty when the item and its texts have the new name.
+// How an item came to `to`: renamed in its folder, moved or copied into another one.
+enum class ItemTextsGo { renamed, moved, copied };
+// An entry renamed, moved or copied from `from` to `to`: its own ".ii" texts follow it, never over
+// another file, and an entry without texts takes none that stand at its new name. When `replaced`
+// (an entry the user agreed to replace was there), the texts there were that entry's and go with
+// it. When that cannot be, `takeBack` puts the entry back where it was (a copy: removes it;
+// `takenBack` says whether it did) and the words of what happened are returned; empty when the
+// item and its texts are in place.
 QString MoveInfoFileAlong(const std::string& from, const std::string& to, bool replaced,
-                          const std::function<bool()>& takeBack, bool& takenBack);
+                          const std::function<bool()>& takeBack, bool& takenBack,
+                          ItemTextsGo how = ItemTextsGo::renamed);
 
 // A long file operation of the librarian: the wait cursor, and the idle work of the file windows
 // paused, for its scope.

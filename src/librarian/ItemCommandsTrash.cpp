@@ -2,7 +2,9 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,9 +31,11 @@
 #include "librarian/dialogs/TrashDialogs.h"
 #include "platform/QtConvert.h"
 #include "platform/RunningJob.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
+#include "util/FileBytes.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "util/ShownEntry.h"
@@ -171,23 +175,61 @@ void RemoveRowsOfPaths(CExplorerListCtrl& list, const std::vector<std::string>& 
 
 namespace {
 
-// Why an item at `from` cannot take the name `to`: the ".ii" texts file of another item (one
-// removed outside the program) has the new name's texts name; empty when none is there.
-QString TextsInTheWayText(const std::string& from, const std::string& to) {
+// Item texts files are small; anything larger is not one.
+constexpr uint64_t kItemTextsLimit = uint64_t{1} << 20;
+
+// Whether the ".ii" texts file of another item (one removed outside the program) has the texts
+// name of `to`, which the item at `from` would take over.
+bool OtherTextsAt(const std::string& from, const std::string& to) {
     const std::string own = GetItemInfoFileName(from), there = GetItemInfoFileName(to);
     struct stat st {};
-    if (there == own || ::lstat(there.c_str(), &st) != 0) return {};
+    if (there == own || ::lstat(there.c_str(), &st) != 0) return false;
     // The item's own texts under another letter case, on a file system that ignores case.
-    if (orv::librarian::IsSameExistingFile(own, there)) return {};
-    return QStringLiteral("'%1' cannot be used as a name: the texts file '%2' of another item is there, and the "
-                          "renamed item would take them over. Move or delete that file first.")
-        .arg(orv::ToQString(GetFileNameFromPath(to)), orv::ToQString(GetFileNameFromPath(there)));
+    return !orv::librarian::IsSameExistingFile(own, there);
+}
+
+// Writes a copy of the texts file `own` at `there`, never over a file that is there unless
+// `replace`; 0 or the cause.
+int CopyTexts(const std::string& own, const std::string& there, bool replace) {
+    std::vector<uint8_t> bytes;
+    errno = 0;
+    if (!orv::ReadFileBytes(own, bytes, kItemTextsLimit)) return errno != 0 ? errno : EIO;
+    if (replace) {
+        orv::ClearFileError();
+        if (orv::WriteFileAtomically(there, bytes)) return 0;
+        return orv::LastFileError().error != 0 ? orv::LastFileError().error : EIO;
+    }
+    const int fd = ::open(there.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
+    const int cause = written ? 0 : errno != 0 ? errno : EIO;
+    if (::close(fd) != 0 && written) {
+        const int closeCause = errno;
+        (void)::unlink(there.c_str());  // made a moment ago by this copy, and not whole
+        return closeCause;
+    }
+    if (!written) (void)::unlink(there.c_str());  // made a moment ago by this copy, and not whole
+    return cause;
+}
+
+// Puts the item's texts `own` at `there` as `how` says; 0 or the cause (EEXIST: a file is there).
+int PlaceTexts(const std::string& own, const std::string& there, ItemTextsGo how, bool replace) {
+    errno = 0;
+    if (how != ItemTextsGo::copied) {
+        if (replace ? ::rename(own.c_str(), there.c_str()) == 0 : orv::librarian::RenameEntry(own, there)) return 0;
+        const int cause = errno != 0 ? errno : EIO;
+        // Onto another file system the texts are copied, then leave their old place.
+        if (cause != EXDEV || how == ItemTextsGo::renamed) return cause;
+    }
+    const int cause = CopyTexts(own, there, replace);
+    if (cause == 0 && how == ItemTextsGo::moved) (void)::unlink(own.c_str());  // they are in place at `there`
+    return cause;
 }
 
 }  // namespace
 
 QString MoveInfoFileAlong(const std::string& from, const std::string& to, bool replaced,
-                          const std::function<bool()>& takeBack, bool& takenBack) {
+                          const std::function<bool()>& takeBack, bool& takenBack, ItemTextsGo how) {
     takenBack = false;
     const std::string own = GetItemInfoFileName(from), there = GetItemInfoFileName(to);
     if (own == there) return {};
@@ -195,38 +237,57 @@ QString MoveInfoFileAlong(const std::string& from, const std::string& to, bool r
     errno = 0;
     const bool hasTexts = ::lstat(own.c_str(), &st) == 0;
     int cause = hasTexts || errno == ENOENT ? 0 : errno;
-    QString inTheWay;
+    bool inTheWay = false;
     if (replaced && cause == 0) {
         // The entry the user agreed to replace takes its texts along; the item's own take their place.
         errno = 0;
-        if (hasTexts ? ::rename(own.c_str(), there.c_str()) == 0 : ::unlink(there.c_str()) == 0 || errno == ENOENT)
+        if (hasTexts ? (cause = PlaceTexts(own, there, how, true)) == 0
+                     : ::unlink(there.c_str()) == 0 || errno == ENOENT)
             return {};
-        cause = errno != 0 ? errno : EIO;
+        if (cause == 0) cause = errno != 0 ? errno : EIO;
     } else if (!hasTexts && cause == 0) {
         // Without texts of its own, the item would show those of whatever file has its new name.
-        inTheWay = TextsInTheWayText(from, to);
-        if (inTheWay.isEmpty()) return {};
+        inTheWay = OtherTextsAt(from, to);
+        if (!inTheWay) return {};
     } else if (hasTexts) {
-        errno = 0;
-        if (orv::librarian::RenameEntry(own, there)) return {};
-        cause = errno != 0 ? errno : EIO;
-        if (cause == EEXIST) inTheWay = TextsInTheWayText(from, to);
+        cause = PlaceTexts(own, there, how, false);
+        if (cause == 0) return {};
+        inTheWay = cause == EEXIST && OtherTextsAt(from, to);
     }
     // An item and its texts keep one name: the item goes back to its own.
     takenBack = takeBack && takeBack();
     const QString item = orv::ToQString(GetFileNameFromPath(from)), newName = orv::ToQString(GetFileNameFromPath(to));
     const QString texts = orv::ToQString(GetFileNameFromPath(own)), other = orv::ToQString(GetFileNameFromPath(there));
     const QString why = QString::fromStdString(std::generic_category().message(cause));
-    if (takenBack)
-        return !inTheWay.isEmpty() ? inTheWay
-                                   : QStringLiteral("'%1' was not renamed: its texts '%2' could not take the new name "
-                                                    "(%3).")
-                                         .arg(item, texts, why);
-    const QString what = !inTheWay.isEmpty()
-                             ? QStringLiteral("the texts file '%1' of another item is there").arg(other)
-                             : QStringLiteral("its texts '%1' could not take the new name (%2)").arg(texts, why);
-    return QStringLiteral("'%1' was renamed to '%2', but %3; the item could not get its old name back.")
-        .arg(item, newName, what);
+    if (how == ItemTextsGo::renamed) {
+        if (takenBack)
+            return inTheWay ? QStringLiteral("'%1' cannot be used as a name: the texts file '%2' of another item is there, "
+                                             "and the renamed item would take them over. Move or delete that file first.")
+                                  .arg(newName, other)
+                            : QStringLiteral("'%1' was not renamed: its texts '%2' could not take the new name (%3).")
+                                  .arg(item, texts, why);
+        const QString what = inTheWay ? QStringLiteral("the texts file '%1' of another item is there").arg(other)
+                                      : QStringLiteral("its texts '%1' could not take the new name (%2)").arg(texts, why);
+        return QStringLiteral("'%1' was renamed to '%2', but %3; the item could not get its old name back.")
+            .arg(item, newName, what);
+    }
+    const QString stayIn = orv::ToQString(GetParentFolder(from));
+    const QString into = orv::ToQString(GetParentFolder(to));
+    const QString what = inTheWay ? QStringLiteral("the texts file '%1' of another item is there, and the item would take "
+                                                   "them over")
+                                        .arg(other)
+                                  : QStringLiteral("its texts '%1' could not go with it (%2)").arg(texts, why);
+    if (takenBack) {
+        const QString advice = inTheWay ? QStringLiteral(" Move or delete that file first.") : QString();
+        return how == ItemTextsGo::moved
+                   ? QStringLiteral("'%1' was not moved into '%2': %3. %4 in '%5'.%6")
+                         .arg(item, into, what, hasTexts ? QStringLiteral("Both stay") : QStringLiteral("It stays"), stayIn,
+                              advice)
+                   : QStringLiteral("'%1' was not copied into '%2': %3.%4").arg(item, into, what, advice);
+    }
+    return how == ItemTextsGo::moved
+               ? QStringLiteral("'%1' was moved into '%2', but %3; the item could not be moved back.").arg(item, into, what)
+               : QStringLiteral("'%1' was copied into '%2', but %3; the copy could not be taken back.").arg(item, into, what);
 }
 
 std::vector<CExplorerElement> KeepItemsStillThere(CExplorerListCtrl& list, std::vector<CExplorerElement> items) {

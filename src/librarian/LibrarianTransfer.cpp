@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <set>
 #include <vector>
-#include <system_error>
 
 #include "settings/AppGlobals.h"
 #include "settings/AppSettings.h"
@@ -33,7 +32,6 @@
 #include "librarian/LibrarianText.h"
 #include "librarian/core/LibrarianPaths.h"
 #include "platform/QtConvert.h"
-#include "platform/core/AtomicSave.h"
 #include "platform/core/PathMoves.h"
 #include "platform/core/Progress.h"
 #include "platform/core/RegularFile.h"
@@ -44,14 +42,11 @@
 #include "ui/WinStyles.h"
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
-#include "util/FileBytes.h"
 #include "util/FileOperations.h"
 #include "util/PathUtils.h"
+#include "util/ShownEntry.h"
 
 namespace {
-
-// Item information files are small; anything larger is not one.
-constexpr uint64_t kTransferInfoFileLimit = uint64_t{1} << 20;
 
 bool IsUnderRoot(const std::string& path, const std::string& root) {
     return !root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0;
@@ -70,18 +65,6 @@ std::vector<const CExplorerElement*> SelectedItems(const CExplorerListCtrl& list
     return items;
 }
 
-// Puts the ".ii" file `from` at `to` (over a stale one there), moved or copied; 0, or the cause.
-int PlaceInfoFile(const std::string& from, const std::string& to, bool move) {
-    if (move && ::rename(from.c_str(), to.c_str()) == 0) return 0;
-    std::vector<uint8_t> bytes;
-    errno = 0;
-    if (!orv::ReadFileBytes(from, bytes, kTransferInfoFileLimit)) return errno != 0 ? errno : EIO;
-    orv::ClearFileError();
-    if (!orv::WriteFileAtomically(to, bytes)) return orv::LastFileError().error != 0 ? orv::LastFileError().error : EIO;
-    if (move) ::unlink(from.c_str());
-    return 0;
-}
-
 // Moves an item that was just moved to `at` back to `home` (another file system: copied back,
 // then removed there). False when it could not go back.
 bool MoveItemBack(const std::string& at, const std::string& home) {
@@ -97,39 +80,20 @@ bool MoveItemBack(const std::string& at, const std::string& home) {
     return back;
 }
 
-// An item whose texts could not follow it, and what became of it.
-struct TextsLeftBehind {
-    std::string item, target;
-    int cause = 0;
-    bool movedBack = false;
-};
-
-QString TextsLeftBehindText(const std::vector<TextsLeftBehind>& all, bool move) {
-    QStringList lines;
-    for (const TextsLeftBehind& t : all) {
-        const QString item = orv::ToQString(GetFileNameFromPath(t.item));
-        const QString texts = orv::ToQString(GetFileNameFromPath(GetItemInfoFileName(t.item)));
-        const QString cause = QString::fromStdString(std::generic_category().message(t.cause));
-        const QString from = orv::ToQString(GetParentFolder(t.item));
-        const QString into = orv::ToQString(GetParentFolder(t.target));
-        if (!move)
-            lines << QStringLiteral("'%1' was copied into '%2' without its texts '%3': %4.").arg(item, into, texts, cause);
-        else if (t.movedBack)
-            lines << QStringLiteral("'%1' was not moved into '%2': its texts '%3' could not go with it (%4). Both stay "
-                                    "in '%5'.")
-                         .arg(item, into, texts, cause, from);
-        else
-            lines << QStringLiteral("'%1' was moved into '%2', but its texts '%3' could not go with it (%4) and stay in "
-                                    "'%5'; the item could not be moved back.")
-                         .arg(item, into, texts, cause, from);
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 }  // namespace
 
 int TransferWithInfoFiles(QWidget* owner, const std::vector<std::string>& paths, const std::string& folder, bool move,
                           bool renameOnCollision, const std::string& root) {
+    // The names taken before the work: an item placed at one of them replaced what was there, as
+    // the user agreed, and that entry's texts go with it.
+    std::set<std::string> taken;
+    for (const std::string& path : paths) {
+        const std::string plain = JoinEntryPath(folder, GetFileNameFromPath(path));
+        struct stat there {}, item {};
+        if (::lstat(plain.c_str(), &there) == 0 &&
+            (::lstat(path.c_str(), &item) != 0 || there.st_dev != item.st_dev || there.st_ino != item.st_ino))
+            taken.insert(plain);
+    }
     std::vector<std::pair<std::string, std::string>> placed;
     int result = RunExplorerFileOperation(owner, paths, folder, move, renameOnCollision, &placed);
     std::set<std::string> items;
@@ -137,20 +101,25 @@ int TransferWithInfoFiles(QWidget* owner, const std::vector<std::string>& paths,
         while (path.size() > 1 && path.back() == '/') path.pop_back();  // as the operation reports them
         items.insert(std::move(path));
     }
-    std::vector<TextsLeftBehind> leftBehind;
+    QStringList told;
     for (const auto& [source, target] : placed) {
         // Only the items themselves: the contents of a merged folder carry their own files.
         if (!items.count(source) || !IsUnderRoot(source, root)) continue;
-        const std::string from = GetItemInfoFileName(source);
-        const std::string to = GetItemInfoFileName(target);
-        if (from == to || !IsExistingFile(from)) continue;
-        const int cause = PlaceInfoFile(from, to, move);
-        if (cause == 0) continue;
-        // An item and its texts move together or not at all: the item goes back to its texts.
-        leftBehind.push_back({source, target, cause, move && MoveItemBack(target, source)});
+        // A copy taken back is only what the copy made.
+        const ShownEntry made = move ? ShownEntry{} : LookAtEntry(target);
+        bool takenBack = false;
+        const QString words = MoveInfoFileAlong(
+            source, target, taken.count(target) > 0,
+            [&, source = source, target = target] {
+                return move ? MoveItemBack(target, source) : RemoveAsShown(target, made).removed;
+            },
+            takenBack, move ? ItemTextsGo::moved : ItemTextsGo::copied);
+        if (words.isEmpty()) continue;
+        // An item and its texts move together or not at all.
+        told << words;
         if (result == 0) result = 1;
     }
-    if (!leftBehind.empty()) AppMessageBox(TextsLeftBehindText(leftBehind, move), MB_ICONHAND);
+    if (!told.isEmpty()) AppMessageBox(told.join(QLatin1Char('\n')), MB_ICONHAND);
     return result;
 }
 

@@ -50,9 +50,9 @@ inline std::string AuthorOf(const QString& item) {
 inline QString GoneText(const char* name) { return QStringLiteral("'%1' is no longer there").arg(name); }
 
 // Selects the item, presses on it, moves past the drag distance, over `to` (a point of `target`)
-// and releases there, with `keys` held over the target.
+// and releases there, with `keys` held over the target; `whileDragging` runs once the drag is on.
 inline void DragListItem(CExplorerListCtrl& list, const char* name, QWidget* target, QPoint to,
-                         Qt::KeyboardModifiers keys = {}) {
+                         Qt::KeyboardModifiers keys = {}, const std::function<void()>& whileDragging = {}) {
     const int row = list.FindRowByName(name);
     ASSERT_GE(row, 0) << name;
     list.SelectRow(row, true);
@@ -61,10 +61,26 @@ inline void DragListItem(CExplorerListCtrl& list, const char* name, QWidget* tar
     QTest::mousePress(from, Qt::LeftButton, {}, start);
     QTest::mouseMove(from, start + QPoint(12, 12));
     ASSERT_TRUE(list.IsDragging());
+    if (whileDragging) whileDragging();
     const QPoint over = from->mapFromGlobal(target->mapToGlobal(to));
     QTest::mouseEvent(QTest::MouseMove, from, Qt::NoButton, keys, over);
     QTest::mouseRelease(from, Qt::LeftButton, keys, over);
     EXPECT_FALSE(list.IsDragging());
+}
+
+// The child `name` of the tree's selected item, that item expanded and the child scrolled into
+// view; null when it has none of that name.
+inline QTreeWidgetItem* ShownChildOfSelected(CLibTreeCtrl& tree, const QString& name) {
+    QTreeWidgetItem* selected = tree.SelectedItem();
+    if (!selected) return nullptr;
+    selected->setExpanded(true);
+    for (int i = 0; i < selected->childCount(); ++i)
+        if (QTreeWidgetItem* child = selected->child(i); child->text(0) == name) {
+            tree.scrollToItem(child);
+            QCoreApplication::processEvents();
+            return child;
+        }
+    return nullptr;
 }
 
 // A File Browser window on `folder` (which holds something), beside the frame.

@@ -467,15 +467,8 @@ TEST_F(FrameWithItems, FilesDraggedOntoALibraryNodeAreImportedIntoIt) {
     ASSERT_TRUE(itemlisttest::WriteCursor(outside + "/two.cur", 6));
     const std::unique_ptr<CExplorerView> browser = OpenBrowser(outside);
     CLibTreeCtrl* tree = bar->Tree();
-    QTreeWidgetItem* mine = tree->SelectedItem();
-    ASSERT_TRUE(mine);
-    mine->setExpanded(true);
-    QTreeWidgetItem* node = nullptr;
-    for (int i = 0; i < mine->childCount(); ++i)
-        if (mine->child(i)->text(0) == QStringLiteral("set.cul")) node = mine->child(i);
+    QTreeWidgetItem* node = libtest::ShownChildOfSelected(*tree, QStringLiteral("set.cul"));
     ASSERT_TRUE(node);
-    tree->scrollToItem(node);
-    QCoreApplication::processEvents();
 
     CExplorerListCtrl& list = *browser->List();
     QWidget* from = list.CurrentView()->viewport();

@@ -23,10 +23,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "browse/ui/SearchView.h"
 #include "browse_ui/ExplorerViewFixtures.h"
@@ -186,6 +189,7 @@ struct RemovalTable : libtest::ItemListFixture, ::testing::WithParamInterface<Re
     std::unique_ptr<CExplorerView> from, to;
     std::unique_ptr<testdisk::SmallDisk> disk;
     fs::path movedTo;  // where a move put the subject
+    fs::path farAway;  // this run's folder on the other file system, removed at the end
     std::string skip;  // why the row cannot be tried here
     int round = 0;
 
@@ -200,6 +204,8 @@ struct RemovalTable : libtest::ItemListFixture, ::testing::WithParamInterface<Re
         trash.reset();
         libtest::ItemListFixture::TearDown();
         disk.reset();
+        std::error_code ignored;
+        if (!farAway.empty()) fs::remove_all(farAway, ignored);
     }
     // The other program acts once while the first question whose text (or title) holds `during`
     // is open; the questions are answered as the user does.
@@ -307,7 +313,8 @@ Subject MoveAcross(RemovalTable& t, Change change, bool drag) {
         t.skip = "no second file system (/dev/shm) to move across";
         return s;
     }
-    const fs::path source = t.Fresh(shm / ("orv-move-" + std::to_string(::getpid())));
+    t.farAway = shm / ("orv-move-" + std::to_string(::getpid()));
+    const fs::path source = t.Fresh(t.farAway);
     s.path = source / (s.Folder() ? "F" : "x.png");
     s.Make();
     const fs::path home = t.Fresh(t.box.dir / "home");
@@ -422,10 +429,112 @@ TEST_P(RemovalTable, OnlyWhatWasShownGoesAndWhatChangedStaysNamed) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRemoval, RemovalTable, ::testing::ValuesIn(EveryRow()), RowTestName);
 
+namespace {
+
+// A single file (or an empty folder) removed outside the one place, in a file of the program: each
+// is the program's own working, temporary, record or lock file, never an entry the user was shown
+// or asked about. A new one fails the check below until it is listed here with its reason, or goes
+// through the one place and becomes a row of the table.
+struct OwnFileRemoval {
+    const char* file;
+    const char* call;  // as written there, up to its first ')'
+    int count;         // how many times it is written there
+    const char* why;
+};
+
+const OwnFileRemoval kOwnFileRemovals[] = {
+        {"src/app/AppOpenDocument.cpp", "DeleteFileForce(orv::ToStdString(path)", 1, "a plug-in's hand-over file, read, in the plug-ins' private folder"},
+        {"src/app/AppOpenDocument.cpp", "DeleteMatchingFiles(orv::ToStdString(transferFolder)", 1, "hand-over files left in the plug-ins' private folder"},
+        {"src/browse/BatchConversions.cpp", "DeleteFileForce(temporary)", 1, "the batch's own temporary output"},
+        {"src/browse/ExplorerElement.cpp", "unlink(temp.c_str()", 1, "the thumbnail cache's own working file"},
+        {"src/browse/ExplorerElement.cpp", "unlink(v03.c_str()", 1, "a thumbnail cache record that failed to load"},
+        {"src/browse/ExplorerElement.cpp", "unlink(m_strCacheFile.c_str()", 1, "the thumbnail cache record a new one replaced"},
+        {"src/browse/ui/DownloadDialogs.cpp", "QFile::remove(m_strTargetFile)", 1, "the empty file the download made at its start"},
+        {"src/browse/web/LinkDownload.cpp", "QFile::remove(file)", 2, "files the download itself wrote, on a stop"},
+        {"src/browse/web/WebBrowser.cpp", "QFile::remove(m_strSaveWritten)", 1, "the page save's own unfinished file"},
+        {"src/browse/web/WebBrowser.cpp", ".rmdir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)", 1, "the download folder it made, when still empty"},
+        {"src/browse/web/WebBrowser.cpp", "QFile::remove(std::exchange(m_strSaveWritten, QString()", 2, "the page save's own unfinished file"},
+        {"src/browse/web/WebBrowser.cpp", "probe.remove()", 1, "a probe file it made to test the folder"},
+        {"src/cursor/ui/CursorDocFormats.cpp", "std::remove(name.c_str()", 1, "its own temporary copy that failed"},
+        {"src/desktop/SingleInstance.cpp", "::unlink(native.constData()", 1, "the running program's own socket"},
+        {"src/desktop/TempCacheTrim.cpp", "unlinkat(fd, name.c_str()", 1, "old files of its own temporary cache"},
+        {"src/devices/PluginInstall.cpp", "QFile::remove(payload)", 3, "the installer payload it wrote"},
+        {"src/devices/PluginInstall.cpp", "QFile::remove(hostwire)", 2, "the helper program it wrote"},
+        {"src/devices/PrintJob.cpp", "file.remove()", 1, "a probe file it made to test the name"},
+        {"src/devices/PrintJob.cpp", "QFile::remove(written)", 1, "the print's own unfinished output"},
+        {"src/devices/PrintJob.cpp", "QFile::remove(m_path)", 1, "the print's own working file beside the output"},
+        {"src/devices/PrintJob.cpp", "::unlink(slot.path)", 1, "the prints' own unfinished files, at the end"},
+        {"src/editor/CursorViewHandOver.cpp", "std::filesystem::remove(orv::QStringToPath(temp)", 1, "its own temporary hand-over file"},
+        {"src/formats/IcnsFile.cpp", "DeleteFileForce(path)", 1, "its own temporary file, read back"},
+        {"src/formats/ResourceImage.cpp", "DeleteFileForce(path)", 1, "its own temporary file, read back"},
+        {"src/imagedoc/dialogs/PreviewFiles.cpp", "QFile::remove(path)", 1, "its own preview file"},
+        {"src/installer/core/CursorInstall.cpp", "::unlinkat(folderFd, name.c_str()", 2, "files the installer itself wrote (an unfinished one, or those its record lists)"},
+        {"src/installer/core/CursorInstall.cpp", "::rmdir(it->c_str()", 1, "folders the installer made, when empty"},
+        {"src/librarian/ItemCommandsTrash.cpp", "DeleteFileForce(GetItemInfoFileName(path)", 1, "the texts record of an item deleted for good as shown"},
+        {"src/librarian/ItemCommandsTrash.cpp", "::unlink(there.c_str()", 3, "the texts record of an entry the user agreed to replace, or a copy of texts it made and could not finish"},
+        {"src/librarian/ItemCommandsTrash.cpp", "::unlink(own.c_str()", 1, "an item's texts record, once copied to the item's new place"},
+        {"src/librarian/core/DesktopIni.cpp", "std::remove(ini.c_str()", 1, "the folder settings file it writes, once blank"},
+        {"src/librarian/core/Trash.cpp", "::unlink(file.c_str()", 1, "a deleted item's record it could not finish"},
+        {"src/librarian/core/Trash.cpp", "::unlink(oldInfo.c_str()", 1, "an item's texts record, once copied into its deleted-item record"},
+        {"src/librarian/core/Trash.cpp", "::unlink(entryInfo.c_str()", 2, "a restored item's deleted-item record"},
+        {"src/librarian/core/Trash.cpp", "DeleteFileForce(GetItemInfoFileName(entry)", 1, "the record of a deleted item removed for good as shown"},
+        {"src/library/CursorLibrary.cpp", "fs::remove(m_path, ec)", 1, "its own temporary module"},
+        {"src/library/PackageCompiler.cpp", "::unlink(m_path.c_str()", 1, "its own temporary data file"},
+        {"src/network/DelPatch.cpp", "::unlink(target.constData()", 1, "a file of the program's own folders an update names"},
+        {"src/network/NewsUpdater.cpp", "QFile::remove(file)", 1, "the downloaded news file, read"},
+        {"src/network/UpdateCheck.cpp", "QFile::remove(file)", 1, "the downloaded answer, read"},
+        {"src/network/UpdateCheck.cpp", "QFile::remove(package)", 2, "the downloaded update package"},
+        {"src/network/UpdateDialogs.cpp", "QFile::remove(m_strLocalFile)", 1, "the downloaded update package"},
+        {"src/network/UpdateDialogs.cpp", "QFile::remove(file)", 1, "the downloaded update package"},
+        {"src/network/UpdateDialogs.cpp", "QFile::remove(dlg.m_strLocalFile)", 2, "the downloaded update package"},
+        {"src/notices/Notices.cpp", "std::filesystem::remove(orv::QStringToPath(info.filePath()", 1, "the program's own notice pages, once shown"},
+        {"src/platform/ProfileStore.cpp", "std::filesystem::remove(entry.path()", 1, "the settings' own working files"},
+        {"src/platform/ProfileStore.cpp", "std::filesystem::remove(kept, ec)", 1, "the settings' own kept copy"},
+        {"src/platform/ProfileStore.cpp", "std::filesystem::remove(file, ec)", 1, "a settings file it made and could not finish"},
+        {"src/platform/core/AtomicSave.cpp", "::unlink(name.c_str()", 1, "a save's own working file"},
+        {"src/platform/core/AtomicSave.cpp", "::unlink(file.c_str()", 4, "a save's own working file or note"},
+        {"src/platform/core/AtomicSave.cpp", "::rmdir(folder.c_str()", 2, "the saves' own notes folder, when empty"},
+        {"src/platform/core/AtomicSave.cpp", "::unlink(note.c_str()", 1, "a save's own note"},
+        {"src/platform/core/AtomicSave.cpp", "::unlink(notes.file.c_str()", 1, "a run's own note"},
+        {"src/platform/core/AtomicSave.cpp", "::unlink(m_target.c_str()", 1, "a save's own new file that did not finish"},
+        {"src/platform/core/SharedFile.cpp", "::unlink(m_lockFile.c_str()", 1, "its own lock file"},
+        {"src/plugininstaller/PluginInstaller.cpp", "::unlinkat(folderFd, temp.c_str()", 1, "its own temporary file"},
+        {"src/plugininstaller/PluginInstaller.cpp", "::rmdir(it->c_str()", 1, "folders it made, when empty"},
+        {"src/plugininstaller/PluginInstaller.cpp", "::unlinkat(folderFd.Get()", 2, "the payload it placed"},
+        {"src/plugins/illustrator/TransferPlugin.cpp", "::unlink(file.c_str()", 1, "its own hand-over file"},
+        {"src/plugins/photoshop/ExportToOrvanet.cpp", "::unlink(path.c_str()", 1, "its own hand-over file"},
+        {"src/plugins/transfer/TransferFile.cpp", "::unlinkat(m_folder, kTransferPartialName, 0)", 2, "its own unfinished hand-over file"},
+        {"src/plugins/transfer/TransferFile.cpp", "::unlinkat(m_folder, kTransferFileName, 0)", 1, "its own hand-over file"},
+        {"src/tools/ColorBarModel.cpp", "std::filesystem::remove(folder / \"Actual Swatches\", ec)", 1, "its own swatch file"},
+        {"src/util/FileOperations.cpp", "::unlink(to.c_str()", 1, "a copy it made a moment ago, when its source stays"},
+        {"src/util/FileOperations.cpp", "::rmdir(source.c_str()", 1, "a source folder the move emptied (only an empty one goes)"},
+        {"src/util/FileOperations.cpp", "::unlink(temp.c_str()", 3, "its own working file beside the target"},
+        {"src/util/FileUtils.cpp", "::unlinkat(dirFd, name.c_str()", 2, "where the helpers are made"},
+        {"src/util/FileUtils.cpp", "DeleteFileForce(const std::string& path)", 1, "where it is made"},
+        {"src/util/FileUtils.cpp", "::unlink(path.c_str()", 1, "where it is made"},
+        {"src/util/FileUtils.cpp", "::rmdir(full.c_str()", 1, "where it is made"},
+        {"src/util/FileUtils.cpp", "DeleteMatchingFiles(const std::string& pattern)", 1, "where it is made"},
+        {"src/util/FileUtils.cpp", "::unlinkat(dirFd.get()", 1, "where it is made"},
+        {"src/util/FileUtils.cpp", "::unlink(from.c_str()", 1, "a rename without replacing: the old name of a linked file"},
+        {"src/util/FileUtils.cpp", "::unlink(to.c_str()", 1, "a rename without replacing: the new link taken back"},
+        {"src/util/FileUtils.h", "DeleteFileForce(const std::string& path)", 1, "where it is declared"},
+        {"src/util/FileUtils.h", "DeleteMatchingFiles(const std::string& pattern)", 1, "where it is declared"},
+        {"src/util/PayloadResources.cpp", "::unlink(path.c_str()", 2, "payload files it wrote"},
+        {"src/util/ShownEntry.cpp", "::unlinkat(dirFd, name.c_str()", 2, "the one place that removes what was shown"},
+        {"src/util/TempFiles.cpp", "::unlink(test.c_str()", 1, "a probe file it made"},
+        {"src/util/TempFiles.cpp", "DeleteMatchingFiles(dir + std::string(kTempPrefix)", 2, "the program's own temporary files"},
+        {"src/util/TempFiles.cpp", "DeleteFileForce(path)", 1, "the program's own temporary files"},
+        {"src/util/Trash.cpp", "::rmdir(it->c_str()", 1, "trash folders it made, when empty"},
+        {"src/util/Trash.cpp", "::unlink(infoPath.c_str()", 2, "its own trash record that did not finish"},
+};
+
+}  // namespace
+
 // Every file of the program that removes what it showed is a row of the table above, and nothing
-// outside the one place removes a folder with what it holds: a folder emptied by whatever stands
-// in it is what the table guards against. The makers of the removals, and a copy's own half-made
-// folder taken back, are the only others.
+// outside the one place removes a folder with what it holds, or a single file other than its own:
+// a folder emptied by whatever stands in it, or a file removed by whatever stands at its name, is
+// what the table guards against. The makers of the removals, a copy's own half-made folder taken
+// back and the program's own files are the only others.
 TEST(RemovalTableRows, EveryFileThatRemovesWhatItShowedIsARowOfTheTable) {
     const QString top = QDir::cleanPath(orv::ToQString(orvtest::DataFile("").string()) + "/../..");
     const QRegularExpression tree(R"(\b(DeleteFolderTree|DeleteFolderContents|DeleteContentsAt|removeRecursively|remove_all)\s*\()");
@@ -439,6 +548,17 @@ TEST(RemovalTableRows, EveryFileThatRemovesWhatItShowedIsARowOfTheTable) {
         {"src/util/FileUtils.h", "DeleteFolderContents("},    // where it is declared
         {"src/util/FileOperations.cpp", "DeleteFolderTree(to)"},  // the move's own half copy taken back
     };
+    // Single removals: unlink, rmdir, remove in their spellings, and the helpers that wrap them. A
+    // text's remove(x) reads like a file's and is not one: only remove() without a value is seen.
+    const QRegularExpression single(
+        R"((?:\b(?:std::filesystem|fs)::remove|\bQFile::remove|(?<![\w:])::remove|(?<![\w.])(?:::)?unlinkat|)"
+        R"((?<![\w.])(?:::)?unlink|(?<![\w.])(?:::)?rmdir|\bstd::remove(?=\s*\((?:[^,()]|\([^()]*\))*\))|)"
+        R"(\bDeleteFileForce|\bDeleteMatchingFiles|\.rmdir|\bQDir\([^;]*?\)\.remove|(?:\w+)?\.remove(?=\(\)))\s*\()");
+    const QRegularExpression lineComment(QStringLiteral("//[^\n]*"));
+    std::map<std::pair<QString, QString>, int> singles;
+    // A copy the librarian's transfer made a moment ago, taken back when its texts cannot follow:
+    // it removes only what it made, and showed nothing.
+    const std::set<QString> removesOnlyWhatItMade = {"src/librarian/LibrarianTransfer.cpp"};
     std::set<QString> rowFiles;
     for (const RemovalRow& row : EveryRow()) rowFiles.insert(QString::fromUtf8(row.removedIn));
     std::set<QString> removing;
@@ -454,9 +574,23 @@ TEST(RemovalTableRows, EveryFileThatRemovesWhatItShowedIsARowOfTheTable) {
             const bool ok = allowed.count({relative, m.captured(1) + "("}) || allowed.count({relative, call});
             EXPECT_TRUE(ok) << relative.toStdString() << " removes a folder with what it holds: " << call.toStdString();
         }
-        if (relative != "src/util/ShownEntry.cpp" && relative != "src/util/ShownEntry.h" && text.contains(shown))
+        if (relative != "src/util/ShownEntry.cpp" && relative != "src/util/ShownEntry.h" && text.contains(shown) &&
+            !removesOnlyWhatItMade.count(relative))
             removing.insert(relative);
+        const QString code = QString(text).remove(lineComment);
+        for (auto match = single.globalMatch(code); match.hasNext();) {
+            const auto m = match.next();
+            ++singles[{relative, code.mid(m.capturedStart(), code.indexOf(')', m.capturedStart()) + 1 - m.capturedStart())}];
+        }
     }
+    for (const OwnFileRemoval& own : kOwnFileRemovals) {
+        const auto it = singles.find({QString::fromUtf8(own.file), QString::fromUtf8(own.call)});
+        const int found = it == singles.end() ? 0 : std::exchange(it->second, it->second - own.count);
+        EXPECT_GT(found, 0) << own.file << " no longer has " << own.call << ": take it off the list";
+    }
+    for (const auto& [where, more] : singles)
+        EXPECT_LE(more, 0) << where.first.toStdString() << " removes a single entry that is not its own file (" << more
+                           << " more than listed): " << where.second.toStdString();
     ASSERT_FALSE(removing.empty());
     for (const QString& file : removing)
         EXPECT_TRUE(rowFiles.count(file)) << file.toStdString() << " removes what it showed and is no row of the table";

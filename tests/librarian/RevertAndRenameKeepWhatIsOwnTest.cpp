@@ -1,8 +1,9 @@
 // Revert and rename while another program changes the disk under the question. A Revert (F12 or
 // File > Revert) of every kind of document reads only the saved file, as what the window shows:
 // when a folder, nothing or another kind of file now has the name, the window keeps its edits and
-// says why. A rename (F6 in the item list or in the tree) carries the item's own texts, and never
-// lets the item take over, or lose its texts over, the texts file another item left at the name.
+// says why. A rename (F6 in the item list or in the tree), a drag into another folder and a paste
+// carry the item's own texts, and never let the item take over, or lose its texts over, the texts
+// file another item left at the name.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -277,4 +278,86 @@ TEST_F(KeepWhatIsOwn, ARenameCarriesOnlyTheItemsOwnTexts) {
         }
     }
     SetLibraryPrompts(&box.libPrompts);
+}
+
+// An item dragged onto a folder of the list or of the tree, or cut (or copied) and pasted into another
+// folder; while the drag or the cut is open another program leaves a texts file at the item's name
+// in that folder. The item never takes those texts over and never puts its own over them: it stays
+// where it was (a copy is taken back), the user is told, and the other texts are left as they
+// were. Without such a file the item goes, and its own texts with it.
+TEST_F(KeepWhatIsOwn, AMoveIntoAnotherFolderCarriesOnlyTheItemsOwnTexts) {
+    enum class Way { drag, dragOntoTree, cutAndPaste, copyAndPaste };
+    const struct Row {
+        Way way;
+        bool ownTexts;
+        bool stray;  // a texts file left at the item's name in the other folder meanwhile
+    } rows[] = {
+        {Way::drag, false, true},         {Way::drag, true, true},         {Way::drag, true, false},
+        {Way::drag, false, false},        {Way::dragOntoTree, false, true}, {Way::dragOntoTree, true, true},
+        {Way::dragOntoTree, true, false}, {Way::cutAndPaste, false, true}, {Way::cutAndPaste, true, true},
+        {Way::cutAndPaste, true, false},  {Way::cutAndPaste, false, false}, {Way::copyAndPaste, false, true},
+        {Way::copyAndPaste, true, true},  {Way::copyAndPaste, true, false},
+    };
+    const QByteArray strayBytes = [&] {
+        const QString probe = apptest::Q(box.dir / "probe.cur");
+        EXPECT_TRUE(WriteAuthor(probe, "Stray"));
+        return libuitest::FileBytes(TextsOf(probe));
+    }();
+    const char* const wayNames[] = {"drag onto a folder of the list", "drag onto a folder of the tree", "cut and paste",
+                                    "copy and paste"};
+    int index = 0;
+    for (const Row& row : rows) {
+        const QString name = QStringLiteral("Move%1").arg(++index);
+        SCOPED_TRACE(name.toStdString() + " " + wayNames[static_cast<int>(row.way)] + (row.ownTexts ? ", own texts" : "") +
+                     (row.stray ? ", a stray texts file" : ""));
+        ASSERT_TRUE(QDir().mkpath(g_strLibrarianRoot + name + "/Sub"));
+        ShowFolder(name, {"keep.cur", "arrow.cur"});
+        const QString sub = folder + "/Sub", item = folder + "/arrow.cur", moved = sub + "/arrow.cur";
+        ASSERT_TRUE(ListFollows("Sub", true));
+        // The list gives each item it shows a texts file: an item without one lost it meanwhile.
+        if (row.ownTexts) ASSERT_TRUE(WriteAuthor(item, "Own"));
+        else QFile::remove(TextsOf(item));
+        const auto leaveStray = [&] {
+            if (!row.stray) return;
+            QFile stray(TextsOf(moved));
+            ASSERT_TRUE(stray.open(QIODevice::WriteOnly) && stray.write(strayBytes) == strayBytes.size());
+        };
+        box.prompts.messages.clear();
+        if (row.way == Way::drag) {
+            const int target = bar->FileList()->FindRowByName("Sub");
+            ASSERT_GE(target, 0);
+            libtest::DragListItem(*bar->FileList(), "arrow.cur", Items()->viewport(),
+                                  Items()->visualRect(bar->FileList()->Model()->index(target, 0)).center(), {}, leaveStray);
+        } else if (row.way == Way::dragOntoTree) {
+            CLibTreeCtrl* tree = bar->Tree();
+            QTreeWidgetItem* node = libtest::ShownChildOfSelected(*tree, QStringLiteral("Sub"));
+            ASSERT_TRUE(node);
+            libtest::DragListItem(*bar->FileList(), "arrow.cur", tree->viewport(), tree->visualItemRect(node).center(), {},
+                                  leaveStray);
+        } else {
+            Select({"arrow.cur"});
+            Type(row.way == Way::copyAndPaste ? Qt::Key_C : Qt::Key_X, Qt::ControlModifier);
+            leaveStray();
+            Show(sub);
+            Items()->setFocus();
+            Type(Qt::Key_V, Qt::ControlModifier);
+        }
+        const bool move = row.way != Way::copyAndPaste;
+        if (!row.stray) {
+            EXPECT_TRUE(box.prompts.messages.isEmpty()) << Told().toStdString();
+            EXPECT_TRUE(QFileInfo::exists(moved));
+            EXPECT_EQ(QFileInfo::exists(item), !move);
+            if (row.ownTexts) EXPECT_EQ(AuthorOf(moved), "Own") << "its own texts went along";
+            if (move) EXPECT_FALSE(QFileInfo::exists(TextsOf(item))) << "the texts went with it";
+        } else {
+            EXPECT_TRUE(Told().contains(QStringLiteral("the texts file '%1' of another item is there")
+                                            .arg(QFileInfo(TextsOf(moved)).fileName())))
+                << Told().toStdString();
+            EXPECT_TRUE(QFileInfo::exists(item)) << "the item stays where it was";
+            EXPECT_FALSE(QFileInfo::exists(moved)) << "nothing of it is in the other folder";
+            if (row.ownTexts) EXPECT_EQ(AuthorOf(item), "Own") << "with its own texts";
+            else EXPECT_NE(AuthorOf(item), "Stray") << "and no others";
+            EXPECT_EQ(libuitest::FileBytes(TextsOf(moved)), strayBytes) << "the other texts are left as they were";
+        }
+    }
 }
