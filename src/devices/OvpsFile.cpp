@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/AtomicSave.h"
 #include "util/TempFiles.h"
 
 PackedDib ReadOvpsFromMemory(const uint8_t* data, size_t size) {
@@ -100,14 +101,6 @@ bool WriteOvpsFile(const std::filesystem::path& path, uint32_t width, uint32_t h
     const uint64_t pixelBytes = uint64_t{width} * height * bytesPerPixel;
     if (pixelBytes > (uint64_t{1} << 32)) return false;
     if (rows) bytes.insert(bytes.end(), rows, rows + pixelBytes);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return ::close(fd) == 0 && done == bytes.size();
+    // Put at the name whole: the program may be polling for it.
+    return orv::WriteFileAtomically(path, bytes);
 }

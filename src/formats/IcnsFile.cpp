@@ -12,7 +12,7 @@
 #include "image/PackedDib.h"
 #include "platform/core/Progress.h"
 #include "util/FileUtils.h"
-#include "util/TempFiles.h"
+#include "util/PayloadResources.h"
 
 const IcnsElementInfo IcnsElementTable[kIcnsElementTypes] = {
     {"icl4", 32, 32, 4, 0},   {"icl8", 32, 32, 8, 0},   {"il32", 32, 32, 24, 0},    {"ics4", 16, 16, 4, 0},
@@ -299,15 +299,10 @@ bool DecodeIcnsRgb(const IcnsElement& element, const IcnsElement& mask, IcnsIcon
 bool DecodeIcnsJpeg2000(const IcnsElement& element, IcnsIconImage& out) {
     const std::vector<uint8_t>& data = element.image;
     const bool png = data.size() >= 8 && std::memcmp(data.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
-    const std::string path = MakeUniqueFileName(png ? "png" : "jp2");
+    const std::string path = CopyBufferToTempFile(data.data(), data.size(), png ? "png" : "jp2");
     if (path.empty()) return false;
-    bool written = false;
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-        written = std::fclose(f) == 0 && written;
-    }
     PackedDib dib;
-    if (written) {
+    {
         orv::QuietProgress quiet;
         dib = png ? ReadPngFile(path) : ReadJpeg2000File(path);
     }

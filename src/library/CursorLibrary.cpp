@@ -1,6 +1,5 @@
 #include "library/CursorLibrary.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "platform/core/BusyCursor.h"
 #include "platform/core/Progress.h"
 #include "platform/core/StringTable.h"
+#include "util/BinaryIo.h"
 #include "util/Cp1252.h"
 #include "util/SystemFacts.h"
 #include "util/TempFiles.h"
@@ -50,34 +50,31 @@ public:
     SavingScope& operator=(const SavingScope&) = delete;
 };
 
-// The temporary module of the DLL writer, removed whatever happens.
+// The temporary module of the DLL writer, made new in the private folder and removed whatever
+// happens; the blank module goes into the file made, while it is still open.
 class TempModule {
 public:
-    explicit TempModule(std::string path) : m_path(std::move(path)) {}
+    TempModule() : m_fd(CreateUniqueFile(m_path, "tmp")) {}
     ~TempModule() {
+        if (m_fd >= 0) ::close(m_fd);
         std::error_code ec;
         if (!m_path.empty()) fs::remove(m_path, ec);
     }
     TempModule(const TempModule&) = delete;
     TempModule& operator=(const TempModule&) = delete;
     const std::string& path() const { return m_path; }
+    // Writes the whole of `bytes` and closes the file.
+    bool Fill(const std::vector<uint8_t>& bytes) {
+        const bool written = m_fd >= 0 && WriteFileExact(m_fd, bytes.data(), bytes.size());
+        const bool closed = m_fd >= 0 && ::close(m_fd) == 0;
+        m_fd = -1;
+        return written && closed;
+    }
 
 private:
     std::string m_path;
+    int m_fd;
 };
-
-// Writes the whole of `bytes` into the (existing, private) file at path.
-bool OverwriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    return ::close(fd) == 0 && done == bytes.size();
-}
 
 // One DLL update: every failure discards it.
 class PendingUpdate {
@@ -284,9 +281,9 @@ CulWriteResult WriteCursorLibrary(const fs::path& path, std::span<const CIconGro
 }
 
 CulWriteResult WriteCursorLibraryDll(const fs::path& path, std::span<const CIconGroup* const> groups) {
-    TempModule temp(MakeUniqueFileName("tmp"));
+    TempModule temp;
     if (temp.path().empty()) return {kCulErrTempFile};
-    if (!OverwriteFile(temp.path(), MakeBlankDll())) return {kCulErrTemplate};
+    if (!temp.Fill(MakeBlankDll())) return {kCulErrTemplate};
 
     SavingScope saving;
     try {

@@ -1,6 +1,5 @@
 #include "util/PayloadResources.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,18 +27,13 @@ bool SaveToPath(const std::string& destination, const std::vector<uint8_t>& byte
     return file.IsOpen() && file.Write(bytes.data(), bytes.size()) && file.Commit();
 }
 
-// Opens a file that MakeUniqueFileName has just created (never through a link).
-int OpenNewTempFile(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-}
-
 // A new temporary file holding the bytes; empty (and no file left) on failure.
 std::string WriteTempFile(const uint8_t* data, size_t size, const std::string& ext) {
-    std::string path = MakeUniqueFileName(ext);
-    if (path.empty()) return {};
-    const int fd = OpenNewTempFile(path);
-    bool ok = fd >= 0 && WriteFileExact(fd, data, size);
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    std::string path;
+    const int fd = CreateUniqueFile(path, ext);
+    if (fd < 0) return {};
+    bool ok = WriteFileExact(fd, data, size);
+    ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(path.c_str());
         return {};
@@ -89,17 +83,17 @@ bool ExtractAnicursorsResourceToTempFile(uint32_t id, std::string& path) {
 
 std::string CopyCFileToTempFile(CFile& file, uint64_t count) {
     if (!file.IsOpen()) return {};
-    std::string path = MakeUniqueFileName("tmp");
-    if (path.empty()) return {};
-    const int fd = OpenNewTempFile(path);
-    bool ok = fd >= 0;
+    std::string path;
+    const int fd = CreateUniqueFile(path, "tmp");
+    if (fd < 0) return {};
+    bool ok = true;
     std::vector<uint8_t> buffer(32768);
     while (ok && count > 0) {
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(count, 32767));
         ok = file.Read(buffer.data(), piece) == piece && WriteFileExact(fd, buffer.data(), piece);
         count -= piece;
     }
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(path.c_str());
         return {};

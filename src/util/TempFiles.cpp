@@ -126,10 +126,11 @@ std::string GetTempSubFolder() {
     return g_tempSubFolder;
 }
 
-std::string MakeUniqueFileName(std::string_view ext, std::string_view folder, std::string_view prefix) {
+int CreateUniqueFile(std::string& path, std::string_view ext, std::string_view folder, std::string_view prefix) {
+    path.clear();
     std::string dir = folder.empty() ? GetTempFolderPath() : WithSlash(std::string(folder));
     if (dir.empty())
-        return {};
+        return -1;
     std::string lowerExt(ext);
     for (char& c : lowerExt)
         if (c >= 'A' && c <= 'Z')
@@ -142,15 +143,23 @@ std::string MakeUniqueFileName(std::string_view ext, std::string_view folder, st
         // Exclusive creation reserves the name; O_NOFOLLOW with O_EXCL never writes through a link.
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            ::close(fd);
-            return name;
+            path = std::move(name);
+            return fd;
         }
         if (errno != EEXIST) {
             orv::NoteFileError(errno, dir, true);
-            return {};
+            return -1;
         }
     }
-    return {};
+    return -1;
+}
+
+std::string MakeUniqueFileName(std::string_view ext, std::string_view folder, std::string_view prefix) {
+    std::string path;
+    const int fd = CreateUniqueFile(path, ext, folder, prefix);
+    if (fd >= 0)
+        ::close(fd);
+    return path;
 }
 
 bool CreateTestFile(const std::string& folder, std::string_view prefix, std::string& path) {

@@ -30,6 +30,12 @@ std::string GetTempSubFolder();
 std::string MakeUniqueFileName(std::string_view ext = {}, std::string_view folder = {},
                                std::string_view prefix = {});
 
+// MakeUniqueFileName that leaves the new file open for writing: its descriptor, and its path in
+// `path` (-1 and an empty path when none was made). What the caller writes goes into the file it
+// made, never into whatever may stand at the name by the time it opens it again.
+int CreateUniqueFile(std::string& path, std::string_view ext = {}, std::string_view folder = {},
+                     std::string_view prefix = {});
+
 // Creates a new empty ".tmp" file in the folder with MakeUniqueFileName and stores its path;
 // false when none could be created.
 [[nodiscard]] bool CreateTestFile(const std::string& folder, std::string_view prefix, std::string& path);

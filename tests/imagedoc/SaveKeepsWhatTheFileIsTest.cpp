@@ -22,10 +22,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "../app/AppTestSupport.h"
 #include "SavedDocumentKinds.h"
+#include "SavingAsAnotherUser.h"
 #include "common/TestSupport.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
@@ -42,38 +44,10 @@ constexpr uid_t kOtherUser = 65534, kSaver = 2;
 constexpr gid_t kOtherGroup = 65534, kSharedGroup = 100;
 
 using imagedoctest::Bytes;
+using imagedoctest::HiddenIn;
+using imagedoctest::Lstat;
+using imagedoctest::SavingAs;
 using imagedoctest::Write;
-
-struct stat Lstat(const fs::path& path) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st;
-}
-
-// The whole program saves as another user while it lives (every thread: the picture writers
-// work beside the window).
-struct SavingAs {
-    SavingAs(uid_t uid, gid_t gid) : active(uid != 0) {
-        if (!active) return;
-        EXPECT_EQ(::setegid(gid), 0);
-        EXPECT_EQ(::seteuid(uid), 0);
-    }
-    ~SavingAs() {
-        if (!active) return;
-        EXPECT_EQ(::seteuid(0), 0);
-        EXPECT_EQ(::setegid(0), 0);
-    }
-    SavingAs(const SavingAs&) = delete;
-    SavingAs& operator=(const SavingAs&) = delete;
-    bool active;
-};
-
-std::vector<QString> HiddenIn(const QString& folder) {
-    std::vector<QString> names;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot))
-        if (name.startsWith('.')) names.push_back(name);
-    return names;
-}
 
 class SaveKeepsWhatTheFileIsTest : public imagedoctest::SaveFixture {};
 
@@ -291,38 +265,92 @@ TEST_F(SaveKeepsWhatTheFileIsTest, SaveAsOntoALinkWritesTheFileItPointsTo) {
     EXPECT_EQ(HiddenIn(apptest::Q(box.dir / "other")), std::vector<QString>{});
 }
 
+namespace {
+
+// The files of src/ whose text has a line the pattern matches (a line-wise pattern), by their
+// path from the top of the source tree.
+std::set<QString> SourcesWith(const QRegularExpression& pattern) {
+    const QString top = QDir::cleanPath(orv::ToQString(orvtest::DataFile("").string()) + "/../..");
+    std::set<QString> found;
+    for (QDirIterator it(top + "/src", {"*.cpp", "*.h", "*.c"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        if (QString::fromUtf8(file.readAll()).contains(pattern)) found.insert(QDir(top).relativeFilePath(path));
+    }
+    return found;
+}
+
+// Each file found is allowed, and each allowed file is still found (a list that says what is).
+void ExpectOnlyAllowed(const std::set<QString>& found, const std::map<QString, const char*>& allowed, const char* doing) {
+    for (const QString& file : found)
+        EXPECT_TRUE(allowed.count(file)) << file.toStdString() << " " << doing << " without the save primitive";
+    for (const auto& [file, why] : allowed)
+        EXPECT_TRUE(found.count(file)) << file.toStdString() << " (" << why << ") no longer " << doing;
+}
+
+}  // namespace
+
 // Every writer of the program that renames a file over a name does it through the one save
 // primitive (src/platform/core/AtomicSave.cpp); the few that rename for another purpose are
 // named here with that purpose.
 TEST(SavePrimitive, NoOtherWriterRenamesOverAName) {
-    const QString top = QDir::cleanPath(orv::ToQString(orvtest::DataFile("").string()) + "/../..");
-    const std::set<QString> allowed = {
-        "src/platform/core/AtomicSave.cpp",      // the primitive
-        "src/util/FileUtils.cpp",                // moves that never replace (RENAME_NOREPLACE)
-        "src/util/FileOperations.cpp",           // the user's moves and copies of whole files
-        "src/platform/ProfileStore.cpp",         // the settings store puts its kept copy back
-        "src/browse/ExplorerFileOps.cpp",        // the user renames a file
-        "src/librarian/LibTreeCtrl.cpp",         // the user renames or moves an item
-        "src/librarian/ItemCommandsTrash.cpp",   // an item's information file follows its item
-        "src/librarian/core/Trash.cpp",          // items moved into and out of the trash
-        "src/librarian/core/LibrarianPaths.cpp", // an item moved between folders
-        "src/librarian/LibrarianTransfer.cpp",   // an item moved between folders
-        "src/plugins/transfer/TransferFile.cpp", // the transfer file handed over, never replacing
-        "src/network/UpdateDialogs.cpp",         // a download moved to a free name, never replacing
-        "src/plugininstaller/PluginInstaller.cpp",  // the program's own plug-ins, through the folder
+    const std::map<QString, const char*> allowed = {
+        {"src/platform/core/AtomicSave.cpp", "the primitive"},
+        {"src/util/FileUtils.cpp", "moves that never replace (RENAME_NOREPLACE)"},
+        {"src/util/FileOperations.cpp", "the user's moves and copies of whole files"},
+        {"src/platform/ProfileStore.cpp", "the settings store puts its kept copy back"},
+        {"src/browse/ExplorerFileOps.cpp", "the user renames a file"},
+        {"src/librarian/LibTreeCtrl.cpp", "the user renames or moves an item"},
+        {"src/librarian/ItemCommandsTrash.cpp", "an item's information file follows its item"},
+        {"src/librarian/core/Trash.cpp", "items moved into and out of the trash"},
+        {"src/librarian/core/LibrarianPaths.cpp", "an item moved between folders"},
+        {"src/librarian/LibrarianTransfer.cpp", "an item moved between folders"},
+        {"src/plugins/transfer/TransferFile.cpp", "the transfer file handed over, never replacing"},
+        {"src/network/UpdateDialogs.cpp", "a download moved to a free name, never replacing"},
+        {"src/plugininstaller/PluginInstaller.cpp", "the program's own plug-ins, through the folder"},
     };
     const QRegularExpression renames(
         R"((\b|::)rename(at2?)?\(|QFile::rename|\.rename\(|filesystem::rename|fs::rename|QSaveFile)");
-    std::set<QString> renaming;
-    for (QDirIterator it(top + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString path = it.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QString text = QString::fromUtf8(file.readAll());
-        if (text.contains(renames)) renaming.insert(QDir(top).relativeFilePath(path));
-    }
+    const std::set<QString> renaming = SourcesWith(renames);
     ASSERT_TRUE(renaming.count("src/platform/core/AtomicSave.cpp")) << "the check finds renames";
-    for (const QString& file : renaming)
-        EXPECT_TRUE(allowed.count(file)) << file.toStdString() << " renames over a name without the save primitive";
-    for (const QString& file : allowed) EXPECT_TRUE(renaming.count(file)) << file.toStdString() << " renames nothing";
+    ExpectOnlyAllowed(renaming, allowed, "renames over a name");
+}
+
+// No writer of the program opens a named file so that its old content goes before the new one is
+// whole (truncation, an open that creates or writes over what is there, a picture or print
+// written by name): a cut write would leave the user's file empty or half written, and through
+// a link or a hard link there is no going back. Files made new and exclusively (O_EXCL, an
+// append that makes nothing of what is there) are no such writers; the rest are named with why
+// they may.
+TEST(SavePrimitive, NoOtherWriterTruncatesANamedFileInPlace) {
+    const std::map<QString, const char*> allowed = {
+        {"src/platform/core/AtomicSave.cpp", "the primitive: the old content is kept aside and put back"},
+        {"src/util/CFile.cpp", "the handle layer; no writer of the program creates through it"},
+        {"src/util/CFile.h", "the handle layer; no writer of the program creates through it"},
+        {"src/util/BinaryIo.cpp", "the handle layer; no writer of the program creates through it"},
+        {"src/util/BinaryIo.h", "the handle layer; no writer of the program creates through it"},
+        {"src/platform/ProfileStore.cpp", "copies of the settings in a private temporary folder"},
+        {"src/library/PackageCompiler.cpp", "its own temporary file, just made new in the private folder"},
+        {"src/browse/web/WebBrowser.cpp", "the print's own working file, made new beside its target"},
+        {"src/devices/PrintJob.cpp", "the print's own working file, made new beside its target"},
+        {"src/devices/AppPrinter.cpp", "names the print's target; the print writes its working file"},
+        {"src/formats/StuffItArchive.cpp", "cuts back its own working file of the save primitive"},
+        {"src/desktop/SingleInstance.cpp", "lock files, never written"},
+        {"src/platform/core/SharedFile.cpp", "lock files, never written"},
+        {"src/editor/CursorViewClipboard.cpp", "a picture written into memory"},
+        {"src/settings/AppSettings.cpp", "values written into memory"},
+        {"src/librarian/tools/MakeVtLibIco.cpp", "a build step writing the file it is given"},
+        {"src/program/DialogViewer.cpp", "a developer's viewer writing the screenshot it is asked for"},
+    };
+    const QRegularExpression truncates(
+        R"(^(?!.*\b(O_EXCL|Append|NewOnly)\b).*()"
+        R"(\bO_TRUNC\b|\bO_CREAT\b|(?<![\w.>])f?truncate\s*\(|\bfopen\s*\([^;]*"[wa]|\bofstream\b|)"
+        R"((QIODevice|QFile)::(WriteOnly|Truncate)\b|\bCreateFileForWrite\s*\(|\bmodeCreate\b|\bcreat\s*\(|)"
+        R"(\.save\(\s*[^)\s]|setOutputFileName\())",
+        QRegularExpression::MultilineOption);
+    ASSERT_TRUE(truncates.isValid()) << truncates.errorString().toStdString();
+    const std::set<QString> truncating = SourcesWith(truncates);
+    ASSERT_TRUE(truncating.count("src/platform/core/AtomicSave.cpp")) << "the check finds truncations";
+    ExpectOnlyAllowed(truncating, allowed, "truncates a named file in place");
 }

@@ -172,8 +172,11 @@ bool CDialDownloadProgress::OnInitDialog() {
         QTimer::singleShot(0, this, [this] { EndDialog(IDCANCEL); });
         return result;
     }
+    // The name is taken at once, and a file already there kept as it is: the download puts its
+    // file in place only whole.
     QFile target(m_strTargetFile);
-    if (!target.open(QIODevice::WriteOnly)) {
+    const bool existed = QFileInfo::exists(m_strTargetFile) || QFileInfo(m_strTargetFile).isSymLink();
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Append)) {
         const int error = errno;
         m_bFinished = true;
         QTimer::singleShot(0, this, [this, error] {
@@ -183,6 +186,7 @@ bool CDialDownloadProgress::OnInitDialog() {
         return result;
     }
     target.close();
+    m_bMadeTarget = !existed;
     ShowSource(QUrl(m_bFtp && !address.contains(QLatin1String("://")) ? QStringLiteral("ftp://") + address : address));
     QTimer::singleShot(0, this, [this] { m_bFtp ? RunFtpDownload() : RunDownload(); });
     return result;
@@ -348,8 +352,9 @@ void CDialDownloadProgress::OnProgress(int64_t received, int64_t total) {
 void CDialDownloadProgress::Finish(bool failed) {
     m_bFinished = true;
     // The empty file made at the start goes with every failure and every stop; the download
-    // itself never leaves a partial file. A followed transfer's file is its owner's.
-    if ((failed || m_bAbort) && !m_fnStop) QFile::remove(m_strTargetFile);
+    // itself never leaves a partial file. A followed transfer's file is its owner's, and a file
+    // that was there before is the user's.
+    if ((failed || m_bAbort) && !m_fnStop && m_bMadeTarget) QFile::remove(m_strTargetFile);
     if (m_bAbort) return EndDialog(IDCANCEL);
     if (failed) {
         // No "Completed" left in the caption behind the failure.

@@ -78,6 +78,7 @@ private:
     bool m_bRangeSet = false;
     bool m_bTimedFromFirstSecond = false;
     bool m_bFtp = false;
+    bool m_bMadeTarget = false;  // the target's empty file is this window's
     DownloadProgressTexts m_texts;
     int64_t m_nReceived = 0;
     QElapsedTimer m_clock;

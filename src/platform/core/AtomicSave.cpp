@@ -437,7 +437,14 @@ AtomicSaveFile::AtomicSaveFile(const std::filesystem::path& target) : m_target(F
     m_targetExisted = ::lstat(m_target.c_str(), &st) == 0;
     const bool plainFile = m_targetExisted && S_ISREG(st.st_mode);
     // A file with other names is written in place at once: a new file would leave them behind.
-    if (plainFile && st.st_nlink > 1 && OpenInPlace()) return;
+    // One that takes no writes (read-only) is refused as it is, not replaced apart from them.
+    if (plainFile && st.st_nlink > 1) {
+        if (OpenInPlace()) return;
+        if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) {
+            Fail(errno);
+            return;
+        }
+    }
     const std::filesystem::path folder = m_target.has_parent_path() ? m_target.parent_path() : ".";
     int error = 0;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {

@@ -9,7 +9,7 @@
 // whole new content is written to an unnamed temporary file elsewhere first, and only then
 // copied over the file's old content, which is kept aside before and put back with its old
 // modification time when the copy is cut short (a file whose old content cannot be kept aside is
-// not written at all). A folder found at the name when the file is put in place, or a file made
+// not written at all; one with other names that takes no writes is refused). A folder found at the name when the file is put in place, or a file made
 // read-only since the save began, is refused and noted in words.
 
 #include <cstddef>
