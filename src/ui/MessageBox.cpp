@@ -82,12 +82,7 @@ QString WithFileErrorCause(const QString& text, uint32_t style) {
     if (note.error == 0 || !IsFailureMessage(style))
         return contextFile.isEmpty() ? text : text + QStringLiteral("\n\n") + contextFile;
     const QString file = QString::fromStdString(std::filesystem::path(note.path).filename().string());
-    const QString words = note.changedMeanwhile
-                              ? QStringLiteral("another program changed it while it was being written, and it was "
-                                               "not written over")
-                              : note.madeReadOnly ? QStringLiteral("it was made read-only meanwhile: it was not written over")
-                              : note.notAFile && note.error == EISDIR ? QStringLiteral("it is a folder, not a file")
-                                                                      : QString::fromStdString(orv::FileErrorWords(note.error));
+    const QString words = FileErrorNoteWords(note);
     // The cause belongs to the message that names its file or the folder it was to go into (a
     // write's, to one that names no file at all), and is not said twice.
     const bool namesFile = !file.isEmpty() && text.contains(file);
@@ -104,6 +99,14 @@ QString WithFileErrorCause(const QString& text, uint32_t style) {
 }
 
 }  // namespace
+
+QString FileErrorNoteWords(const orv::FileErrorNote& note) {
+    if (note.changedMeanwhile)
+        return QStringLiteral("another program changed it while it was being written, and it was not written over");
+    if (note.madeReadOnly) return QStringLiteral("it was made read-only meanwhile: it was not written over");
+    if (note.notAFile && note.error == EISDIR) return QStringLiteral("it is a folder, not a file");
+    return QString::fromStdString(orv::FileErrorWords(note.error));
+}
 
 void ForgetFileErrorsWhenIdle() {
     static bool connected = false;

@@ -15,6 +15,10 @@
 #include <cstdint>
 #include <functional>
 
+namespace orv {
+struct FileErrorNote;
+}
+
 // Button types and icons of the message-box flags.
 inline constexpr uint32_t MB_OK = 0x0;
 inline constexpr uint32_t MB_OKCANCEL = 0x1;
@@ -60,6 +64,10 @@ void SetMessageBoxHook(MessageBoxHook hook);
 // system's words for the cause added. The cause is forgotten when the event loop next waits;
 // the application calls this at its start (the first message box does too).
 void ForgetFileErrorsWhenIdle();
+
+// Why the noted file operation was refused, in the words the user is told: the system's, or the
+// save's own for a file changed or made read-only meanwhile and for a folder at the name.
+QString FileErrorNoteWords(const orv::FileErrorNote& note);
 
 // While it lives, the first warning or error shown (OK only) is the failure of the work on one
 // file among several (Save All): `before` runs first (it brings that file's window to the front),
