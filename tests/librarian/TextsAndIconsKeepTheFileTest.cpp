@@ -1,6 +1,6 @@
 // An item's text file (".ii", written at the Properties sheet's OK), a folder's desktop.ini
-// (written by Change Icon) and a picture added to the folder the librarian shows (F3 of an image
-// window, Yes to the overwrite question) keep what the file is: through a symbolic link the file it points to
+// (written by Change Icon) and a picture or a cursor added to the folder the librarian shows (Add
+// to the Librarian of its window, Yes to the overwrite question) keep what the file is: through a symbolic link the file it points to
 // is written and the link stays; a second name sees the new texts; another user's file in a
 // shared sticky folder or a group folder keeps its owner, group and mode; a folder or a
 // read-only file put at the name during the write is refused in words.
@@ -20,6 +20,7 @@
 #include "../app/AppTestSupport.h"
 #include "../imagedoc/KeptFileRounds.h"
 #include "browse/ExplorerElement.h"
+#include "editor/CursorEditorKinds.h"
 #include "librarian/ItemListFixture.h"
 #include "librarian/ItemPropertySheet.h"
 #include "ui/WinStyles.h"
@@ -27,9 +28,13 @@
 namespace {
 
 constexpr int kCmdChangeIcon = 32819, kChangeIconDialog = 1246, kIconFileField = 5267, kDescriptionField = 5167,
-              kCmdAddToLibrarian = 32770, kAddImageDialog = 1207, kNameField = 5487, kPngRow = 2;
+              kCmdAddToLibrarian = 32770, kAddCursorDialog = 1206, kAddImageDialog = 1207, kNameField = 5487, kPngRow = 2;
 
 struct TextsAndIconsKeepTheFile : libtest::ItemListFixture {
+    void SetUp() override {
+        RegisterCursorEditorKinds();  // the cursor windows, as the program's start registers them
+        libtest::ItemListFixture::SetUp();
+    }
     static QString ItemBeside(const QString& file) { return QFileInfo(file).path() + QStringLiteral("/x.cur"); }
     static std::string DescriptionOf(const QString& item) {
         CExplorerElement e;
@@ -77,31 +82,39 @@ struct TextsAndIconsKeepTheFile : libtest::ItemListFixture {
         EXPECT_TRUE(TreeMenuCommand(kCmdChangeIcon));
         onDialog = {};
     }
-    // The folder shown, the red picture opened from elsewhere, Add to the Librarian from the menu
-    // bar: "pic" typed as its name, PNG chosen, OK; Yes to writing over the file there.
-    void AddPicture(const QString& shown) {
+    // The folder shown, `source` opened from elsewhere, Add to the Librarian from the menu bar:
+    // `name` typed in the hand-over's dialog, format row `format` chosen, OK; Yes to writing over
+    // the file there.
+    void HandOver(const QString& shown, const QString& source, int dialog, const QString& name, int format) {
         Show(shown);
-        ASSERT_NE(box.app->OpenDocumentFile(red), nullptr);
-        onDialog = [](CVtDialog& d) {
-            if (d.GetTemplateId() == kAddImageDialog) {
-                auto* name = qobject_cast<QLineEdit*>(d.GetDlgItem(kNameField));
-                ASSERT_TRUE(name);
-                name->setFocus();
-                name->selectAll();
-                QTest::keyClicks(name, QStringLiteral("pic"));
-                if (auto* formats = d.findChild<QComboBox*>()) formats->setCurrentIndex(kPngRow);
+        ASSERT_NE(box.app->OpenDocumentFile(source), nullptr);
+        onDialog = [dialog, name, format](CVtDialog& d) {
+            if (d.GetTemplateId() == dialog) {
+                auto* field = qobject_cast<QLineEdit*>(d.GetDlgItem(kNameField));
+                ASSERT_TRUE(field);
+                field->setFocus();
+                field->selectAll();
+                QTest::keyClicks(field, name);
+                if (auto* formats = d.findChild<QComboBox*>()) formats->setCurrentIndex(format);
                 return QTest::mouseClick(d.GetDlgItem(IDOK), Qt::LeftButton);
             }
             if (QWidget* yes = d.GetDlgItem(IDYES)) return QTest::mouseClick(yes, Qt::LeftButton);
             static_cast<QDialog&>(d).reject();
         };
+        // The cursor window asks through the program's prompts: Yes there too.
+        box.prompts.overwriteAnswer = kIdYes;
         EXPECT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdAddToLibrarian));
+        box.prompts.overwriteAnswer = kIdCancel;
         onDialog = {};
     }
     std::vector<keptfile::Writer> Writers(const QString& icon) {
-        red = apptest::Q(box.dir / "outside/red.png");
+        const QString red = apptest::Q(box.dir / "outside/red.png"), arrow = apptest::Q(box.dir / "outside/arrow.cur"),
+                      older = apptest::Q(box.dir / "outside/older.cur");
         EXPECT_TRUE(QDir().mkpath(QFileInfo(red).path()));
         EXPECT_TRUE(libtest::WritePng(red, Qt::red));
+        EXPECT_TRUE(libtest::WriteCursorFile(arrow, 1));
+        EXPECT_TRUE(libtest::WriteCursorFile(older, 5));
+        const QByteArray olderBytes = keptfile::Bytes(older);
         return {
             {"an item's texts at the Properties sheet's OK", QStringLiteral("x_cur.ii"),
              [](const QString& folder) { ASSERT_TRUE(libtest::WriteCursorFile(folder + "/x.cur")); },
@@ -127,12 +140,17 @@ struct TextsAndIconsKeepTheFile : libtest::ItemListFixture {
              }},
             {"a picture added to the librarian", QStringLiteral("pic.png"), {},
              [](const QString& file) { ASSERT_TRUE(libtest::WritePng(file, Qt::blue)); },
-             [this](const QString& folder) { AddPicture(folder); },
+             [this, red](const QString& folder) { HandOver(folder, red, kAddImageDialog, QStringLiteral("pic"), kPngRow); },
              [](const QString& file) { return QImage(file).pixelColor(1, 1) == QColor(Qt::red); }},
+            {"a cursor added to the librarian", QStringLiteral("Arrow.cur"), {},
+             [](const QString& file) { ASSERT_TRUE(libtest::WriteCursorFile(file, 5)); },
+             [this, arrow](const QString& folder) { HandOver(folder, arrow, kAddCursorDialog, QStringLiteral("Arrow"), 0); },
+             [olderBytes](const QString& file) {
+                 const QByteArray now = keptfile::Bytes(file);
+                 return now.startsWith(QByteArray("\0\0\2\0", 4)) && now != olderBytes;
+             }},
         };
     }
-
-    QString red;  // a picture outside the librarian
 };
 
 TEST_F(TextsAndIconsKeepTheFile, LinksOwnerGroupAndModeStay) {
