@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int kCmdExportPsd = 33301, kCmdExportPng = 33302, kCmdExportAsLibrary = 32886;
+constexpr int kCmdExportImage = 33300, kCmdExportPsd = 33301, kCmdExportPng = 33302, kCmdSaveAsFilmstrip = 33389,
+              kCmdExportAsLibrary = 32886;
 
 class ExportsKeepTheFileTest : public imagedoctest::SaveFixture {
 protected:
@@ -31,9 +32,12 @@ protected:
         ASSERT_EQ(::chmod((box.dir / "tmp").c_str(), 01777), 0);
         cursor = Path("arrow.cur");
         imagedoctest::Write(cursor, apptest::AppSandbox::CursorBytes(false));
+        animated = Path("spin.ani");
+        imagedoctest::Write(animated, apptest::AppSandbox::CursorBytes(true));
         library = Path("two.cul");
         ASSERT_TRUE(libuitest::WriteLibrary(library, libuitest::Named({"a", "b"})));
-        // Yes to the overwrite question (of a picture or of a library): the user chose the file.
+        // Yes to the overwrite question (of a picture or of a library): the user chose the file; OK
+        // to the options of the picture.
         SetModalDialogHook([](CVtDialog& dialog) {
             QWidget* yes = dialog.GetDlgItem(IDYES);
             QTest::mouseClick(yes ? yes : dialog.GetDlgItem(IDOK), Qt::LeftButton);
@@ -56,18 +60,24 @@ protected:
     }
     std::vector<keptfile::Writer> Writers() {
         const auto older = [](const QString& file) { imagedoctest::Write(file, "an older file"); };
+        const auto olderPicture = [](const QString& file) {
+            QImage old(4, 4, QImage::Format_RGB32);
+            old.fill(Qt::blue);
+            ASSERT_TRUE(old.save(file));
+        };
         return {
-            {"a cursor exported as PNG", QStringLiteral("export.png"), {},
-             [](const QString& file) {
-                 QImage old(4, 4, QImage::Format_RGB32);
-                 old.fill(Qt::blue);
-                 ASSERT_TRUE(old.save(file));
-             },
+            {"a cursor exported as PNG", QStringLiteral("export.png"), {}, olderPicture,
              [this](const QString& folder) { Export(cursor, kCmdExportPng, folder + "/export.png"); },
              [](const QString& file) { return QImage(file).size() == QSize(32, 32); }},
             {"a cursor exported as PSD", QStringLiteral("export.psd"), {}, older,
              [this](const QString& folder) { Export(cursor, kCmdExportPsd, folder + "/export.psd"); },
              [](const QString& file) { return imagedoctest::Bytes(file).startsWith("8BPS"); }},
+            {"a cursor exported as a BMP picture", QStringLiteral("export.bmp"), {}, older,
+             [this](const QString& folder) { Export(cursor, kCmdExportImage, folder + "/export.bmp"); },
+             [](const QString& file) { return imagedoctest::Bytes(file).startsWith("BM"); }},
+            {"an animated cursor saved as a filmstrip", QStringLiteral("strip.png"), {}, olderPicture,
+             [this](const QString& folder) { Export(animated, kCmdSaveAsFilmstrip, folder + "/strip.png"); },
+             [](const QString& file) { return QImage(file).width() >= 32; }},
             {"a library's cursors exported as a library", QStringLiteral("export.cul"), {},
              [](const QString& file) { ASSERT_TRUE(libuitest::WriteLibrary(file, libuitest::Named({"old"}))); },
              [this](const QString& folder) { Export(library, kCmdExportAsLibrary, folder + "/export.cul"); },
@@ -76,7 +86,7 @@ protected:
     }
 
     imagedoctest::LibraryKinds libraryKinds;
-    QString cursor, library;
+    QString cursor, animated, library;
 };
 
 }  // namespace
