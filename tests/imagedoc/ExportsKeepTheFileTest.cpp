@@ -82,6 +82,8 @@ protected:
              [](const QString& file) { ASSERT_TRUE(libuitest::WriteLibrary(file, libuitest::Named({"old"}))); },
              [this](const QString& folder) { Export(library, kCmdExportAsLibrary, folder + "/export.cul"); },
              [](const QString& file) { return libuitest::LibraryNames(file) == std::vector<std::string>{"a", "b"}; }},
+            // Export as Cursors of several cursors has no row: it writes each into the chosen folder
+            // under a name no file has yet, so no file of anyone's is ever written over.
         };
     }
 
