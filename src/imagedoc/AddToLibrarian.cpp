@@ -47,8 +47,8 @@ void Beep() {
 
 constexpr uint32_t kMsgImageNotAdded = 64032, kMsgImageNotRead = 64041, kMsgUnusableName = 55985;
 
-// An image that could not be written into the librarian: its file, the folder and the system's
-// reason (the file layer's note of the refusal, else `error`).
+// An image that could not be written into the librarian: its file, the folder and the reason (the
+// file layer's note of the refusal in its words, else the system's for `error`).
 void SayImageNotAdded(const QString& destination, int error) {
     const orv::FileErrorNote note = orv::LastFileError();
     const int cause = note.error ? note.error : error ? error : EIO;
@@ -58,8 +58,9 @@ void SayImageNotAdded(const QString& destination, int error) {
     const std::string text =
         note.error && !note.writing
             ? orv::FormatText(orv::LoadString(kMsgImageNotRead), {note.path, orv::FileErrorWords(cause)})
-            : orv::FormatText(orv::LoadString(kMsgImageNotAdded), {orv::ToStdString(file.fileName()),
-                                                                   orv::ToStdString(file.path()), orv::FileErrorWords(cause)});
+            : orv::FormatText(orv::LoadString(kMsgImageNotAdded),
+                              {orv::ToStdString(file.fileName()), orv::ToStdString(file.path()),
+                               note.error ? orv::FileRefusalWords(note) : orv::FileErrorWords(cause)});
     AppMessageBox(orv::ToQString(text), MB_ICONHAND);
 }
 

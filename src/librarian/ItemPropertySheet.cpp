@@ -288,10 +288,12 @@ int ApplyItemTexts(const std::vector<CExplorerElement*>& files, const ItemTexts&
         orv::ClearFileError();
         errno = 0;
         if (!now.WriteInfoFile()) {
-            const int error = orv::LastFileError().error ? orv::LastFileError().error : errno ? errno : EIO;
+            const orv::FileErrorNote& note = orv::LastFileError();
+            const int error = note.error ? note.error : errno ? errno : EIO;
+            const QString words = note.error ? QString::fromStdString(orv::FileRefusalWords(note)) : QString();
             // Told by the caller's message, which names each file: not a second time by the box.
             orv::ClearFileError();
-            if (refused) refused->push_back({e->m_strPath, error});
+            if (refused) refused->push_back({e->m_strPath, error, false, words});
             continue;
         }
         e->m_strAuthor = now.m_strAuthor;
@@ -308,7 +310,8 @@ QString ItemTextsRefusedText(const std::vector<ItemTextsRefused>& refused) {
         lines << (r.unreadable ? QStringLiteral("%1 (its text file %2 could not be read: %3; it was left as it is)")
                                      .arg(Q(GetFileNameFromPath(r.path)), Q(GetFileNameFromPath(GetItemInfoFileName(r.path))),
                                           InfoFileReason(r.error))
-                               : QStringLiteral("%1 (%2)").arg(Q(GetFileNameFromPath(r.path)), LibSystemReason(r.error)));
+                               : QStringLiteral("%1 (%2)").arg(Q(GetFileNameFromPath(r.path)),
+                                                               r.words.isEmpty() ? LibSystemReason(r.error) : r.words));
     return Q(orv::FormatText(orv::LoadString(kMsgItemTextsNotWritten), {S(lines.join(QLatin1Char('\n')))}));
 }
 

@@ -82,11 +82,13 @@ struct ItemTexts {
 };
 ItemTexts CommonItemTexts(const std::vector<CExplorerElement*>& files);
 // An information file that could not be written (or, `unreadable`, was left as it is because it
-// could not be read): the item's path and the reason (EBADMSG: damaged).
+// could not be read): the item's path and the reason (EBADMSG: damaged), with the write's own
+// words when it had them (a folder or a file made read-only at the name meanwhile).
 struct ItemTextsRefused {
     std::string path;
     int error = 0;
     bool unreadable = false;
+    QString words{};
 };
 // Gives every file each text that was changed from `start`, over what its information file holds
 // now, and writes it; the others stay as they are on disk.

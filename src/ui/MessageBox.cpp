@@ -83,7 +83,7 @@ QString WithFileErrorCause(const QString& text, uint32_t style) {
     if (note.error == 0 || !IsFailureMessage(style))
         return contextFile.isEmpty() ? text : text + QStringLiteral("\n\n") + contextFile;
     const QString file = QString::fromStdString(std::filesystem::path(note.path).filename().string());
-    const QString words = QString::fromStdString(FileRefusalWords(note));
+    const QString words = QString::fromStdString(orv::FileRefusalWords(note));
     // The cause belongs to the message that names its file or the folder it was to go into (a
     // write's, to one that names no file at all), and is not said twice.
     const bool namesFile = !file.isEmpty() && text.contains(file);
