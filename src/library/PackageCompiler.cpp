@@ -233,7 +233,7 @@ private:
         // name is no running program and no full disk: the advice is left out.
         const orv::FileErrorNote& note = orv::LastFileError();
         if (note.error != 0)
-            AddErrorFormat("Can't create Install file \"%s\": %s.", g_packageSettings.packagePath, FileRefusalWords(note));
+            AddErrorFormat("Can't create Install file \"%s\": %s.", g_packageSettings.packagePath, orv::FileRefusalWords(note));
         else
             AddErrorFormat("Can't create Install file \"%s\".", g_packageSettings.packagePath);
         if (!note.madeReadOnly && !note.notAFile)

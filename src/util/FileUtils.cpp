@@ -347,9 +347,3 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
-std::string FileRefusalWords(const orv::FileErrorNote& note) {
-    if (note.changedMeanwhile) return "another program changed it while it was being written, and it was not written over";
-    if (note.madeReadOnly) return "it was made read-only meanwhile: it was not written over";
-    if (note.notAFile && note.error == EISDIR) return "it is a folder, not a file";
-    return orv::FileErrorWords(note.error);
-}

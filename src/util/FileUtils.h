@@ -91,7 +91,3 @@ void DeleteFileForce(const std::string& path);
 // rename fails (also across file systems).
 [[nodiscard]] bool MoveFileNoReplace(const std::string& from, const std::string& to);
 
-// Why a file was not written or read, in the words of its note: another program changed it
-// meanwhile, it was made read-only meanwhile, a folder stands at its name, else the system's
-// words for the error.
-std::string FileRefusalWords(const orv::FileErrorNote& note);

@@ -404,7 +404,7 @@ void CExplorerView::OnCreateSitArchive() {
     BatchFailures failures;
     if (!written) {
         failures.Add(orv::ToStdString(QDir::toNativeSeparators(path)), BatchFailures::unwritten,
-                     note.error ? FileRefusalWords(note) : std::string("the archive could not be written"), true);
+                     note.error ? orv::FileRefusalWords(note) : std::string("the archive could not be written"), true);
     } else {
         for (const StuffItLeftOut& file : leftOut)
             failures.Add(file.path, file.gone ? BatchFailures::gone : BatchFailures::unopened, file.why);

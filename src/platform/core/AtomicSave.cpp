@@ -253,6 +253,13 @@ std::string FileErrorWords(int error) {
     return error == 0 ? std::string() : std::error_code(error, std::generic_category()).message();
 }
 
+std::string FileRefusalWords(const FileErrorNote& note) {
+    if (note.changedMeanwhile) return "another program changed it while it was being written, and it was not written over";
+    if (note.madeReadOnly) return "it was made read-only meanwhile: it was not written over";
+    if (note.notAFile && note.error == EISDIR) return "it is a folder, not a file";
+    return FileErrorWords(note.error);
+}
+
 void AtomicSaveFile::MarkFailed() { Fail(errno); }
 
 GuardAgainstChangesMeanwhile::GuardAgainstChangesMeanwhile() : m_saved(t_guardChanges) { t_guardChanges = true; }

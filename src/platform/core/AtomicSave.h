@@ -169,5 +169,9 @@ void ClearFileError();
 void SetFileErrorNote(const FileErrorNote& note);
 // The system's words for an error number ("Permission denied").
 std::string FileErrorWords(int error);
+// Why a file was not written or read, in the words of its note: another program changed it
+// meanwhile, it was made read-only meanwhile, a folder stands at its name, else the system's
+// words for the error.
+std::string FileRefusalWords(const FileErrorNote& note);
 
 }  // namespace orv

@@ -124,14 +124,6 @@ inline SharedFileNow ReadSharedFileNow(const std::filesystem::path& file, uint64
     return now;
 }
 
-// Why a write was not done, in words: what stood at the name when the file was to be put in
-// place (a folder, a file made read-only meanwhile), else the system's words.
-inline std::string SaveFailureWords(const FileErrorNote& note) {
-    if (note.madeReadOnly) return "it was made read-only meanwhile: it was not written over";
-    if (note.notAFile && note.error == EISDIR) return "it is a folder, not a file";
-    return FileErrorWords(note.error ? note.error : EIO);
-}
-
 struct SharedSaveResult {
     enum Outcome { written, unchanged, refused, failed } outcome = unchanged;
     std::string cause;  // refused: why the file there was not read; failed: why it was not written
@@ -160,7 +152,10 @@ SharedSaveResult SaveSharedFile(const std::filesystem::path& file, const Content
         bytes = serialize(merge(read, mine, *onDisk));
         if (bytes == now.bytes) return {};
     }
-    if (!WriteFileAtomically(file, bytes)) return {SharedSaveResult::failed, SaveFailureWords(LastFileError())};
+    if (!WriteFileAtomically(file, bytes)) {
+        const std::string words = FileRefusalWords(LastFileError());
+        return {SharedSaveResult::failed, words.empty() ? FileErrorWords(EIO) : words};
+    }
     return {SharedSaveResult::written, {}};
 }
 
