@@ -69,10 +69,15 @@ TEST_F(WebSaveCancelTest, ACancelledPageSaveKeepsTheOldFileAndLeavesNothing) {
         if (!c.atOnce) ASSERT_TRUE(WaitUntil([&] { return !view->Browser()->IsLoading(); }));
         // The engine's own request for the save: the test sees its end.
         QPointer<QWebEngineDownloadRequest> request;
+        bool requested = false;
         QPointer<CDialDownloadProgress> progress;
         const QMetaObject::Connection watch =
             QObject::connect(view->Browser()->Page()->profile(), &QWebEngineProfile::downloadRequested, [&](QWebEngineDownloadRequest* r) {
                 request = r;
+                requested = true;
+                // The program took the request first and showed its window: a page already
+                // whole may be written before a wait for the window would see it.
+                progress = VisibleProgressWindow();
                 if (c.atOnce) return;
                 // The user's click that comes as the engine says the page is written.
                 QObject::connect(r, &QWebEngineDownloadRequest::stateChanged, [&](QWebEngineDownloadRequest::DownloadState state) {
@@ -82,7 +87,7 @@ TEST_F(WebSaveCancelTest, ACancelledPageSaveKeepsTheOldFileAndLeavesNothing) {
             });
         apptest::AnswerSaveDialog(target);
         ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32921));  // File > Save
-        progress = ShownProgressWindow();
+        ASSERT_TRUE(WaitUntil([&] { return requested; })) << "the engine never began the save";
         ASSERT_NE(progress, nullptr) << "no progress window for the save";
         EXPECT_EQ(replace.asked - askedBefore, c.existed ? 1 : 0);
         if (c.atOnce) QTest::mouseClick(progress->GetDlgItem(IDCANCEL), Qt::LeftButton);
