@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "AppTestSupport.h"
@@ -29,6 +30,7 @@
 #include "browse/ui/ExplorerView.h"
 #include "common/DesktopWithoutOpener.h"
 #include "common/HostwireByAdministrator.h"
+#include "common/SmallDiskMount.h"
 #include "common/TestSupport.h"
 #include "devices/PluginInstall.h"
 #include "imagedoc/DibDoc.h"
@@ -196,8 +198,13 @@ TEST_F(PageDialogDuringWork, HostwiresQuestionWhileThePagesDialogWaitsComesAfter
     const orvtest::PathOnly path(Q(tools / "bin"));
     const QString plugins = Q(box.dir / "host/Plug-ins");
     ASSERT_TRUE(QDir().mkpath(plugins));
-    const orvtest::ReadOnlyFolder protectedPlugins(box.dir / "host/Plug-ins");
-    ASSERT_TRUE(protectedPlugins.ok());
+    // Read-only for every thread of the program: for root an empty read-only disk of its own
+    // mounted there. The private mount namespace ReadOnlyFolder gives root holds only this thread,
+    // for good: the disks later tests mount would be hidden from the engine's threads.
+    const testdisk::SmallDisk readOnlyDisk(box.dir / "host/Plug-ins", 64, MS_RDONLY);
+    std::optional<orvtest::ReadOnlyFolder> protectedPlugins;
+    if (!readOnlyDisk.mounted) protectedPlugins.emplace(box.dir / "host/Plug-ins");
+    ASSERT_TRUE(readOnlyDisk.mounted || protectedPlugins->ok());
     workDialog = [&](CVtDialog& d) {
         if (d.GetTemplateId() == kPluginDialog) return apptest::TypeAndEnter(d.GetDlgItem(5447), plugins);
         static_cast<QDialog&>(d).reject();

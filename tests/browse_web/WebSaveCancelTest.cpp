@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
@@ -51,8 +52,8 @@ TEST_F(WebSaveCancelTest, ACancelledPageSaveKeepsTheOldFileAndLeavesNothing) {
     struct Case {
         const char* name;
         bool existed;
-        // Cancel at once, while the page is still on its way (the engine's save waits for it);
-        // else at the moment the engine has written the page, before it is put in place.
+        // Cancel at once, while the page is still on its way; else at the moment the engine has
+        // written the page, before it is put in place.
         bool atOnce;
     };
     for (const Case& c : {Case{"keep.mht", true, true}, Case{"new.mht", false, true}, Case{"keep.mht", true, false},
@@ -69,11 +70,23 @@ TEST_F(WebSaveCancelTest, ACancelledPageSaveKeepsTheOldFileAndLeavesNothing) {
         if (!c.atOnce) ASSERT_TRUE(WaitUntil([&] { return !view->Browser()->IsLoading(); }));
         // The engine's own request for the save: the test sees its end.
         QPointer<QWebEngineDownloadRequest> request;
+        bool requested = false, windowShown = false;
         QPointer<CDialDownloadProgress> progress;
         const QMetaObject::Connection watch =
             QObject::connect(view->Browser()->Page()->profile(), &QWebEngineProfile::downloadRequested, [&](QWebEngineDownloadRequest* r) {
                 request = r;
-                if (c.atOnce) return;
+                requested = true;
+                // The program took the request first and showed its window: the engine writes
+                // what it has of the page soon after, so a wait for the window may see it go.
+                progress = VisibleProgressWindow();
+                windowShown = progress != nullptr;
+                // The user's click as soon as the window shows, once the engine has begun.
+                if (c.atOnce) {
+                    QTimer::singleShot(0, progress, [window = progress] {
+                        if (window) QTest::mouseClick(window->GetDlgItem(IDCANCEL), Qt::LeftButton);
+                    });
+                    return;
+                }
                 // The user's click that comes as the engine says the page is written.
                 QObject::connect(r, &QWebEngineDownloadRequest::stateChanged, [&](QWebEngineDownloadRequest::DownloadState state) {
                     if (state == QWebEngineDownloadRequest::DownloadCompleted && progress && progress->isVisible())
@@ -82,10 +95,9 @@ TEST_F(WebSaveCancelTest, ACancelledPageSaveKeepsTheOldFileAndLeavesNothing) {
             });
         apptest::AnswerSaveDialog(target);
         ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32921));  // File > Save
-        progress = ShownProgressWindow();
-        ASSERT_NE(progress, nullptr) << "no progress window for the save";
+        ASSERT_TRUE(WaitUntil([&] { return requested; })) << "the engine never began the save";
+        ASSERT_TRUE(windowShown) << "no progress window for the save";
         EXPECT_EQ(replace.asked - askedBefore, c.existed ? 1 : 0);
-        if (c.atOnce) QTest::mouseClick(progress->GetDlgItem(IDCANCEL), Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); })) << "Cancel leaves the window up";
 
         // The page comes whole now, and the engine ends what it still had of the save.

@@ -154,15 +154,19 @@ inline int ShownProgressWindowCount() {
     return shown;
 }
 
-// The download progress window on the screen whose caption holds `caption` (any when empty),
-// once it shows; null when none comes.
+// The download progress window on the screen now whose caption holds `caption` (any when
+// empty); null when there is none.
+inline CDialDownloadProgress* VisibleProgressWindow(const QString& caption = {}) {
+    CDialDownloadProgress* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dlg = qobject_cast<CDialDownloadProgress*>(w); dlg && dlg->isVisible() && dlg->windowTitle().contains(caption))
+            shown = dlg;
+    return shown;
+}
+
+// That window once it shows; null when none comes.
 inline CDialDownloadProgress* ShownProgressWindow(const QString& caption = {}) {
     CDialDownloadProgress* shown = nullptr;
-    WaitUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dlg = qobject_cast<CDialDownloadProgress*>(w); dlg && dlg->isVisible() && dlg->windowTitle().contains(caption))
-                shown = dlg;
-        return shown != nullptr;
-    });
+    WaitUntil([&] { return (shown = VisibleProgressWindow(caption)) != nullptr; });
     return shown;
 }
