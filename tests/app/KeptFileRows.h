@@ -28,48 +28,23 @@
 #include "AppTestSupport.h"
 #include "app/MainFrame.h"
 #include "common/TestSupport.h"
+#include "imagedoc/SavingAsAnotherUser.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 
 namespace keptfile {
 
-constexpr uid_t kOtherUser = 65534, kSaver = 2;
-constexpr gid_t kOtherGroup = 65534, kSharedGroup = 100;
-
-inline struct stat Lstat(const std::filesystem::path& path) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st;
-}
+using imagedoctest::HiddenIn;
+using imagedoctest::kOtherGroup;
+using imagedoctest::kOtherUser;
+using imagedoctest::kSaver;
+using imagedoctest::kSharedGroup;
+using imagedoctest::Lstat;
+using imagedoctest::SavingAs;
 
 inline QByteArray Bytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The whole program saves as another user while it lives (every thread: writers work beside the
-// window).
-struct SavingAs {
-    SavingAs(uid_t uid, gid_t gid) : active(uid != 0) {
-        if (!active) return;
-        EXPECT_EQ(::setegid(gid), 0);
-        EXPECT_EQ(::seteuid(uid), 0);
-    }
-    ~SavingAs() {
-        if (!active) return;
-        EXPECT_EQ(::seteuid(0), 0);
-        EXPECT_EQ(::setegid(0), 0);
-    }
-    SavingAs(const SavingAs&) = delete;
-    SavingAs& operator=(const SavingAs&) = delete;
-    bool active;
-};
-
-inline std::vector<QString> HiddenIn(const QString& folder) {
-    std::vector<QString> names;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot))
-        if (name.startsWith('.')) names.push_back(name);
-    return names;
 }
 
 // The program started as a user who turned off the new project at start, its window shown and

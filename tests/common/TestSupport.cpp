@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sched.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -55,6 +56,10 @@ ReadOnlyFolder::ReadOnlyFolder(const std::filesystem::path& folder, const std::v
         m_ok = m_ok && !ec;
         return;
     }
+    // Only this thread moves to the private namespace: it goes back at the end, so that what later
+    // tests mount is seen by it and by the threads it starts.
+    m_nFormerMounts = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    if (m_nFormerMounts < 0) return;
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
     if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
     m_mounted = true;
@@ -63,6 +68,10 @@ ReadOnlyFolder::ReadOnlyFolder(const std::filesystem::path& folder, const std::v
 
 ReadOnlyFolder::~ReadOnlyFolder() {
     if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
+    if (m_nFormerMounts >= 0) {
+        ::setns(m_nFormerMounts, CLONE_NEWNS);
+        ::close(m_nFormerMounts);
+    }
     for (auto it = m_restore.rbegin(); it != m_restore.rend(); ++it) {
         std::error_code ec;
         std::filesystem::permissions(it->first, it->second, ec);

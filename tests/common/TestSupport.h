@@ -38,6 +38,7 @@ public:
 private:
     std::filesystem::path m_folder;
     std::vector<std::pair<std::filesystem::path, std::filesystem::perms>> m_restore;
+    int m_nFormerMounts = -1;  // the thread's mount namespace before, gone back to at the end
     bool m_mounted = false;
     bool m_ok = false;
 };

@@ -23,14 +23,17 @@
 #include <string>
 #include <vector>
 
+#include "SavingAsAnotherUser.h"
 #include "platform/FilesAsNobody.h"
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 
 namespace keptfile {
 
-constexpr uid_t kOtherUser = 65534, kSaver = 2;
-constexpr gid_t kOtherGroup = 65534, kSharedGroup = 100;
+using imagedoctest::kOtherGroup;
+using imagedoctest::kOtherUser;
+using imagedoctest::kSaver;
+using imagedoctest::kSharedGroup;
 
 struct Writer {
     const char* what;

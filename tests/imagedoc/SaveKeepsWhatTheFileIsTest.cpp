@@ -40,10 +40,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kCmdSaveAs = 57604, kOverwriteImage = 1220;
-constexpr uid_t kOtherUser = 65534, kSaver = 2;
-constexpr gid_t kOtherGroup = 65534, kSharedGroup = 100;
 
 using imagedoctest::Bytes;
+using imagedoctest::kOtherGroup;
+using imagedoctest::kOtherUser;
+using imagedoctest::kSaver;
+using imagedoctest::kSharedGroup;
 using imagedoctest::HiddenIn;
 using imagedoctest::Lstat;
 using imagedoctest::SavingAs;

@@ -15,6 +15,10 @@
 
 namespace imagedoctest {
 
+// Another user whose file is saved over, the user who saves it, and the group of a shared folder.
+constexpr uid_t kOtherUser = 65534, kSaver = 2;
+constexpr gid_t kOtherGroup = 65534, kSharedGroup = 100;
+
 inline struct stat Lstat(const std::filesystem::path& path) {
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;

@@ -22,6 +22,7 @@
 #include "../app/AppTestSupport.h"
 #include "ControlClicks.h"
 #include "SavedDocumentKinds.h"
+#include "SavingAsAnotherUser.h"
 #include "common/TestSupport.h"
 #include "desktop/MediaTypes.h"
 #include "platform/QtConvert.h"
@@ -36,41 +37,17 @@ namespace {
 
 constexpr int kCmdExit = 57665, kCmdPreferences = 33046, kAddSwatch = 1204, kSwatchName = 5487;
 constexpr int kFileAssociationsPage = 3, kDefaultEditor = 5266;
-constexpr uid_t kOtherUser = 65534, kSaver = 2;
-constexpr gid_t kOtherGroup = 65534, kSharedGroup = 100;
 
 using imagedoctest::Bytes;
 
-struct stat Lstat(const fs::path& path) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st;
-}
+using imagedoctest::kOtherGroup;
+using imagedoctest::kOtherUser;
+using imagedoctest::kSaver;
+using imagedoctest::kSharedGroup;
+using imagedoctest::Lstat;
+using imagedoctest::SavingAs;
 
-// The whole program writes as another user while it lives.
-struct SavingAs {
-    SavingAs(uid_t uid, gid_t gid) : active(uid != 0) {
-        if (!active) return;
-        EXPECT_EQ(::setegid(gid), 0);
-        EXPECT_EQ(::seteuid(uid), 0);
-    }
-    ~SavingAs() {
-        if (!active) return;
-        EXPECT_EQ(::seteuid(0), 0);
-        EXPECT_EQ(::setegid(0), 0);
-    }
-    SavingAs(const SavingAs&) = delete;
-    SavingAs& operator=(const SavingAs&) = delete;
-    bool active;
-};
-
-std::vector<QString> HiddenIn(const fs::path& folder) {
-    std::vector<QString> names;
-    for (const QString& name :
-         QDir(orv::PathToQString(folder)).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot))
-        if (name.startsWith('.')) names.push_back(name);
-    return names;
-}
+std::vector<QString> HiddenIn(const fs::path& folder) { return imagedoctest::HiddenIn(orv::PathToQString(folder)); }
 
 class SharedFilesKeepWhatTheFileIsTest : public imagedoctest::SaveFixture {
 protected:

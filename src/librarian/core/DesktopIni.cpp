@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/AtomicSave.h"
+#include "platform/core/SharedFile.h"
 #include "util/FileBytes.h"
 #include "util/FileUtils.h"
 
@@ -180,6 +181,13 @@ FolderIcon GetFolderIcon(const std::string& folder) {
 bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int iconIndex) {
     const std::string ini = folder + "/desktop.ini";
     const std::string file(TrimIni(iconFile));
+    // Another instance may change the same folder's record: held from the read to the rename, so
+    // neither writes its change over the other's.
+    const SharedFileLock lock(ini);
+    if (!lock.Refusal().empty()) {
+        errno = EWOULDBLOCK;
+        return false;
+    }
     const bool exists = IsExistingFile(ini);
     std::vector<uint8_t> bytes;
     if (exists && !ReadFileBytes(ini, bytes, kMaxIniBytes)) return false;
