@@ -26,6 +26,7 @@
 #include <set>
 
 #include "../app/AppTestSupport.h"
+#include "../app/KeptFileRows.h"
 #include "SavedDocumentKinds.h"
 #include "SavingAsAnotherUser.h"
 #include "common/TestSupport.h"
@@ -42,125 +43,37 @@ namespace {
 constexpr int kCmdSaveAs = 57604, kOverwriteImage = 1220;
 
 using imagedoctest::Bytes;
-using imagedoctest::kOtherGroup;
-using imagedoctest::kOtherUser;
-using imagedoctest::kSaver;
-using imagedoctest::kSharedGroup;
 using imagedoctest::HiddenIn;
 using imagedoctest::Lstat;
-using imagedoctest::SavingAs;
 using imagedoctest::Write;
 
 class SaveKeepsWhatTheFileIsTest : public imagedoctest::SaveFixture {};
 
 }  // namespace
 
-// Where the file of each kind stands, and what the save must keep of it.
+// Where the file of each kind stands, and what Ctrl+S must keep of it.
 TEST_F(SaveKeepsWhatTheFileIsTest, CtrlSKeepsLinksOwnerGroupAndMode) {
-    const bool root = ::geteuid() == 0;
-    struct Where {
-        const char* what;
-        bool needsRoot;
-        mode_t folderMode;
-        gid_t folderGroup;
-        uid_t saver;
-        gid_t saverGroup;
-        // Makes what stands for `file` (made by the kind); returns the name the document opens.
-        std::function<QString(const QString& file)> standFor;
-        uid_t owner;
-        gid_t group;
-        mode_t mode;
-        bool sameInode;  // written in place: other names see it
-    };
-    const auto own = [](const QString& file, uid_t uid, gid_t gid, mode_t mode) {
-        EXPECT_EQ(::chown(orv::QStringToPath(file).c_str(), uid, gid), 0);
-        EXPECT_EQ(::chmod(orv::QStringToPath(file).c_str(), mode), 0);
-    };
-    const Where wheres[] = {
-        {"through a symbolic link", false, 0755, 0, 0, 0,
-         [&](const QString& file) {
-             own(file, ::geteuid(), ::getegid(), 0600);
-             const QString link = QFileInfo(file).absolutePath() + "/../link-" + QFileInfo(file).fileName();
-             EXPECT_TRUE(QFile::link("real/" + QFileInfo(file).fileName(), link));
-             return QDir::cleanPath(link);
-         },
-         ::geteuid(), ::getegid(), 0600, false},
-        {"a file with another name", false, 0755, 0, 0, 0,
-         [&](const QString& file) {
-             own(file, ::geteuid(), ::getegid(), 0644);
-             fs::create_hard_link(orv::QStringToPath(file), orv::QStringToPath(file + "-other-name"));
-             return file;
-         },
-         ::geteuid(), ::getegid(), 0644, true},
-        {"another user's file saved by root", true, 0755, 0, 0, 0,
-         [&](const QString& file) {
-             own(file, kOtherUser, kOtherGroup, 0640);
-             return file;
-         },
-         kOtherUser, kOtherGroup, 0640, false},
-        {"another user's file in a shared sticky folder", true, 01777, 0, kSaver, kSaver,
-         [&](const QString& file) {
-             own(file, kOtherUser, kOtherGroup, 0666);
-             return file;
-         },
-         kOtherUser, kOtherGroup, 0666, true},
-        {"another user's file in a group folder", true, 02775, kSharedGroup, kSaver, kSharedGroup,
-         [&](const QString& file) {
-             own(file, kOtherUser, kSharedGroup, 0664);
-             return file;
-         },
-         kOtherUser, kSharedGroup, 0664, true},
-    };
     const imagedoctest::LibraryKinds libraryKinds;
-    for (const Where& w : wheres) {
-        if (w.needsRoot && !root) {
-            std::printf("[ SKIPPED  ] \"%s\": it needs files of other users, which only root makes\n", w.what);
-            continue;
-        }
-        for (const imagedoctest::SavedKind& k : imagedoctest::EverySavedKind()) {
-            SCOPED_TRACE(std::string(k.name) + ", " + w.what);
-            Start();
-            ASSERT_EQ(::chmod(box.dir.path().c_str(), 0755), 0);
-            const QString folder = apptest::Q(box.dir / "shared/real");
-            ASSERT_TRUE(QDir().mkpath(folder));
-            ASSERT_EQ(::chmod(orv::QStringToPath(folder).parent_path().c_str(), 0755), 0);
-            const QString file = folder + "/" + k.name;
-            k.make(file);
-            const QString name = w.standFor(file);
-            ASSERT_EQ(::chown(orv::QStringToPath(folder).c_str(), 0, w.folderGroup), 0);
-            ASSERT_EQ(::chmod(orv::QStringToPath(folder).c_str(), w.folderMode), 0);
-            const struct stat nameBefore = Lstat(orv::QStringToPath(name));
-            const struct stat before = Lstat(orv::QStringToPath(file));
-            CDocument* doc = box.app->OpenDocumentFile(name);
-            ASSERT_NE(doc, nullptr);
-            Edit(doc);
-            box.prompts.messages.clear();
-            // The saver's own temporary folder, as a user of that name has.
-            const fs::path temporary = box.dir / "tmp";
-            ASSERT_EQ(::chown(temporary.c_str(), w.saver, w.saverGroup), 0);
-            {
-                const SavingAs saver(w.saver, w.saverGroup);
-                Type(Qt::Key_S, Qt::ControlModifier);
-            }
-            ASSERT_EQ(::chown(temporary.c_str(), ::geteuid(), ::getegid()), 0);
-            EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" | ").toStdString();
-            EXPECT_FALSE(doc->IsModified());
-            EXPECT_TRUE(k.written(file)) << "the file is written";
-            const struct stat nameAfter = Lstat(orv::QStringToPath(name));
-            const struct stat after = Lstat(orv::QStringToPath(file));
-            EXPECT_EQ(S_ISLNK(nameAfter.st_mode), S_ISLNK(nameBefore.st_mode)) << "a link stays a link";
-            EXPECT_EQ(after.st_uid, w.owner);
-            EXPECT_EQ(after.st_gid, w.group);
-            EXPECT_EQ(after.st_mode & 07777, w.mode);
-            if (w.sameInode) EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
-            if (QFile::exists(file + "-other-name")) EXPECT_EQ(Bytes(file + "-other-name"), Bytes(file));
-            ASSERT_EQ(::chmod(orv::QStringToPath(folder).c_str(), 0755), 0);
-            EXPECT_EQ(HiddenIn(folder), std::vector<QString>{}) << "no working file left";
-            doc->SetModifiedFlag(false);
-            box.Stop();
-            QDir(apptest::Q(box.dir / "shared")).removeRecursively();
-        }
-    }
+    CDocument* doc = nullptr;
+    std::vector<keptfile::UserSave> saves;
+    for (const imagedoctest::SavedKind& k : imagedoctest::EverySavedKind())
+        saves.push_back({k.name, k.make,
+                         [&](const QString& name) {
+                             doc = box.app->OpenDocumentFile(name);
+                             ASSERT_NE(doc, nullptr);
+                             Edit(doc);
+                             box.prompts.messages.clear();
+                         },
+                         [&](const QString&) {
+                             Type(Qt::Key_S, Qt::ControlModifier);
+                             return box.prompts.messages;
+                         },
+                         k.written, [&] { return doc->IsModified(); }});
+    keptfile::ExpectEachSaveKeepsWhatTheFileIs(box, saves, [this] { Start(); }, [&] {
+        if (doc) doc->SetModifiedFlag(false);
+        doc = nullptr;
+        box.Stop();
+    });
 }
 
 // A folder that holds files, or the file made read-only, put at the name while the document is
@@ -307,7 +220,6 @@ TEST(SavePrimitive, NoOtherWriterRenamesOverAName) {
         {"src/librarian/ItemCommandsTrash.cpp", "an item's information file follows its item"},
         {"src/librarian/core/Trash.cpp", "items moved into and out of the trash"},
         {"src/librarian/core/LibrarianPaths.cpp", "an item moved between folders"},
-        {"src/librarian/LibrarianTransfer.cpp", "an item moved between folders"},
         {"src/plugins/transfer/TransferFile.cpp", "the transfer file handed over, never replacing"},
         {"src/network/UpdateDialogs.cpp", "a download moved to a free name, never replacing"},
         {"src/plugininstaller/PluginInstaller.cpp", "the program's own plug-ins, through the folder"},
