@@ -7,7 +7,6 @@
 #include "platform/ThreadMisuse.h"
 #include "ui/FocusReturn.h"
 #include "ui/WinStyles.h"
-#include "util/FileUtils.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>

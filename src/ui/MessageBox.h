@@ -15,10 +15,6 @@
 #include <cstdint>
 #include <functional>
 
-namespace orv {
-struct FileErrorNote;
-}
-
 // Button types and icons of the message-box flags.
 inline constexpr uint32_t MB_OK = 0x0;
 inline constexpr uint32_t MB_OKCANCEL = 0x1;

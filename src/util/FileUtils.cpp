@@ -1,6 +1,5 @@
 #include "util/FileUtils.h"
 
-#include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "util/FolderAt.h"
 #include "util/PathUtils.h"
@@ -346,4 +345,3 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to) {
     }
     return true;
 }
-

@@ -6,10 +6,6 @@
 #include <string>
 #include <string_view>
 
-namespace orv {
-struct FileErrorNote;  // platform/core/AtomicSave.h
-}
-
 // An entry exists at the path and is not a folder (a dangling symbolic link counts as a file).
 bool FileExists(const std::string& path);
 
@@ -90,4 +86,3 @@ void DeleteFileForce(const std::string& path);
 // Renames `from` to `to` but never replaces an existing `to`. False when `to` exists or the
 // rename fails (also across file systems).
 [[nodiscard]] bool MoveFileNoReplace(const std::string& from, const std::string& to);
-
