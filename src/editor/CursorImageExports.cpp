@@ -124,10 +124,7 @@ bool WriteExportFile(int kind, const CDIB& dib, const QString& path, const GifSa
         default: break;
     }
     EndBusyCursor();
-    if (result != 0) {
-        const CFailureContext named(path, {});  // the message names the file with its cause
-        AppMessageBoxId(55237, MB_ICONHAND);
-    }
+    if (result != 0) SayPictureNotWritten(path);
     return result == 0;
 }
 

@@ -53,7 +53,6 @@ constexpr int kCmdAddToLibrarianAsObject = 33366;
 constexpr int kCmdNewCursorProjectFromSource = 57600;
 constexpr uint32_t kMsgLibrarianSaveFailed = 55214;
 constexpr uint32_t kMsgLibrarianFileNamed = 64033;
-constexpr uint32_t kMsgImageSaveFailed = 55237;
 constexpr uint32_t kMsgUnusableName = 55985;
 constexpr uint32_t kSizeLabel = 55981, kDateLabel = 55982;
 constexpr uint32_t kMsgDuplicateOnFrames = 55996;
@@ -279,7 +278,7 @@ void CCursorView::OnAddToLibrarianAsImageObject() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const bool written = !dib.IsEmpty() && WriteImageObject(dib, format, jp2, file);
         QApplication::restoreOverrideCursor();
-        if (!written) AppMessageBoxId(kMsgImageSaveFailed, MB_ICONHAND);
+        if (!written) SayPictureNotWritten(file);
         break;
     }
     setFocus();

@@ -5,8 +5,12 @@
 #include <string>
 
 #include "imagedoc/DibDoc.h"
+#include "platform/Document.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/QtConvert.h"
 #include "settings/AppTexts.h"
+#include "ui/MessageBox.h"
+#include "ui/WinStyles.h"
 #include "util/Texts.h"
 
 namespace {
@@ -38,4 +42,14 @@ int AskOverwriteImageFile(const QString& path) {
     if (hooks.beep) hooks.beep();
     else QApplication::beep();
     return hooks.overwriteImage ? hooks.overwriteImage(path, sizeLine, dateLine) : COverwriteImageDlg::Ask(path, sizeLine, dateLine);
+}
+
+void SayPictureNotWritten(const QString& path) {
+    if (const QString refusal = SaveRefusalText(path); !refusal.isEmpty()) {
+        orv::ClearFileError();
+        AppMessageBox(refusal, MB_ICONEXCLAMATION);
+        return;
+    }
+    const CFailureContext named(path, {});  // the message names the file with its cause
+    AppMessageBoxId(55237, MB_ICONHAND);
 }

@@ -15,3 +15,8 @@ public:
 // "Overwrite this Image file?" for the file at `path`, with its size and date, after a beep; the
 // image documents' hooks answer it when set.
 int AskOverwriteImageFile(const QString& path);
+
+// A picture not written to `path`: what stood at the name and refused the write (a folder, a file
+// made read-only meanwhile) is said as it is; any other failure with the advice about the drive,
+// the system's cause added.
+void SayPictureNotWritten(const QString& path);

@@ -1,8 +1,9 @@
-// An export written over a file the user chose (the save dialog's typed name, Yes to the
-// overwrite question) keeps what that file is: through a symbolic link the file it points to is
-// written and the link stays; a second name sees the new content; another user's file in a
-// shared sticky folder or a group folder keeps its owner, group and mode; a folder or a read-only
-// file put at the name during the write is refused in words.
+// An export written over a file the user chose (the save dialog's typed name, OK to the options
+// of GIF and JPEG 2000, Yes to the overwrite question) keeps what that file is: through a
+// symbolic link the file it points to is written and the link stays; a second name sees the new
+// content; another user's file saved by root, in a shared sticky folder or a group folder keeps
+// its owner, group and mode; a folder or a read-only file put at the name during the write is
+// refused in words.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +11,7 @@
 #include <QTest>
 
 #include "../app/AppTestSupport.h"
-#include "KeptFileRounds.h"
+#include "../app/KeptFileRows.h"
 #include "SavedDocumentKinds.h"
 #include "editor/CursorEditorKinds.h"
 #include "ui/VtDialog.h"
@@ -18,8 +19,9 @@
 
 namespace {
 
-constexpr int kCmdExportImage = 33300, kCmdExportPsd = 33301, kCmdExportPng = 33302, kCmdSaveAsFilmstrip = 33389,
-              kCmdExportAsLibrary = 32886;
+constexpr int kCmdExportImage = 33300, kCmdExportPsd = 33301, kCmdExportPng = 33302, kCmdExportGif = 33319,
+              kCmdExportJpeg2000 = 33332, kCmdSaveAsFilmstrip = 33389, kCmdExportAsLibrary = 32886,
+              kCmdExportAsCursors = 33136;
 
 class ExportsKeepTheFileTest : public imagedoctest::SaveFixture {
 protected:
@@ -36,8 +38,11 @@ protected:
         imagedoctest::Write(animated, apptest::AppSandbox::CursorBytes(true));
         library = Path("two.cul");
         ASSERT_TRUE(libuitest::WriteLibrary(library, libuitest::Named({"a", "b"})));
-        // Yes to the overwrite question (of a picture or of a library): the user chose the file; OK
-        // to the options of the picture.
+        oneCursor = Path("one.cul");
+        ASSERT_TRUE(libuitest::WriteLibrary(oneCursor, libuitest::Named({"a"})));
+        // Yes to the overwrite question (of a picture, a library or a cursor): the user chose the
+        // file; OK to the options of the picture.
+        box.prompts.overwriteAnswer = kIdYes;
         SetModalDialogHook([](CVtDialog& dialog) {
             QWidget* yes = dialog.GetDlgItem(IDYES);
             QTest::mouseClick(yes ? yes : dialog.GetDlgItem(IDOK), Qt::LeftButton);
@@ -55,52 +60,65 @@ protected:
         QApplication::setActiveWindow(&box.Frame());
         ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
         apptest::AnswerSaveDialog(typed);
-        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), command));
+        // The program's own messages, with the cause they add, as the user reads them.
+        SetPrompts(nullptr);
+        const bool chosen = apptest::ChooseMenuCommand(box.Frame(), command);
         QCoreApplication::processEvents();
+        SetPrompts(&box.prompts);
+        ASSERT_TRUE(chosen);
     }
-    std::vector<keptfile::Writer> Writers() {
+    // The row of a command that exports `document` to the name typed; what the program said.
+    keptfile::UserSave Exporting(const char* name, std::function<void(const QString&)> make, const QString& document,
+                                 int command, std::function<bool(const QString&)> written) {
+        return {name, std::move(make), {},
+                [this, document, command](const QString& typed) {
+                    box.prompts.messages.clear();
+                    Export(document, command, typed);
+                    return box.prompts.messages;
+                },
+                std::move(written), {}};
+    }
+    std::vector<keptfile::UserSave> Saves() {
         const auto older = [](const QString& file) { imagedoctest::Write(file, "an older file"); };
         const auto olderPicture = [](const QString& file) {
             QImage old(4, 4, QImage::Format_RGB32);
             old.fill(Qt::blue);
             ASSERT_TRUE(old.save(file));
         };
+        const auto startsWith = [](const QByteArray& start) {
+            return [start](const QString& file) { return imagedoctest::Bytes(file).startsWith(start); };
+        };
         return {
-            {"a cursor exported as PNG", QStringLiteral("export.png"), {}, olderPicture,
-             [this](const QString& folder) { Export(cursor, kCmdExportPng, folder + "/export.png"); },
-             [](const QString& file) { return QImage(file).size() == QSize(32, 32); }},
-            {"a cursor exported as PSD", QStringLiteral("export.psd"), {}, older,
-             [this](const QString& folder) { Export(cursor, kCmdExportPsd, folder + "/export.psd"); },
-             [](const QString& file) { return imagedoctest::Bytes(file).startsWith("8BPS"); }},
-            {"a cursor exported as a BMP picture", QStringLiteral("export.bmp"), {}, older,
-             [this](const QString& folder) { Export(cursor, kCmdExportImage, folder + "/export.bmp"); },
-             [](const QString& file) { return imagedoctest::Bytes(file).startsWith("BM"); }},
-            {"an animated cursor saved as a filmstrip", QStringLiteral("strip.png"), {}, olderPicture,
-             [this](const QString& folder) { Export(animated, kCmdSaveAsFilmstrip, folder + "/strip.png"); },
-             [](const QString& file) { return QImage(file).width() >= 32; }},
-            {"a library's cursors exported as a library", QStringLiteral("export.cul"), {},
-             [](const QString& file) { ASSERT_TRUE(libuitest::WriteLibrary(file, libuitest::Named({"old"}))); },
-             [this](const QString& folder) { Export(library, kCmdExportAsLibrary, folder + "/export.cul"); },
-             [](const QString& file) { return libuitest::LibraryNames(file) == std::vector<std::string>{"a", "b"}; }},
-            // Export as Cursors of several cursors has no row: it writes each into the chosen folder
-            // under a name no file has yet, so no file of anyone's is ever written over.
+            Exporting("export.png", olderPicture, cursor, kCmdExportPng,
+                      [](const QString& file) { return QImage(file).size() == QSize(32, 32); }),
+            Exporting("export.psd", older, cursor, kCmdExportPsd, startsWith("8BPS")),
+            Exporting("export.bmp", older, cursor, kCmdExportImage, startsWith("BM")),
+            // The options dialog comes before the save dialog: OK to what it shows.
+            Exporting("export.gif", older, cursor, kCmdExportGif, startsWith("GIF8")),
+            // The options dialog comes after the name is chosen, the file is looked at again after it.
+            Exporting("export.jp2", older, cursor, kCmdExportJpeg2000, startsWith(QByteArray("\0\0\0\x0cjP  ", 8))),
+            Exporting("strip.png", olderPicture, animated, kCmdSaveAsFilmstrip,
+                      [](const QString& file) { return QImage(file).width() >= 32; }),
+            Exporting("export.cul", [](const QString& file) { ASSERT_TRUE(libuitest::WriteLibrary(file, libuitest::Named({"old"}))); },
+                      library, kCmdExportAsLibrary,
+                      [](const QString& file) { return libuitest::LibraryNames(file) == std::vector<std::string>{"a", "b"}; }),
+            // A single cursor exported as cursors is saved under the name typed. Export as Cursors of
+            // several cursors has no row: it writes each into the chosen folder under a name no file
+            // has yet, so no file of anyone's is ever written over.
+            Exporting("a.cur", older, oneCursor, kCmdExportAsCursors, startsWith(QByteArray("\0\0\2\0", 4))),
         };
     }
 
     imagedoctest::LibraryKinds libraryKinds;
-    QString cursor, animated, library;
+    QString cursor, animated, library, oneCursor;
 };
 
 }  // namespace
 
 TEST_F(ExportsKeepTheFileTest, LinksOwnerGroupAndModeStay) {
-    int n = 0;
-    for (const keptfile::Writer& w : Writers())
-        keptfile::KeepsWhatTheFileIs(w, Path("writer" + std::to_string(++n)), box.prompts.messages);
+    keptfile::KeepsWhatTheFileIs(Saves(), keptfile::InSandbox(box, {}, {}));
 }
 
 TEST_F(ExportsKeepTheFileTest, AFolderOrAReadOnlyFilePutThereDuringTheWriteIsRefusedInWords) {
-    int n = 0;
-    for (const keptfile::Writer& w : Writers())
-        keptfile::RefusesWhatComesMeanwhile(w, Path("writer" + std::to_string(++n)), box.prompts.messages);
+    keptfile::RefusesWhatIsPutThere(Saves(), keptfile::InSandbox(box, {}, {}));
 }

@@ -47,101 +47,54 @@ using imagedoctest::HiddenIn;
 using imagedoctest::Lstat;
 using imagedoctest::Write;
 
-class SaveKeepsWhatTheFileIsTest : public imagedoctest::SaveFixture {};
+class SaveKeepsWhatTheFileIsTest : public imagedoctest::SaveFixture {
+protected:
+    // Each kind of document opened and changed, then Ctrl+S with the focus where the user has
+    // it; Yes to writing over a file another program changed, where the rows put one there.
+    std::vector<keptfile::UserSave> CtrlSOfEveryKind(bool yesToChangedFiles) {
+        std::vector<keptfile::UserSave> saves;
+        for (const imagedoctest::SavedKind& k : imagedoctest::EverySavedKind())
+            saves.push_back({k.name, k.make,
+                             [this](const QString& name) {
+                                 doc = box.app->OpenDocumentFile(name);
+                                 ASSERT_NE(doc, nullptr);
+                                 Edit(doc);
+                                 box.prompts.messages.clear();
+                             },
+                             [this, yesToChangedFiles](const QString&) {
+                                 if (yesToChangedFiles) box.AnswerYesToChangedFiles();
+                                 box.prompts.messages.clear();
+                                 Type(Qt::Key_S, Qt::ControlModifier);
+                                 return box.prompts.messages;
+                             },
+                             k.written, [this] { return doc->IsModified(); }});
+        return saves;
+    }
+    void Stop() {
+        if (doc) doc->SetModifiedFlag(false);
+        doc = nullptr;
+        box.Stop();
+    }
+
+    const imagedoctest::LibraryKinds libraryKinds;
+    CDocument* doc = nullptr;
+};
 
 }  // namespace
 
 // Where the file of each kind stands, and what Ctrl+S must keep of it.
 TEST_F(SaveKeepsWhatTheFileIsTest, CtrlSKeepsLinksOwnerGroupAndMode) {
-    const imagedoctest::LibraryKinds libraryKinds;
-    CDocument* doc = nullptr;
-    std::vector<keptfile::UserSave> saves;
-    for (const imagedoctest::SavedKind& k : imagedoctest::EverySavedKind())
-        saves.push_back({k.name, k.make,
-                         [&](const QString& name) {
-                             doc = box.app->OpenDocumentFile(name);
-                             ASSERT_NE(doc, nullptr);
-                             Edit(doc);
-                             box.prompts.messages.clear();
-                         },
-                         [&](const QString&) {
-                             Type(Qt::Key_S, Qt::ControlModifier);
-                             return box.prompts.messages;
-                         },
-                         k.written, [&] { return doc->IsModified(); }});
-    keptfile::ExpectEachSaveKeepsWhatTheFileIs(box, saves, [this] { Start(); }, [&] {
-        if (doc) doc->SetModifiedFlag(false);
-        doc = nullptr;
-        box.Stop();
-    });
+    keptfile::ExpectEachSaveKeepsWhatTheFileIs(box, CtrlSOfEveryKind(false), [this] { Start(); }, [this] { Stop(); });
 }
 
 // A folder that holds files, or the file made read-only, put at the name while the document is
-// being written (right before the new file would be put in place): nothing is written over, the
-// message says which in words, the document stays modified and no working file is left.
+// being written (right before the new file would be put in place), and a folder put there before
+// Ctrl+S: nothing is written over, the message says which in words, the document stays modified
+// and no working file is left.
 TEST_F(SaveKeepsWhatTheFileIsTest, AFolderOrAReadOnlyFilePutThereDuringTheWriteIsRefusedInWords) {
-    const auto folder = [](const fs::path& target) {
-        fs::remove(target);
-        fs::create_directory(target);
-        orvtest::WriteText(target / "inside.txt", "kept");
-    };
-    struct Meanwhile {
-        const char* what;
-        std::function<void(const fs::path& target)> change;
-        bool beforeTheSave;  // made before Ctrl+S instead of during the write
-        const char* words;
-    } const meanwhiles[] = {
-        {"a folder", folder, false, "it is a folder, not a file"},
-        {"a folder before Ctrl+S", folder, true, "it is a folder, not a file"},
-        {"made read-only", [](const fs::path& target) { ::chmod(target.c_str(), 0444); }, false,
-         "was made read-only meanwhile: it was not written over"},
-    };
-    const imagedoctest::LibraryKinds libraryKinds;
-    for (const Meanwhile& m : meanwhiles) {
-        for (const imagedoctest::SavedKind& k : imagedoctest::EverySavedKind()) {
-            SCOPED_TRACE(std::string(k.name) + ", " + m.what);
-            Start();
-            const QString path = apptest::Q(box.dir / "during" / k.name);
-            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-            k.make(path);
-            const QByteArray before = Bytes(path);
-            CDocument* doc = box.app->OpenDocumentFile(path);
-            ASSERT_NE(doc, nullptr);
-            Edit(doc);
-            int changes = 0;
-            if (m.beforeTheSave) {
-                m.change(orv::QStringToPath(path));
-                ++changes;
-            } else {
-                orv::SetBeforePutInPlaceHook([&](const fs::path& target) {
-                    if (target != orv::QStringToPath(path)) return;
-                    ++changes;
-                    m.change(target);
-                });
-            }
-            box.AnswerYesToChangedFiles();
-            box.prompts.messages.clear();
-            Type(Qt::Key_S, Qt::ControlModifier);
-            orv::SetBeforePutInPlaceHook({});
-            EXPECT_EQ(changes, 1);
-            const QStringList& messages = box.prompts.messages;
-            ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
-            EXPECT_TRUE(messages[0].contains(m.words)) << messages[0].toStdString();
-            EXPECT_FALSE(messages[0].contains("changed by another program")) << messages[0].toStdString();
-            EXPECT_FALSE(messages[0].contains("check destination drive")) << messages[0].toStdString();
-            EXPECT_TRUE(doc->IsModified());
-            if (QFileInfo(path).isDir()) {
-                EXPECT_EQ(Bytes(path + "/inside.txt"), "kept");
-            } else {
-                EXPECT_EQ(Bytes(path), before) << "the read-only file as it was";
-                EXPECT_EQ(Lstat(orv::QStringToPath(path)).st_mode & 07777, 0444u);
-            }
-            EXPECT_EQ(HiddenIn(QFileInfo(path).absolutePath()), std::vector<QString>{}) << "no working file left";
-            doc->SetModifiedFlag(false);
-            box.Stop();
-            QDir(QFileInfo(path).absolutePath()).removeRecursively();
-        }
-    }
+    keptfile::Rounds rounds = keptfile::InSandbox(box, [this] { Start(); }, [this] { Stop(); });
+    rounds.changesBeforeTheCommand = true;
+    keptfile::RefusesWhatIsPutThere(CtrlSOfEveryKind(true), rounds);
 }
 
 // Save As onto a symbolic link: "Overwrite this Image file?" is asked, Yes writes the file the

@@ -15,18 +15,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 
 #include "../app/AppTestSupport.h"
+#include "../app/KeptFileRows.h"
 #include "ControlClicks.h"
 #include "SavedDocumentKinds.h"
-#include "SavingAsAnotherUser.h"
 #include "common/TestSupport.h"
 #include "desktop/MediaTypes.h"
 #include "platform/QtConvert.h"
-#include "platform/core/AtomicSave.h"
 #include "preferences/PrefsSheet.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
@@ -39,15 +37,6 @@ constexpr int kCmdExit = 57665, kCmdPreferences = 33046, kAddSwatch = 1204, kSwa
 constexpr int kFileAssociationsPage = 3, kDefaultEditor = 5266;
 
 using imagedoctest::Bytes;
-
-using imagedoctest::kOtherGroup;
-using imagedoctest::kOtherUser;
-using imagedoctest::kSaver;
-using imagedoctest::kSharedGroup;
-using imagedoctest::Lstat;
-using imagedoctest::SavingAs;
-
-std::vector<QString> HiddenIn(const fs::path& folder) { return imagedoctest::HiddenIn(orv::PathToQString(folder)); }
 
 class SharedFilesKeepWhatTheFileIsTest : public imagedoctest::SaveFixture {
 protected:
@@ -108,6 +97,43 @@ protected:
         };
     }
 
+    // Each shared file at the name the program keeps it under; a round moves it where the round
+    // wants it (behind a link).
+    std::vector<keptfile::UserSave> Saves() {
+        std::vector<keptfile::UserSave> saves;
+        int n = 0;
+        for (const Writer& w : Writers()) {
+            const QString mark = QStringLiteral("Zed%1").arg(n++);
+            saves.push_back({w.file.string(),
+                             [kept = w.file](const QString& file) {
+                                 if (orv::QStringToPath(file) != kept) fs::rename(kept, orv::QStringToPath(file));
+                             },
+                             {},
+                             [this, w, mark](const QString&) {
+                                 box.prompts.messages.clear();
+                                 w.changeAndWrite(mark);
+                                 return Told(w);
+                             },
+                             [mark](const QString& file) { return Bytes(file).contains(mark.toUtf8()); },
+                             {}});
+        }
+        return saves;
+    }
+    // Each round starts from a program started once before and ends with the program, its shared
+    // files gone.
+    keptfile::Rounds EachRound() {
+        return {{},
+                [this] {
+                    StartOnceBefore();
+                    ASSERT_EQ(::chmod(box.dir.path().c_str(), 0755), 0);
+                },
+                [this] {
+                    box.Stop();
+                    fs::remove_all(box.dir / "data");
+                },
+                box.dir / "tmp"};
+    }
+
     // The program as its user started it once before: the shared files are there.
     void StartOnceBefore() {
         box.CursorFile("for-swatch.cur");
@@ -134,147 +160,11 @@ protected:
 
 }  // namespace
 
-// Where the shared file stands, and what its write must keep of it.
-TEST_F(SharedFilesKeepWhatTheFileIsTest, KeepLinksOwnerGroupAndMode) {
-    const bool root = ::geteuid() == 0;
-    struct Where {
-        const char* what;
-        bool needsRoot;
-        mode_t folderMode;
-        gid_t folderGroup;
-        uid_t saver;
-        gid_t saverGroup;
-        // Makes what stands at `file` (there as the program wrote it); returns the file written.
-        std::function<fs::path(const fs::path& file)> standFor;
-        uid_t owner;
-        gid_t group;
-        mode_t mode;
-        bool sameInode;  // written in place: other names see it
-    };
-    const auto own = [](const fs::path& file, uid_t uid, gid_t gid, mode_t mode) {
-        EXPECT_EQ(::chown(file.c_str(), uid, gid), 0);
-        EXPECT_EQ(::chmod(file.c_str(), mode), 0);
-    };
-    const Where wheres[] = {
-        {"through a symbolic link", false, 0755, 0, 0, 0,
-         [&](const fs::path& file) {
-             const fs::path real = box.dir / "elsewhere" / file.filename();
-             fs::create_directories(real.parent_path());
-             fs::rename(file, real);
-             own(real, ::geteuid(), ::getegid(), 0600);
-             fs::create_symlink(real, file);
-             return real;
-         },
-         ::geteuid(), ::getegid(), 0600, false},
-        {"a file with another name", false, 0755, 0, 0, 0,
-         [&](const fs::path& file) {
-             own(file, ::geteuid(), ::getegid(), 0644);
-             fs::create_hard_link(file, file.string() + "-other-name");
-             return file;
-         },
-         ::geteuid(), ::getegid(), 0644, true},
-        {"another user's file in a shared sticky folder", true, 01777, 0, kSaver, kSaver,
-         [&](const fs::path& file) {
-             own(file, kOtherUser, kOtherGroup, 0666);
-             return file;
-         },
-         kOtherUser, kOtherGroup, 0666, true},
-        {"another user's file in a group folder", true, 02775, kSharedGroup, kSaver, kSharedGroup,
-         [&](const fs::path& file) {
-             own(file, kOtherUser, kSharedGroup, 0664);
-             return file;
-         },
-         kOtherUser, kSharedGroup, 0664, true},
-    };
-    for (const Where& w : wheres) {
-        if (w.needsRoot && !root) {
-            std::printf("[ SKIPPED  ] \"%s\": it needs files of other users, which only root makes\n", w.what);
-            continue;
-        }
-        for (size_t k = 0; k < Writers().size(); ++k) {
-            StartOnceBefore();
-            const Writer writer = Writers()[k];
-            SCOPED_TRACE(std::string(writer.name) + ", " + w.what);
-            ASSERT_EQ(::chmod(box.dir.path().c_str(), 0755), 0);
-            const fs::path folder = writer.file.parent_path();
-            const fs::path file = w.standFor(writer.file);
-            ASSERT_EQ(::chown(folder.c_str(), 0, w.folderGroup), 0);
-            ASSERT_EQ(::chmod(folder.c_str(), w.folderMode), 0);
-            const struct stat nameBefore = Lstat(writer.file);
-            const struct stat before = Lstat(file);
-            box.prompts.messages.clear();
-            const QString mark = QStringLiteral("Zed%1").arg(k);
-            {
-                const SavingAs saver(w.saver, w.saverGroup);
-                writer.changeAndWrite(mark);
-            }
-            EXPECT_EQ(Told(writer), QStringList{});
-            EXPECT_TRUE(Bytes(orv::PathToQString(file)).contains(mark.toUtf8())) << "the file is written";
-            const struct stat nameAfter = Lstat(writer.file);
-            const struct stat after = Lstat(file);
-            EXPECT_EQ(S_ISLNK(nameAfter.st_mode), S_ISLNK(nameBefore.st_mode)) << "a link stays a link";
-            EXPECT_EQ(after.st_uid, w.owner);
-            EXPECT_EQ(after.st_gid, w.group);
-            EXPECT_EQ(after.st_mode & 07777, w.mode);
-            if (w.sameInode) EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
-            const QString other = orv::PathToQString(file) + "-other-name";
-            if (QFile::exists(other)) EXPECT_EQ(Bytes(other), Bytes(orv::PathToQString(file)));
-            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
-            EXPECT_EQ(HiddenIn(folder), std::vector<QString>{}) << "no working file left";
-            EXPECT_EQ(HiddenIn(file.parent_path()), std::vector<QString>{}) << "no working file left";
-            fs::remove_all(box.dir / "data");
-            fs::remove_all(box.dir / "elsewhere");
-        }
-    }
-}
+TEST_F(SharedFilesKeepWhatTheFileIsTest, KeepLinksOwnerGroupAndMode) { keptfile::KeepsWhatTheFileIs(Saves(), EachRound()); }
 
 // A folder that holds files, or the file made read-only, put at the name while the shared file is
 // being written: nothing is written over, the message says which in words and no working file is
 // left.
 TEST_F(SharedFilesKeepWhatTheFileIsTest, AFolderOrAReadOnlyFilePutThereDuringTheWriteIsRefusedInWords) {
-    struct Meanwhile {
-        const char* what;
-        std::function<void(const fs::path& target)> change;
-        const char* words;
-    } const meanwhiles[] = {
-        {"a folder",
-         [](const fs::path& target) {
-             fs::remove(target);
-             fs::create_directory(target);
-             orvtest::WriteText(target / "inside.txt", "kept");
-         },
-         "it is a folder, not a file"},
-        {"made read-only", [](const fs::path& target) { ::chmod(target.c_str(), 0444); },
-         "it was made read-only meanwhile: it was not written over"},
-    };
-    for (const Meanwhile& m : meanwhiles) {
-        for (size_t k = 0; k < Writers().size(); ++k) {
-            StartOnceBefore();
-            const Writer writer = Writers()[k];
-            SCOPED_TRACE(std::string(writer.name) + ", " + m.what);
-            const QString path = orv::PathToQString(writer.file);
-            const QByteArray before = Bytes(path);
-            int changes = 0;
-            orv::SetBeforePutInPlaceHook([&](const fs::path& target) {
-                if (target != writer.file) return;
-                ++changes;
-                m.change(target);
-            });
-            box.prompts.messages.clear();
-            writer.changeAndWrite(QStringLiteral("Zed%1").arg(k));
-            orv::SetBeforePutInPlaceHook({});
-            EXPECT_EQ(changes, 1);
-            const QStringList told = Told(writer);
-            ASSERT_EQ(told.size(), 1) << box.prompts.messages.join(" | ").toStdString();
-            EXPECT_TRUE(told[0].contains(m.words)) << told[0].toStdString();
-            if (QFileInfo(path).isDir()) {
-                EXPECT_EQ(Bytes(path + "/inside.txt"), "kept");
-            } else {
-                EXPECT_EQ(Bytes(path), before) << "the read-only file as it was";
-                EXPECT_EQ(Lstat(writer.file).st_mode & 07777, 0444u);
-            }
-            EXPECT_EQ(HiddenIn(writer.file.parent_path()), std::vector<QString>{}) << "no working file left";
-            fs::remove_all(box.dir / "data");
-        }
-    }
+    keptfile::RefusesWhatIsPutThere(Saves(), EachRound());
 }
