@@ -15,13 +15,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <set>
 
@@ -31,20 +26,15 @@
 #include "SavingAsAnotherUser.h"
 #include "common/TestSupport.h"
 #include "platform/QtConvert.h"
-#include "platform/core/AtomicSave.h"
 #include "ui/MessageBox.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kCmdSaveAs = 57604, kOverwriteImage = 1220;
 
-using imagedoctest::Bytes;
 using imagedoctest::HiddenIn;
-using imagedoctest::Lstat;
 using imagedoctest::Write;
 
 class SaveKeepsWhatTheFileIsTest : public imagedoctest::SaveFixture {
