@@ -719,14 +719,8 @@ bool CDibDoc::WrittenOrSaid(const QString& path, int result, const std::function
 }
 
 void CDibDoc::SayNotSaved(const QString& path) {
-    // What stood at the name refused the write: said as it is, not with the advice about the
-    // drive (which comes with the system's cause for any other failure).
-    if (const QString refusal = SaveRefusalText(path); !refusal.isEmpty()) {
-        orv::ClearFileError();
-        AfxMessageBox(refusal, MB_ICONEXCLAMATION);
-    } else {
-        AfxMessageBox(AppText(55237), MB_ICONHAND);
-    }
+    // Any other failure gets the advice about the drive, with the system's cause.
+    if (!SayWhatRefusedTheWrite(path)) AfxMessageBox(AppText(55237), MB_ICONHAND);
 }
 
 void CDibDoc::ShowWhatWasWritten(const QString& path, bool reduced, const CDIB& written) {

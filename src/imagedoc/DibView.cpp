@@ -809,7 +809,7 @@ void CDibView::OnSaveAsFilmstrip() {
             }
         }))
         return;
-    if (result != 0) AfxMessageBox(orv::ToQString(orv::LoadString(55237)), MB_ICONHAND);
+    if (result != 0) SayPictureNotWritten(name);
     else folders.Written();
 }
 

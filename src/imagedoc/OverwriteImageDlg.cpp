@@ -44,12 +44,16 @@ int AskOverwriteImageFile(const QString& path) {
     return hooks.overwriteImage ? hooks.overwriteImage(path, sizeLine, dateLine) : COverwriteImageDlg::Ask(path, sizeLine, dateLine);
 }
 
+bool SayWhatRefusedTheWrite(const QString& path) {
+    const QString refusal = SaveRefusalText(path);
+    if (refusal.isEmpty()) return false;
+    orv::ClearFileError();
+    AppMessageBox(refusal, MB_ICONEXCLAMATION);
+    return true;
+}
+
 void SayPictureNotWritten(const QString& path) {
-    if (const QString refusal = SaveRefusalText(path); !refusal.isEmpty()) {
-        orv::ClearFileError();
-        AppMessageBox(refusal, MB_ICONEXCLAMATION);
-        return;
-    }
+    if (SayWhatRefusedTheWrite(path)) return;
     const CFailureContext named(path, {});  // the message names the file with its cause
     AppMessageBoxId(55237, MB_ICONHAND);
 }

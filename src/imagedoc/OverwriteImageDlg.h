@@ -16,6 +16,10 @@ public:
 // image documents' hooks answer it when set.
 int AskOverwriteImageFile(const QString& path);
 
+// What stood at `path` and refused the write (a folder, a file made read-only meanwhile), said as
+// it is, not with the advice about the drive; false when nothing there refused it.
+bool SayWhatRefusedTheWrite(const QString& path);
+
 // A picture not written to `path`: what stood at the name and refused the write (a folder, a file
 // made read-only meanwhile) is said as it is; any other failure with the advice about the drive,
 // the system's cause added.
