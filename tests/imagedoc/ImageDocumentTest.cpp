@@ -1036,7 +1036,14 @@ TEST_F(ImageDocumentTest, TheViewsMenuOpensTowardsTheMiddleOfTheScreen) {
                                          QCursor::pos());
                  QGuiApplication::sendEvent(frame.windowHandle(), &event);
              }},
-            {"the right button", [&] { QTest::mousePress(view, Qt::RightButton, {}, view->mapFromGlobal(at)); }},
+            {"the right button",
+             [&] {
+                 // The press opens the menu and waits in it; the button is let go once it is
+                 // closed, else it stays held for every later click of the run and a left
+                 // click then counts as a press of both buttons.
+                 QTest::mousePress(view, Qt::RightButton, {}, view->mapFromGlobal(at));
+                 QTest::mouseRelease(view, Qt::RightButton, {}, view->mapFromGlobal(at));
+             }},
         };
         for (const Way& way : ways) {
             SCOPED_TRACE(way.what);
