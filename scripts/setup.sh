@@ -28,6 +28,8 @@ PACKAGES=(
   libglib2.0-bin desktop-file-utils xdg-utils shared-mime-info
   # the trash as the desktop keeps it (trash-list judges the program's trash records)
   trash-cli
+  # a file's access list, given by the save tests as a user gives it (setfacl)
+  acl
   # screenshots of the running program (scripts/screenshot.sh), each start with a session bus of
   # its own (dbus-run-session), and the start check's window list (xwininfo); a user's keys and
   # clicks in the program's windows in the tests (xdotool)

@@ -162,6 +162,18 @@ void TellSettingsWriteFailure(const QString& file, const QString& cause) {
 void TellUnreadConfigurationFiles() {
     QStringList told;
     for (CProfileStore* store : {&GetAppProfile(), &GetMakerProfile()}) {
+        if (const QStringList lines = store->LinesLeftOut(); store->ReadRefusal().isEmpty() && !lines.isEmpty()) {
+            // Not settings, yet the user's own text: said before the next save leaves it out.
+            constexpr qsizetype kShown = 3;
+            QStringList shown;
+            for (const QString& line : lines.first(std::min(kShown, lines.size())))
+                shown << QLatin1Char('"') + (line.size() > 80 ? line.left(80) + QStringLiteral("...") : line) + QLatin1Char('"');
+            QString list = shown.join(QStringLiteral(", "));
+            if (lines.size() > kShown) list += QStringLiteral(" and %1 more").arg(lines.size() - kShown);
+            told << QStringLiteral("The settings file %1 holds lines that are no settings (%2): they are left out when "
+                                   "the settings are next saved.")
+                        .arg(store->FileName(), list);
+        }
         if (store->ReadRefusal().isEmpty()) continue;
         g_settingsFailuresTold.insert(store->FileName());
         told << QStringLiteral("The settings file %1 was not read: %2. The default settings are used, and the file "

@@ -217,6 +217,14 @@ bool IsMisreadLine(const QByteArray& line) {
     return text.startsWith('=');
 }
 
+// A line the INI reader takes no value from, which its writer therefore leaves out: not blank,
+// not a section head, and no "name=value" (a comment is none either).
+bool HoldsNoValue(const QByteArray& line) {
+    if (IsMisreadLine(line)) return true;
+    const QByteArray text = line.trimmed();
+    return !text.isEmpty() && !text.startsWith('[') && (text.startsWith(';') || !text.contains('='));
+}
+
 std::function<void(const QString&, const QString&)> g_failureHandler;
 
 // A text holding bytes that were no UTF-8 (a file name's, kept as lone surrogates): the INI writer
@@ -264,6 +272,8 @@ void CProfileStore::OpenSettings() {
         return;
     }
     const QList<QByteArray> lines = bytes.split('\n');
+    for (const QByteArray& line : lines)
+        if (HoldsNoValue(line)) m_astrLinesLeftOut << QString::fromUtf8(line.trimmed());
     if (std::none_of(lines.begin(), lines.end(), IsMisreadLine)) {
         m_values = ValuesOfFile(m_strPath, &m_bUnreadLines);
         return;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -61,6 +62,9 @@ public:
     // settings file has, a last line cut short), or empty. Such a store holds its values in memory only: it never reads
     // nor writes over what bears the file's name, and every write of it fails.
     QString ReadRefusal() const { return m_strRefusal; }
+    // The lines of the file, as read, that hold no value (junk, a value without a name, a
+    // comment): the settings' next write leaves them out.
+    QStringList LinesLeftOut() const { return m_astrLinesLeftOut; }
 
     // Holds back the writes to the file until it goes away (for a save of many values). Over two
     // stores it writes both files at the same time (each write waits for the disk twice). Once
@@ -95,6 +99,7 @@ private:
 
     QString m_strPath;
     QString m_strRefusal;
+    QStringList m_astrLinesLeftOut;
     // The values as this run sees them, and the names of those changed (set or removed) since
     // the file last took them: only those go over the file as it is then.
     QVariantMap m_values;

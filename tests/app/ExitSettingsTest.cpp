@@ -77,8 +77,8 @@ QByteArray FileBytes(const QString& path) {
 }  // namespace
 
 // A line the reader does not understand (no "=", a few bytes of junk) put into a good settings
-// file: a start that opens a cursor and File > Exit write the settings as ever, with the cursor in
-// the recent files, without a word and without that line.
+// file: the start says that the line is left out, and a start that opens a cursor and File > Exit
+// write the settings as ever, with the cursor in the recent files and without that line.
 TEST(ExitSettings, ALineTheReaderDoesNotUnderstandDoesNotStopTheSave) {
     const QByteArray bad[] = {"this line has no equals sign\n", QByteArray("\x01\x02\xff\xfe\n", 5)};
     for (const QByteArray& line : bad) {
@@ -105,7 +105,11 @@ TEST(ExitSettings, ALineTheReaderDoesNotUnderstandDoesNotStopTheSave) {
         const QByteArray after = FileBytes(box.AppIni());
         EXPECT_TRUE(after.contains("File1=" + cursor.toUtf8())) << after.left(400).toStdString();
         EXPECT_FALSE(after.contains(line));
-        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" / ").toStdString();
+        ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join(" / ").toStdString();
+        EXPECT_TRUE(box.prompts.messages[0].contains("holds lines that are no settings ("))
+            << box.prompts.messages[0].toStdString();
+        if (line.startsWith("this"))
+            EXPECT_TRUE(box.prompts.messages[0].contains("\"this line has no equals sign\"")) << box.prompts.messages[0].toStdString();
         EXPECT_TRUE(QDir(box.dir.path()).entryList({".Orvanet.ini*"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 }

@@ -12,10 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -84,6 +86,22 @@ struct Rounds {
 
 // Where the file stands when the user writes it, and what the write keeps of it.
 constexpr uid_t kWhoRuns = static_cast<uid_t>(-1);  // the owner and group of whoever runs the test
+
+// The file's access list as the system stores it (empty: none beyond its mode).
+inline QByteArray AccessList(const QString& file) {
+    QByteArray bytes(1024, '\0');
+    const ssize_t size = ::lgetxattr(orv::QStringToPath(file).c_str(), "system.posix_acl_access", bytes.data(), bytes.size());
+    return size < 0 ? QByteArray() : bytes.left(size);
+}
+
+// Gives `file` the access list entry `entry` as a user does; false where the file system keeps
+// no access lists.
+inline bool GiveAccessList(const QString& file, const char* entry) {
+    QProcess setfacl;
+    setfacl.start(QStringLiteral("setfacl"), {QStringLiteral("-m"), QString::fromLatin1(entry), file});
+    return setfacl.waitForFinished(-1) && setfacl.exitStatus() == QProcess::NormalExit && setfacl.exitCode() == 0 &&
+           !AccessList(file).isEmpty();
+}
 struct Standing {
     const char* what;
     bool needsRoot;
@@ -97,6 +115,7 @@ struct Standing {
     gid_t group;
     mode_t mode;
     bool sameInode;  // written in place: other names see it
+    const char* accessList = nullptr;  // an entry given to the file (setfacl -m)
 };
 
 inline std::vector<Standing> Standings() {
@@ -108,6 +127,9 @@ inline std::vector<Standing> Standings() {
          kOtherGroup, 0666, true},
         {"another user's file in a group folder", true, 02775, kSharedGroup, kSaver, kSharedGroup, false, false, kOtherUser,
          kSharedGroup, 0664, true},
+        // A new file would have neither the entry nor the group's own bits (which show the
+        // list's mask while it has one).
+        {"a file with an access list", false, 0755, 0, 0, 0, false, false, kWhoRuns, kWhoRuns, 0640, true, "u:65534:rw"},
     };
 }
 
@@ -172,6 +194,12 @@ inline void KeepsWhatTheFileIs(const std::vector<UserSave>& saves, const Rounds&
             const gid_t group = w.group == kWhoRuns ? myGroup : w.group;
             ASSERT_EQ(::chown(P(file).c_str(), owner, group), 0);
             ASSERT_EQ(::chmod(P(file).c_str(), w.mode), 0);
+            if (w.accessList && !GiveAccessList(file, w.accessList)) {
+                std::printf("[ SKIPPED  ] \"%s\": this file system keeps no access lists\n", w.what);
+                if (rounds.stop) rounds.stop();
+                continue;
+            }
+            const QByteArray accessListBefore = AccessList(file);
             // A link as a user makes it: relative to the folder it stands in.
             if (w.throughLink) ASSERT_TRUE(QFile::link(QDir(folder).relativeFilePath(file), name));
             const QString otherName = elsewhere + QStringLiteral("/other-name");
@@ -195,7 +223,8 @@ inline void KeepsWhatTheFileIs(const std::vector<UserSave>& saves, const Rounds&
             const struct stat after = Lstat(P(file));
             EXPECT_EQ(after.st_uid, owner);
             EXPECT_EQ(after.st_gid, group);
-            EXPECT_EQ(after.st_mode & 07777, w.mode);
+            EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+            EXPECT_EQ(AccessList(file), accessListBefore) << "the access list stays";
             if (w.sameInode) EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
             if (w.secondName) EXPECT_EQ(Bytes(otherName), Bytes(file)) << "the second name sees the new content";
             ASSERT_EQ(::chmod(P(folder).c_str(), 0755), 0);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <set>
@@ -324,12 +326,23 @@ int OpenTargetInPlace(const std::filesystem::path& name) {
     return fd;
 }
 
-// Whether putting a new file at the name, as `fresh` (open) is, would change what the file
-// there is: another name of it (a hard link) would keep the old content, or it would lose its
-// owner or group. Where only owner and group differ and can be given back, they are, and the
-// mode follows.
-bool RenameWouldChangeIt(int fresh, const struct stat& old) {
-    if (old.st_nlink > 1) return true;
+// Whether `file` has attributes a new file would not carry: an access list, or attributes of the
+// user's own (tags, where a download came from). Security labels come from the folder either way.
+bool CarriesAttributesOfItsOwn(const std::filesystem::path& file) {
+    char names[4096];
+    const ssize_t size = ::llistxattr(file.c_str(), names, sizeof names);
+    if (size < 0) return errno == ERANGE;  // too many to list: some are
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1)
+        if (std::strncmp(names + at, "security.", 9) != 0) return true;
+    return false;
+}
+
+// Whether putting a new file at `target`, as `fresh` (open) is, would change what the file there
+// is: another name of it (a hard link) would keep the old content, or it would lose its access
+// list, attributes, owner or group. Where only owner and group differ and can be given back,
+// they are, and the mode follows.
+bool RenameWouldChangeIt(int fresh, const std::filesystem::path& target, const struct stat& old) {
+    if (old.st_nlink > 1 || CarriesAttributesOfItsOwn(target)) return true;
     struct stat now {};
     if (::fstat(fresh, &now) != 0) return true;
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fresh, old.st_uid, old.st_gid) != 0) return true;
@@ -362,7 +375,7 @@ bool PutKeptSaveInPlace(const std::filesystem::path& kept, const std::filesystem
         RemoveWorkingFile(kept);
         return false;
     }
-    if (there && S_ISREG(st.st_mode) && RenameWouldChangeIt(fresh, st)) {
+    if (there && S_ISREG(st.st_mode) && RenameWouldChangeIt(fresh, target, st)) {
         const int fd = OpenTargetInPlace(target);
         const bool ok = fd >= 0 ? CopyOverInPlace(fresh, fd, target) : (NoteFileError(errno, target, true), false);
         if (fd >= 0) ::close(fd);
@@ -472,9 +485,9 @@ AtomicSaveFile::AtomicSaveFile(const std::filesystem::path& target) : m_target(F
         return;
     }
     NoteWorkingFile(m_tempPath);
-    // Another owner or group that cannot be given back: the file is written in place, when it
-    // takes writes (else the new file is the saver's, as it was before).
-    if (plainFile && RenameWouldChangeIt(m_fd, st)) {
+    // Another owner or group that cannot be given back, or an access list: the file is written in
+    // place, when it takes writes (else the new file is the saver's, as it was before).
+    if (plainFile && RenameWouldChangeIt(m_fd, m_target, st)) {
         const int fresh = m_fd;
         const std::filesystem::path freshPath = m_tempPath;
         m_fd = -1;
