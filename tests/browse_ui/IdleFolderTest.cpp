@@ -8,62 +8,17 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
+#include "FolderReports.h"
 #include "FoundItemsFixtures.h"
 #include "app/MainFrame.h"
 
 using namespace browsetest;
-
-namespace {
-
-// What the system reports of one folder: "open" for each opening of the folder itself (a
-// listing), "wrote NAME" for a file in it written and closed.
-class FolderReports {
-public:
-    explicit FolderReports(const fs::path& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (m_fd >= 0) m_watch = ::inotify_add_watch(m_fd, folder.c_str(), IN_OPEN | IN_CLOSE_WRITE);
-    }
-    ~FolderReports() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FolderReports(const FolderReports&) = delete;
-    FolderReports& operator=(const FolderReports&) = delete;
-    bool Watching() const { return m_watch >= 0; }
-    // The reports so far, in the order they came.
-    const std::vector<std::string>& Read() {
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                const std::string name = event->len ? std::string(event->name) : std::string();
-                if ((event->mask & IN_OPEN) && name.empty()) m_reports.push_back("open");
-                if (event->mask & IN_CLOSE_WRITE) m_reports.push_back("wrote " + name);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        return m_reports;
-    }
-
-private:
-    int m_fd;
-    int m_watch = -1;
-    std::vector<std::string> m_reports;
-};
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "; ";
-    return text;
-}
-
-}  // namespace
 
 TEST_F(ExplorerFixture, AnIdleFolderIsNotReadAgainUntilAFileInItChanges) {
     // One level below the test's folder: other test programs that show the temporary folder in
@@ -85,7 +40,7 @@ TEST_F(ExplorerFixture, AnIdleFolderIsNotReadAgainUntilAFileInItChanges) {
         view.IdleStep();
         QApplication::processEvents();
     }
-    EXPECT_EQ(Joined(reports.Read()), "");
+    EXPECT_EQ(reports.Joined(), "");
 
     // Another program writes over a cursor in place: the tile shows what the file holds now.
     const CExplorerElement* before = Find(view, "arrow.cur");
@@ -98,7 +53,7 @@ TEST_F(ExplorerFixture, AnIdleFolderIsNotReadAgainUntilAFileInItChanges) {
     }));
     const std::vector<std::string>& seen = reports.Read();
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.front(), "wrote arrow.cur") << "the folder was listed before anything changed: " << Joined(seen);
+    EXPECT_EQ(seen.front(), "wrote arrow.cur") << "the folder was listed before anything changed: " << reports.Joined();
 }
 
 // Two File Browsers on folders of 3 and 1 files, switched with Ctrl+F6: the status bar counts the
