@@ -102,3 +102,52 @@ TEST(IdleFolderStatus, TheStatusBarCountsTheActiveBrowsersRowsAsTheyChange) {
                       items->visualRect(list.Model()->index(list.FindRowByName("e.png"), 0)).center());
     EXPECT_TRUE(shows("Total: 4 Items", "Selection: 1 Items")) << box.Frame().StatusPaneText(3).toStdString();
 }
+
+// Found Items on three files: the status bar follows the selection (Ctrl+A, a click), a file
+// another program writes over with more bytes, and a row that leaves with Delete.
+TEST(IdleFolderStatus, FoundItemsCountsFollowTheSelectionAChangedFileAndARemoval) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    g_settings.ExplorerAutoPreview = 0;
+    TestTrash trash(box.dir / "data-home");
+    const fs::path found = box.dir / "found";
+    fs::create_directories(found);
+    std::vector<std::string> paths;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        orvtest::WriteText(found / name, std::string(1024, 'x'));
+        paths.push_back((found / name).string());
+    }
+    CSearchView* view = OpenFoundItems(box, paths);
+    ASSERT_NE(view, nullptr);
+    CExplorerListCtrl& list = *view->List();
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    const auto shows = [&](const QString& total, const QString& selection) {
+        return QTest::qWaitFor([&] {
+            view->IdleStep();
+            box.Frame().RunUpdateOnce();
+            return box.Frame().StatusPaneText(2) == total && box.Frame().StatusPaneText(3) == selection;
+        }, orvtest::kEventWaitMs);
+    };
+    const auto panes = [&] { return (box.Frame().StatusPaneText(2) + " | " + box.Frame().StatusPaneText(3)).toStdString(); };
+    EXPECT_TRUE(shows("Total: 3 Items (3 Kb)", "Selection: 1 Items (1 Kb)")) << panes();
+
+    list.CurrentView()->setFocus();
+    QTest::keyClick(list.CurrentView(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(shows("Total: 3 Items (3 Kb)", "Selection: 3 Items (3 Kb)")) << panes();
+
+    orvtest::WriteText(found / "b.png", std::string(3072, 'y'));
+    EXPECT_TRUE(shows("Total: 3 Items (5 Kb)", "Selection: 3 Items (5 Kb)")) << panes();
+
+    QAbstractItemView* items = list.CurrentView();
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
+                      items->visualRect(list.Model()->index(list.FindRowByName("c.png"), 0)).center());
+    EXPECT_TRUE(shows("Total: 3 Items (5 Kb)", "Selection: 1 Items (1 Kb)")) << panes();
+    {
+        ModalAnswers answers;
+        QTest::keyClick(list.CurrentView(), Qt::Key_Delete);
+        ASSERT_FALSE(fs::exists(found / "c.png")) << answers.texts.join(" | ").toStdString();
+    }
+    EXPECT_TRUE(shows("Total: 2 Items (4 Kb)", "Selection: 0 Items (0 b)")) << panes();
+}
