@@ -59,7 +59,6 @@ const std::vector<int> kItemToolbarLibrary = {32920, 33340, 0, 32825, 0, 32975, 
 
 // Ticks of the 50 ms heartbeat.
 constexpr unsigned kApplyTicks = 10;   // watcher changes applied at most this often
-constexpr unsigned kRecheckTicks = 40; // in-place writes are seen by a look every 2 s
 
 uint32_t SteadyMs() {
     static QElapsedTimer timer;
@@ -168,7 +167,6 @@ CLibraryBar::CLibraryBar(QWidget* parent)
     setObjectName(QStringLiteral("LibraryBar"));
     CreatePanes();
     RegisterCommands();
-    connect(&m_fsWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_pWatch->RequestCheck(); });
     if ((m_pDock = qobject_cast<QDockWidget*>(parent))) {
         m_pTitle = new CLibrarianTitle(m_pDock);
         m_pDock->setTitleBarWidget(m_pTitle);
@@ -496,8 +494,6 @@ void CLibraryBar::IdleStep() {
         }
         m_reload.Clear();
     }
-    ++m_nCheckTicks;
-    if (m_nCheckTicks % kRecheckTicks == 0 && m_nLibraryShown == 0) m_pWatch->RequestCheck();
     if (++m_nIdleTicks >= kApplyTicks && !g_bFileOperationBusy) {
         m_nIdleTicks = 0;
         if (m_pWatch->HasChanges() || !m_astrHeldChanges.empty()) ApplyFolderChanges();
@@ -552,12 +548,12 @@ void CLibraryBar::StartFolderWatch(const QString& path) {
     StopFolderWatch();
     m_astrHeldChanges.clear();
     if (m_nLibraryShown != 0 || path.isEmpty()) return;
+    // The watch compares the folder only when the system reports a change in it (a file written in
+    // place included): idle, a shown folder of any size costs nothing.
     m_pWatch->Start(orv::ToStdString(path));
-    m_fsWatcher.addPath(path);
 }
 
 void CLibraryBar::StopFolderWatch() {
-    if (!m_fsWatcher.directories().isEmpty()) m_fsWatcher.removePaths(m_fsWatcher.directories());
     if (m_pWatch) m_pWatch->Stop();
 }
 

@@ -6,7 +6,6 @@
 // pane and keeps it current with the folder watch; a library's cursors are edited in place and
 // written back when the library is left, on Save Now and at exit.
 
-#include <QFileSystemWatcher>
 #include <QPointer>
 #include <QSplitter>
 #include <QString>
@@ -261,13 +260,11 @@ private:
     orv::librarian::CLibrarianHistory m_history;
     // Folder watch: the worker's lines wait under its own lock; the bar takes them at idle.
     std::unique_ptr<CFolderWatch> m_pWatch;
-    QFileSystemWatcher m_fsWatcher;
     // Changes seen while a name is typed in the list, applied once the edit ends.
     std::vector<std::string> m_astrHeldChanges;
     bool m_bFolderChanged = false;
     bool m_bRefreshPending = false;
     unsigned m_nIdleTicks = 0;
-    unsigned m_nCheckTicks = 0;
 };
 
 // The bar main() registers: RegisterLibrarianBar(NewLibraryBar).

@@ -8,62 +8,17 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
+#include "FolderReports.h"
 #include "FoundItemsFixtures.h"
 #include "app/MainFrame.h"
 
 using namespace browsetest;
-
-namespace {
-
-// What the system reports of one folder: "open" for each opening of the folder itself (a
-// listing), "wrote NAME" for a file in it written and closed.
-class FolderReports {
-public:
-    explicit FolderReports(const fs::path& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (m_fd >= 0) m_watch = ::inotify_add_watch(m_fd, folder.c_str(), IN_OPEN | IN_CLOSE_WRITE);
-    }
-    ~FolderReports() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FolderReports(const FolderReports&) = delete;
-    FolderReports& operator=(const FolderReports&) = delete;
-    bool Watching() const { return m_watch >= 0; }
-    // The reports so far, in the order they came.
-    const std::vector<std::string>& Read() {
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                const std::string name = event->len ? std::string(event->name) : std::string();
-                if ((event->mask & IN_OPEN) && name.empty()) m_reports.push_back("open");
-                if (event->mask & IN_CLOSE_WRITE) m_reports.push_back("wrote " + name);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        return m_reports;
-    }
-
-private:
-    int m_fd;
-    int m_watch = -1;
-    std::vector<std::string> m_reports;
-};
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "; ";
-    return text;
-}
-
-}  // namespace
 
 TEST_F(ExplorerFixture, AnIdleFolderIsNotReadAgainUntilAFileInItChanges) {
     // One level below the test's folder: other test programs that show the temporary folder in
@@ -85,7 +40,7 @@ TEST_F(ExplorerFixture, AnIdleFolderIsNotReadAgainUntilAFileInItChanges) {
         view.IdleStep();
         QApplication::processEvents();
     }
-    EXPECT_EQ(Joined(reports.Read()), "");
+    EXPECT_EQ(reports.Joined(), "");
 
     // Another program writes over a cursor in place: the tile shows what the file holds now.
     const CExplorerElement* before = Find(view, "arrow.cur");
@@ -98,7 +53,7 @@ TEST_F(ExplorerFixture, AnIdleFolderIsNotReadAgainUntilAFileInItChanges) {
     }));
     const std::vector<std::string>& seen = reports.Read();
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.front(), "wrote arrow.cur") << "the folder was listed before anything changed: " << Joined(seen);
+    EXPECT_EQ(seen.front(), "wrote arrow.cur") << "the folder was listed before anything changed: " << reports.Joined();
 }
 
 // Two File Browsers on folders of 3 and 1 files, switched with Ctrl+F6: the status bar counts the
@@ -146,4 +101,53 @@ TEST(IdleFolderStatus, TheStatusBarCountsTheActiveBrowsersRowsAsTheyChange) {
     QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
                       items->visualRect(list.Model()->index(list.FindRowByName("e.png"), 0)).center());
     EXPECT_TRUE(shows("Total: 4 Items", "Selection: 1 Items")) << box.Frame().StatusPaneText(3).toStdString();
+}
+
+// Found Items on three files: the status bar follows the selection (Ctrl+A, a click), a file
+// another program writes over with more bytes, and a row that leaves with Delete.
+TEST(IdleFolderStatus, FoundItemsCountsFollowTheSelectionAChangedFileAndARemoval) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    g_settings.ExplorerAutoPreview = 0;
+    TestTrash trash(box.dir / "data-home");
+    const fs::path found = box.dir / "found";
+    fs::create_directories(found);
+    std::vector<std::string> paths;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        orvtest::WriteText(found / name, std::string(1024, 'x'));
+        paths.push_back((found / name).string());
+    }
+    CSearchView* view = OpenFoundItems(box, paths);
+    ASSERT_NE(view, nullptr);
+    CExplorerListCtrl& list = *view->List();
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box.Frame()));
+    const auto shows = [&](const QString& total, const QString& selection) {
+        return QTest::qWaitFor([&] {
+            view->IdleStep();
+            box.Frame().RunUpdateOnce();
+            return box.Frame().StatusPaneText(2) == total && box.Frame().StatusPaneText(3) == selection;
+        }, orvtest::kEventWaitMs);
+    };
+    const auto panes = [&] { return (box.Frame().StatusPaneText(2) + " | " + box.Frame().StatusPaneText(3)).toStdString(); };
+    EXPECT_TRUE(shows("Total: 3 Items (3 Kb)", "Selection: 1 Items (1 Kb)")) << panes();
+
+    list.CurrentView()->setFocus();
+    QTest::keyClick(list.CurrentView(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(shows("Total: 3 Items (3 Kb)", "Selection: 3 Items (3 Kb)")) << panes();
+
+    orvtest::WriteText(found / "b.png", std::string(3072, 'y'));
+    EXPECT_TRUE(shows("Total: 3 Items (5 Kb)", "Selection: 3 Items (5 Kb)")) << panes();
+
+    QAbstractItemView* items = list.CurrentView();
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
+                      items->visualRect(list.Model()->index(list.FindRowByName("c.png"), 0)).center());
+    EXPECT_TRUE(shows("Total: 3 Items (5 Kb)", "Selection: 1 Items (1 Kb)")) << panes();
+    {
+        ModalAnswers answers;
+        QTest::keyClick(list.CurrentView(), Qt::Key_Delete);
+        ASSERT_FALSE(fs::exists(found / "c.png")) << answers.texts.join(" | ").toStdString();
+    }
+    EXPECT_TRUE(shows("Total: 2 Items (4 Kb)", "Selection: 0 Items (0 b)")) << panes();
 }

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include "browse/BrowseFixtures.h"
+#include "browse_ui/FolderReports.h"
+#include "common/EventWait.h"
 #include "librarian/LibrarianTestSupport.h"
 #include "librarian/core/DesktopIni.h"
 #include "librarian/core/LibrarianPaths.h"
@@ -251,6 +254,51 @@ TEST(LibraryBar, AnOutsideFileAppearsOnce) {
     for (int i = 0; i < bar.FileList()->Model()->rowCount(); ++i)
         if (bar.FileList()->Model()->Element(i)->m_strName == "outside.cur") ++rows;
     EXPECT_EQ(rows, 1);
+}
+
+// The pane left alone on a folder lists nothing of it again until a file in it changes; a cursor
+// another program writes over in place then shows what it holds now.
+TEST(LibraryBar, AnIdleShownFolderIsNotReadAgainUntilAFileInItChanges) {
+    BarSandbox box;
+    const QString written = box.CursorFile("Objects/a.cur");
+    ASSERT_FALSE(box.CursorFile("Objects/b.cur", 2).isEmpty());
+    for (const char* name : {"a.cur", "b.cur"}) browsetest::AgeFile(orv::QStringToPath(box.Path("Objects/") + name), 100);
+    CLibraryBar& bar = box.Open();
+    box.Show("Objects");
+    const auto row = [&](const std::string& name) {
+        const int at = bar.FileList()->FindRowByName(name);
+        return at < 0 ? nullptr : bar.FileList()->Model()->Element(at);
+    };
+    ASSERT_TRUE(row("a.cur") && row("b.cur"));
+    // The pane's first work (the items' texts, the thumbnails) is over before the counting starts.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        box.Tick();
+        return bar.FileList()->m_bThumbnailsDone != 0;
+    }, orvtest::kEventWaitMs));
+    browsetest::FolderReports reports(orv::QStringToPath(box.Path("Objects")));
+    ASSERT_TRUE(reports.Watching());
+
+    // Many heartbeats with nothing happening: nothing lists the folder.
+    for (int step = 0; step < 400 && reports.Read().empty(); ++step) {
+        box.Tick();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(reports.Joined(), "");
+
+    // Written over in place with two cursors: the row shows what the file holds now.
+    const qint64 before = QFileInfo(written).size();
+    browsetest::WriteCursorFile(orv::QStringToPath(written), 2);
+    const qint64 after = QFileInfo(written).size();
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        box.Tick();
+        const CExplorerElement* e = row("a.cur");
+        return e && static_cast<qint64>(e->m_dwSize) == after && e->m_bLoaded && e->m_pIconGroup &&
+               e->m_pIconGroup->GetImageCount() == 2;
+    }, orvtest::kEventWaitMs));
+    const std::vector<std::string>& seen = reports.Read();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "wrote a.cur") << "the folder was listed before anything changed: " << reports.Joined();
 }
 
 TEST(LibraryBar, BackForwardAndParentFolder) {

@@ -24,6 +24,7 @@
 #include "app/OrvanetApp.h"
 #include "app/WindowArrangement.h"
 #include "browse/ui/ExplorerArrangement.h"
+#include "browse/ui/ListStatusTexts.h"
 #include "platform/MDIChildWnd.h"
 #include "browse/BrowseSettings.h"
 #include "formats/ImageLoading.h"
@@ -127,18 +128,8 @@ CExplorerView::CExplorerView()
     AddSnapshotCommands();
     AddBatchCommands();
     AddPrintCommands();
-    connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        CountSelection();
-        m_bStatusStale = true;
-    });
-    // The status texts are counted again only after the rows changed.
-    const CExplorerListModel* model = m_wndList->Model();
-    const auto stale = [this] { m_bStatusStale = true; };
-    connect(model, &QAbstractItemModel::rowsInserted, this, stale);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
-    connect(model, &QAbstractItemModel::dataChanged, this, stale);
-    connect(model, &QAbstractItemModel::modelReset, this, stale);
-    connect(model, &QAbstractItemModel::layoutChanged, this, stale);
+    connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
+    m_pStatusTexts = std::make_unique<CListStatusTexts>(*m_wndList);
 }
 
 CExplorerView::~CExplorerView() {
@@ -394,35 +385,9 @@ void CExplorerView::PlaceFrame(bool activate) {
 void CExplorerView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) {
     if (!layoutChanged && tick % 10 != 0) return;
     if (frame.StatusPaneCount() < 4) return;
-    // Idle, a folder of any size costs nothing here: the rows are walked again only when they or
-    // the selection changed, or while thumbnails are being built.
-    if (m_bStatusStale || !m_wndList->m_bThumbnailsDone) {
-        m_bStatusStale = false;
-        CountSelection();
-        const CExplorerListModel* model = m_wndList->Model();
-        int items = 0, files = 0, loaded = 0;
-        uint64_t total = 0, selected = 0;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const CExplorerElement* e = model->Element(row);
-            if (e->IsParentItem()) continue;
-            ++items;
-            if (!e->IsFile()) continue;
-            ++files;
-            total += e->m_dwSize;
-            if (e->m_bLoaded) ++loaded;
-        }
-        for (int row : m_wndList->SelectedRows())
-            if (const CExplorerElement* e = model->Element(row); e && e->IsFile()) selected += e->m_dwSize;
-        m_astrStatusTexts = {QStringLiteral(" ") + AppText(55247),
-                             orv::ToQString(orv::FormatText(orv::LoadString(55544), {items, FormatFileSizeShort(total)})),
-                             orv::ToQString(orv::FormatText(orv::LoadString(55545),
-                                                            {m_nSelFiles + m_nSelFolders, FormatFileSizeShort(selected)})),
-                             QStringLiteral("%%1").arg(files ? loaded * 100 / files : 0)};
-    }
-    // Written each time: another File Browser may have written the panes since (a pane keeps an
-    // equal text without a repaint).
-    const int panes = std::min<int>(frame.StatusPaneCount() - 1, static_cast<int>(m_astrStatusTexts.size()));
-    for (int pane = 1; pane <= panes; ++pane) frame.SetStatusPaneText(pane, m_astrStatusTexts[pane - 1]);
+    // The counts of the selection the commands ask follow the rows too (a removed row takes its
+    // selection along without a report of it).
+    if (m_pStatusTexts->Write(frame, AppText(55247))) CountSelection();
 }
 
 static void InitBrowseUiResources() { Q_INIT_RESOURCE(browse_ui); }

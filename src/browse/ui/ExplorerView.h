@@ -20,6 +20,7 @@
 #include "browse/ui/ThumbnailPrint.h"
 #include "platform/Document.h"
 
+class CListStatusTexts;
 class QMimeData;
 class QPrinter;
 
@@ -200,9 +201,7 @@ private:
     int m_nHistoryPos = -1;
     bool m_bHistoryMove = false;
     std::unique_ptr<CFolderWatch> m_pWatch;
-    // The status panes' texts (panes 1 to 4), counted again when the rows or the selection change.
-    QStringList m_astrStatusTexts;
-    bool m_bStatusStale = true;
+    std::unique_ptr<CListStatusTexts> m_pStatusTexts;
 };
 
 // The text of the explorer's item information (Properties): name, kind, size, dates and access.

@@ -130,6 +130,7 @@ CSearchView::CSearchView() : m_wndList(new CExplorerListCtrl(this)) {
         view->viewport()->installEventFilter(this);
     }
     connect(m_wndList->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CountSelection(); });
+    m_pStatusTexts = std::make_unique<CListStatusTexts>(*m_wndList);
     connect(&m_watch, &QFileSystemWatcher::fileChanged, this,
             [this](const QString& path) { m_changedFiles.insert(orv::ToStdString(path)); });
     connect(&m_watch, &QFileSystemWatcher::directoryChanged, this,
@@ -664,26 +665,7 @@ void CSearchView::DropRowsOf(const std::vector<std::string>& paths) {
 void CSearchView::UpdateStatusBar(CMainFrame& frame, bool layoutChanged, unsigned tick) {
     if (!layoutChanged && tick % 10 != 0) return;
     if (frame.StatusPaneCount() < 4) return;
-    const CExplorerListModel* model = m_wndList->Model();
-    int files = 0, loaded = 0;
-    uint64_t total = 0, selected = 0;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const CExplorerElement* e = model->Element(row);
-        if (!e->IsFile()) continue;
-        ++files;
-        total += e->m_dwSize;
-        if (e->m_bLoaded) ++loaded;
-    }
-    const std::vector<int> rows = m_wndList->SelectedRows();
-    for (int row : rows)
-        if (const CExplorerElement* e = model->Element(row); e && e->IsFile()) selected += e->m_dwSize;
-    QString title = GetDocument() ? GetDocument()->GetTitle() : QString();
-    frame.SetStatusPaneText(1, QStringLiteral(" ") + title);
-    frame.SetStatusPaneText(2, orv::ToQString(orv::FormatText(orv::LoadString(55544),
-                                                              {model->rowCount(), FormatFileSizeShort(total)})));
-    frame.SetStatusPaneText(3, orv::ToQString(orv::FormatText(orv::LoadString(55545),
-                                                              {static_cast<int>(rows.size()), FormatFileSizeShort(selected)})));
-    if (frame.StatusPaneCount() > 4) frame.SetStatusPaneText(4, QStringLiteral("%%1").arg(files ? loaded * 100 / files : 0));
+    m_pStatusTexts->Write(frame, GetDocument() ? GetDocument()->GetTitle() : QString());
 }
 
 void RegisterSearchKind() {

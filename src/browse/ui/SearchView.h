@@ -7,12 +7,14 @@
 #include <QFileSystemWatcher>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/ShellView.h"
 #include "browse/ui/ExplorerListCtrl.h"
+#include "browse/ui/ListStatusTexts.h"
 #include "platform/Document.h"
 
 // Paths of the last finished search, waiting for the next results window (interface thread).
@@ -123,6 +125,7 @@ private:
     CExplorerListCtrl* m_wndList;
     QFileSystemWatcher m_watch;
     std::set<std::string> m_changedFiles, m_changedFolders;
+    std::unique_ptr<CListStatusTexts> m_pStatusTexts;
     int m_nFillTick = 1;
     bool m_bInitialUpdate = true;
 };
