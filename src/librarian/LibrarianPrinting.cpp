@@ -64,7 +64,18 @@ private:
 
 }  // namespace
 
-void WriteLibrarianStatus(CMainFrame& frame, const CExplorerListCtrl* list, const CIconListBox* cursors) {
+FolderStatusCounts CountFolderStatus(const CExplorerListCtrl& list) {
+    const CExplorerListModel* model = list.Model();
+    FolderStatusCounts counts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const CExplorerElement* e = model->Element(row);
+        if (!e) continue;
+        counts.Add(e->IsFile(), list.IsRowSelected(row), e->m_dwSize, e->m_bLoaded != 0);
+    }
+    return counts;
+}
+
+void WriteLibrarianStatus(CMainFrame& frame, const FolderStatusCounts* folder, const CIconListBox* cursors) {
     const int layout = frame.StatusLayout();
     if (layout != kStatusLibrarian && layout != kStatusLibrarianPreview) return;
     LibrarianStatusTexts texts;
@@ -73,15 +84,8 @@ void WriteLibrarianStatus(CMainFrame& frame, const CExplorerListCtrl* list, cons
         const CIconGroup* one = selected.size() == 1 ? cursors->GetGroup(selected.front()) : nullptr;
         texts = LibraryStatusTexts(cursors->GetCount(), static_cast<int>(selected.size()),
                                    one ? one->GetName() : std::string(), one ? one->GetDescription(0) : std::string());
-    } else if (list) {
-        const CExplorerListModel* model = list->Model();
-        FolderStatusCounts counts;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const CExplorerElement* e = model->Element(row);
-            if (!e) continue;
-            counts.Add(e->IsFile(), list->IsRowSelected(row), e->m_dwSize, e->m_bLoaded != 0);
-        }
-        texts = FolderStatusTexts(counts);
+    } else if (folder) {
+        texts = FolderStatusTexts(*folder);
     } else {
         return;
     }

@@ -9,10 +9,14 @@
 class CExplorerListCtrl;
 class CIconListBox;
 class CMainFrame;
+struct FolderStatusCounts;
 
-// Writes the status panes while a librarian layout is shown: folder mode (the list), or library
-// mode (the cursor list) when `cursors` is given.
-void WriteLibrarianStatus(CMainFrame& frame, const CExplorerListCtrl* list, const CIconListBox* cursors);
+// The counts of a folder's list for the status panes (a walk over every row).
+FolderStatusCounts CountFolderStatus(const CExplorerListCtrl& list);
+
+// Writes the status panes while a librarian layout is shown: folder mode (the list's counts), or
+// library mode (the cursor list) when `cursors` is given.
+void WriteLibrarianStatus(CMainFrame& frame, const FolderStatusCounts* folder, const CIconListBox* cursors);
 
 // The file items a folder print prints: the selected ones, or all.
 int CountPrintItems(const CExplorerListCtrl& list, bool selectionOnly);

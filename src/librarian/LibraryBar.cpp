@@ -29,6 +29,7 @@
 #include "browse/ui/ExplorerDrag.h"
 #include "browse/ui/FileOperationRunner.h"
 #include "browse/ui/FolderWatch.h"
+#include "browse/ui/ListStatusTexts.h"
 #include "browse/ui/SearchView.h"
 #include "library/ModuleCursors.h"
 #include "library/ui/FileCulView.h"
@@ -48,6 +49,7 @@
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "librarian/LibrarianPrinting.h"
+#include "librarian/core/LibrarianStatus.h"
 
 namespace lib = orv::librarian;
 
@@ -224,6 +226,8 @@ void CLibraryBar::CreatePanes() {
     treeLayout->addWidget(m_pTree);
 
     m_pFileList = new CExplorerListCtrl(this, itemPane);
+    m_pFolderChanges = std::make_unique<CListChanges>(*m_pFileList);
+    m_pFolderCounts = std::make_unique<FolderStatusCounts>();
     m_pFileList->setObjectName(QStringLiteral("LibrarianItems"));
     // The stored type key 4 is the list's type column.
     m_pFileList->m_nSortBy = g_settings.LibrarianSortBy == 4 ? 3 : std::clamp(g_settings.LibrarianSortBy, 0, 3);
@@ -465,7 +469,14 @@ bool CLibraryBar::IsLibraryOpenInWindow(const QString& path) const {
 // ----- idle work
 
 void CLibraryBar::UpdateStatusBar(CMainFrame& frame, bool /*layoutChanged*/, unsigned /*tick*/) {
-    WriteLibrarianStatus(frame, m_nLibraryShown == 1 ? nullptr : m_pFileList, m_nLibraryShown == 1 ? m_pCursorList : nullptr);
+    if (m_nLibraryShown == 1) {
+        WriteLibrarianStatus(frame, nullptr, m_pCursorList);
+        return;
+    }
+    // Idle, a folder of any size costs nothing here: its rows are counted again only after they
+    // or the selection changed.
+    if (m_pFolderChanges->Take()) *m_pFolderCounts = CountFolderStatus(*m_pFileList);
+    WriteLibrarianStatus(frame, m_pFolderCounts.get(), nullptr);
 }
 
 void CLibraryBar::IdleStep() {

@@ -24,6 +24,8 @@
 
 class CEmbeddedToolBar;
 class CFolderWatch;
+class CListChanges;
+struct FolderStatusCounts;
 class CIconListBox;
 class CLibTreeCtrl;
 class QDockWidget;
@@ -239,6 +241,8 @@ private:
 
     CLibTreeCtrl* m_pTree = nullptr;
     CExplorerListCtrl* m_pFileList = nullptr;
+    std::unique_ptr<CListChanges> m_pFolderChanges;  // the list's rows or selection changed
+    std::unique_ptr<FolderStatusCounts> m_pFolderCounts;  // the status counts as last counted
     CIconListBox* m_pCursorList = nullptr;
     CEmbeddedToolBar* m_pToolBar1 = nullptr;
     CEmbeddedToolBar* m_pToolBar2 = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "app/MainFrame.h"
 #include "browse/ui/ExplorerListCtrl.h"
@@ -12,7 +13,7 @@
 #include "platform/core/StringTable.h"
 #include "util/Texts.h"
 
-CListStatusTexts::CListStatusTexts(const CExplorerListCtrl& list) : m_list(list) {
+CListChanges::CListChanges(const CExplorerListCtrl& list) : m_list(list) {
     const auto stale = [this] { m_bStale = true; };
     const CExplorerListModel* model = list.Model();
     QObject::connect(model, &QAbstractItemModel::rowsInserted, &m_follower, stale);
@@ -22,6 +23,10 @@ CListStatusTexts::CListStatusTexts(const CExplorerListCtrl& list) : m_list(list)
     QObject::connect(model, &QAbstractItemModel::layoutChanged, &m_follower, stale);
     QObject::connect(list.SelectionModel(), &QItemSelectionModel::selectionChanged, &m_follower, stale);
 }
+
+bool CListChanges::Take() { return std::exchange(m_bStale, false) || !m_list.m_bThumbnailsDone; }
+
+CListStatusTexts::CListStatusTexts(const CExplorerListCtrl& list) : m_list(list), m_changes(list) {}
 
 void CListStatusTexts::Count() {
     const CExplorerListModel* model = m_list.Model();
@@ -48,11 +53,8 @@ void CListStatusTexts::Count() {
 }
 
 bool CListStatusTexts::Write(CMainFrame& frame, const QString& title) {
-    const bool count = m_bStale || !m_list.m_bThumbnailsDone;
-    if (count) {
-        m_bStale = false;
-        Count();
-    }
+    const bool count = m_changes.Take();
+    if (count) Count();
     frame.SetStatusPaneText(1, QStringLiteral(" ") + title);
     const int panes = std::min<int>(frame.StatusPaneCount() - 1, static_cast<int>(m_texts.size()) + 1);
     for (int pane = 2; pane <= panes; ++pane) frame.SetStatusPaneText(pane, m_texts[static_cast<size_t>(pane - 2)]);

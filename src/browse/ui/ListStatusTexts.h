@@ -12,6 +12,20 @@
 class CExplorerListCtrl;
 class CMainFrame;
 
+// Whether a file list's rows or selection changed since the last look; while its thumbnails are
+// being made, every look is one.
+class CListChanges {
+public:
+    explicit CListChanges(const CExplorerListCtrl& list);
+    // True once after each change (and at the first look).
+    bool Take();
+
+private:
+    const CExplorerListCtrl& m_list;
+    QObject m_follower;  // the connections to the list end with this
+    bool m_bStale = true;
+};
+
 class CListStatusTexts {
 public:
     // Follows the list's rows and selection from now on.
@@ -25,7 +39,6 @@ private:
     void Count();
 
     const CExplorerListCtrl& m_list;
-    QObject m_follower;  // the connections to the list end with this
+    CListChanges m_changes;
     std::array<QString, 3> m_texts;
-    bool m_bStale = true;
 };
