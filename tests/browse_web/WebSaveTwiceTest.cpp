@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -16,6 +17,7 @@
 #include "AppTestSupport.h"
 #include "LocalHttpServer.h"
 #include "WebTestSupport.h"
+#include "app/VantrelMDI.h"
 #include "browse/web/BrowserView.h"
 #include "browse/web/WebBrowser.h"
 #include "platform/MDIChildWnd.h"
@@ -48,22 +50,28 @@ std::string HeldPictureServer(const QString& folder) {
                             folder);
 }
 
-class WebSaveTwiceTest : public BrowserInFrameTest {};
+class WebSaveTwiceTest : public BrowserInFrameTest {
+protected:
+    CLocalHttpServer server;
+    QString served, out;
+    QByteArray pictureBytes;
+    // The server over "served" with its picture, and the empty folder "out" for the saves.
+    bool Serve() {
+        served = Q(box.dir / "served");
+        out = Q(box.dir / "out");
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(QColor(0x20, 0x80, 0xc0));
+        if (!QDir().mkpath(served) || !QDir().mkpath(out) || !picture.save(served + QStringLiteral("/pic.png"))) return false;
+        pictureBytes = ReadBytes(served + QStringLiteral("/pic.png"));
+        return server.Start(HeldPictureServer(served).c_str()) > 0;
+    }
+};
 
 }  // namespace
 
 TEST_F(WebSaveTwiceTest, EachOfTwoQuickSavesEndsInItsOwnFile) {
     ASSERT_TRUE(box.StartWithoutNewProject());
-    const QString served = Q(box.dir / "served");
-    ASSERT_TRUE(QDir().mkpath(served));
-    QImage picture(16, 16, QImage::Format_RGB32);
-    picture.fill(QColor(0x20, 0x80, 0xc0));
-    ASSERT_TRUE(picture.save(served + QStringLiteral("/pic.png")));
-    const QByteArray pictureBytes = ReadBytes(served + QStringLiteral("/pic.png"));
-    CLocalHttpServer server;
-    ASSERT_GT(server.Start(HeldPictureServer(served).c_str()), 0);
-    const QString out = Q(box.dir / "out");
-    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(Serve());
     ReplaceAnswer replace(box);
     // The engine makes the desktop's download folder for each save; one the user did not have goes.
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -131,4 +139,35 @@ TEST_F(WebSaveTwiceTest, EachOfTwoQuickSavesEndsInItsOwnFile) {
             return box.DocsAt(kTplBrowser).empty();
         }));
     }
+}
+
+// The second save waits for the first; the user goes to another address meanwhile: the page now
+// shown is not saved under the name given for the picture, and the user is told.
+TEST_F(WebSaveTwiceTest, ASaveWaitingWhileItsPageGoesSavesNothingElseUnderItsName) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_TRUE(Serve());
+    box.app->OpenWebPage(server.Url("/pic.png"), false);
+    CBrowserView* view = ActiveBrowserView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationURL().endsWith(QLatin1String("/pic.png")) && !view->Browser()->IsLoading(); }));
+    box.File("served/hold");
+    const QString first = out + QStringLiteral("/one.png");
+    const QString second = out + QStringLiteral("/two.png");
+    apptest::AnswerSaveDialogInTurn({first, second});
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32921));  // File > Save
+    ASSERT_TRUE(apptest::ClickMenuCommand(box.Frame(), 32921));
+    // Another address typed into the address box.
+    auto* frame = dynamic_cast<CBrowserDocMDI*>(box.Frame().ActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->AddressBox(), nullptr);
+    frame->AddressBox()->setText(server.Url("/page.html"));
+    QTest::keyClick(frame->AddressBox(), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Twice") && !view->Browser()->IsLoading(); }));
+    box.File("served/go");
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(first) == pictureBytes && !box.prompts.messages.isEmpty(); }))
+        << box.prompts.messages.join(" | ").toStdString() << " / " << QDir(out).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return ShownProgressWindowCount() == 0; }));
+    QTest::qWait(0);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("one.png")});
+    EXPECT_EQ(box.prompts.messages, QStringList{AppText(56009).arg(0)});
 }

@@ -867,9 +867,10 @@ void CWebBrowser::HandleDownloadRequest(QWebEngineDownloadRequest* request) {
         return;
     }
     // A page the engine cannot save as a page (a picture) comes back as the download of its
-    // address: it goes where the user chose to save it.
-    if (m_bPageSaveAsked && !m_pageSaves.empty() && m_pView &&
-        request->url().adjusted(QUrl::RemoveFragment) == m_pView->url().adjusted(QUrl::RemoveFragment)) {
+    // address, once the server answers (the window may show another page by then): it goes where
+    // the user chose to save it.
+    if (m_bPageSaveAsked && !m_pageSaves.empty() &&
+        request->url().adjusted(QUrl::RemoveFragment) == m_pageSaves.front().page.adjusted(QUrl::RemoveFragment)) {
         const PendingPageSave save = m_pageSaves.front();
         m_pageSaves.erase(m_pageSaves.begin());
         lastSaveAnswered();
@@ -1127,14 +1128,23 @@ void CWebBrowser::SavePage(const COverwriteTarget& chosen) {
         return;
     }
     beside.close();
-    m_pageSaves.push_back({chosen, beside.fileName()});
+    m_pageSaves.push_back({chosen, beside.fileName(), m_pView->url()});
     AskNextPageSave();
 }
 
 void CWebBrowser::AskNextPageSave() {
     // The engine stops a save of the page under way when another begins, and gives a save asked
     // for before it has answered the last one the last one's file: one at a time, in turn.
-    if (m_bPageSaveAsked || m_pSaveInEngine || m_pageSaves.empty() || !m_pView) return;
+    if (m_bPageSaveAsked || m_pSaveInEngine || !m_pView) return;
+    // One whose page went meanwhile (another address) would save the next page under its name:
+    // it has stopped, as the one under way did.
+    const QUrl shown = m_pView->url().adjusted(QUrl::RemoveFragment);
+    while (!m_pageSaves.empty() && m_pageSaves.front().page.adjusted(QUrl::RemoveFragment) != shown) {
+        QFile::remove(m_pageSaves.front().written);
+        m_pageSaves.erase(m_pageSaves.begin());
+        ReportDownloadFailure(orv::ToQString(orv::LoadString(56009)).arg(0));
+    }
+    if (m_pageSaves.empty()) return;
     m_bPageSaveAsked = true;
     if (!QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))) m_bDownloadFolderMade = true;
     const PendingPageSave& next = m_pageSaves.front();

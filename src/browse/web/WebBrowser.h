@@ -133,11 +133,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // A page's save whose request from the engine has not come yet: where it goes, and the file
-    // beside it that the engine was asked to write the page into.
+    // A page's save whose request from the engine has not come yet: where it goes, the file
+    // beside it that the engine writes the page into, and the page's address when it was asked.
     struct PendingPageSave {
         COverwriteTarget target;
         QString written;
+        QUrl page;
     };
 
     void WatchChildren();
