@@ -1171,8 +1171,8 @@ CWebBrowser::PendingPageSave CWebBrowser::TakePageSave(QWebEngineDownloadRequest
     const QString asked = QFileInfo(QDir(request->downloadDirectory()).filePath(request->downloadFileName())).absoluteFilePath();
     auto it = std::find_if(m_pageSaves.begin(), m_pageSaves.end(),
                            [&](const PendingPageSave& save) { return QFileInfo(save.written).absoluteFilePath() == asked; });
-    // A request for a file none of them named (the engine lost a save's name to the next one)
-    // writes the oldest save's file.
+    // A request for a file none of them named is the one the engine was asked for, the oldest:
+    // it writes that save's file.
     if (it == m_pageSaves.end()) {
         it = m_pageSaves.begin();
         const QFileInfo written(it->written);
