@@ -27,6 +27,7 @@
 
 #include "AppTestSupport.h"
 #include "WebTestSupport.h"
+#include "FileArrival.h"
 #include "LocalHttpServer.h"
 #include "MenuWalkSupport.h"
 #include "settings/AppGlobals.h"
@@ -422,6 +423,27 @@ TEST(WebDownload, WholeFilesArriveByteForByteAndFailuresLeaveNoFile) {
     EXPECT_EQ(run.result, IDCANCEL);
     EXPECT_EQ(run.messages, QStringList{QStringLiteral("An error occured while creating the file (error %1)\nThe file \"%2\" could not be created: %3.")
                                             .arg(ENOENT).arg(nowhere, QString::fromLocal8Bit(std::strerror(ENOENT)))});
+}
+
+// Another program puts its file at the download's name just as the window takes the name: the
+// download that then fails leaves that file as it was.
+TEST(WebDownload, AFileThatArrivesAsTheNameIsTakenStaysWhenTheDownloadFails) {
+    apptest::SettingsSandbox settings;
+    CLocalHttpServer server;
+    ASSERT_GT(server.Start(), 0);
+    orvtest::TempDir dir;
+    const QByteArray theirs = "another program's file\n";
+    for (const QString& address : {server.Url("/missing"), QStringLiteral("http://127.0.0.1:1/x")}) {
+        SCOPED_TRACE(address.toStdString());
+        const QString file = Q(dir / "arrived.bin");
+        QFile::remove(file);
+        PutFileAtNextOpen(file, theirs);
+        const DownloadRun run = RunDownload(address, file);
+        ASSERT_TRUE(FilePutAtOpen()) << "the window never opened the name";
+        EXPECT_EQ(run.result, IDCANCEL);
+        EXPECT_EQ(run.messages.size(), 1);
+        EXPECT_EQ(ReadFileBytes(file), theirs);
+    }
 }
 
 TEST(WebDownload, LoginAskedOnceAnsweredOrRefused) {

@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -173,10 +176,13 @@ bool CDialDownloadProgress::OnInitDialog() {
         return result;
     }
     // The name is taken at once, and a file already there kept as it is: the download puts its
-    // file in place only whole.
-    QFile target(m_strTargetFile);
-    const bool existed = QFileInfo::exists(m_strTargetFile) || QFileInfo(m_strTargetFile).isSymLink();
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // file in place only whole. Only a file this window created is its own (one another program
+    // put there at the same moment is not), so the name is taken by an exclusive create.
+    const QByteArray native = QFile::encodeName(m_strTargetFile);
+    int file = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const bool made = file >= 0;
+    if (!made && errno == EEXIST) file = ::open(native.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (file < 0) {
         const int error = errno;
         m_bFinished = true;
         QTimer::singleShot(0, this, [this, error] {
@@ -185,8 +191,8 @@ bool CDialDownloadProgress::OnInitDialog() {
         });
         return result;
     }
-    target.close();
-    m_bMadeTarget = !existed;
+    ::close(file);
+    m_bMadeTarget = made;
     ShowSource(QUrl(m_bFtp && !address.contains(QLatin1String("://")) ? QStringLiteral("ftp://") + address : address));
     QTimer::singleShot(0, this, [this] { m_bFtp ? RunFtpDownload() : RunDownload(); });
     return result;

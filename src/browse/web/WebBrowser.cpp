@@ -296,6 +296,13 @@ QString DownloadFolder() {
 // Why a write failed, as the system says it.
 QString ErrnoWords(int code) { return code ? QString::fromLocal8Bit(std::strerror(code)) : QString(); }
 
+// How the engine writes a page saved under `path`: whole in one archive for .mht, else its HTML.
+QWebEngineDownloadRequest::SavePageFormat PageSaveFormat(const QString& path) {
+    const bool archive = path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive) ||
+                         path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
+    return archive ? QWebEngineDownloadRequest::MimeHtmlSaveFormat : QWebEngineDownloadRequest::SingleHtmlSaveFormat;
+}
+
 // Deletes `object` once no event loop deeper than `level` runs (the call that was on the stack
 // below such a loop has returned).
 void DeleteWhenBackAt(const QPointer<QObject>& object, int level) {
@@ -714,8 +721,10 @@ void PrepareWebEngine() {
 CWebBrowser::CWebBrowser(QWidget* parent) : QWidget(parent) {}
 
 CWebBrowser::~CWebBrowser() {
-    // A page save the engine has not begun yet will not begin.
-    if (!m_strSaveWritten.isEmpty()) QFile::remove(m_strSaveWritten);
+    // Page saves the engine has not begun yet will not begin.
+    for (const PendingPageSave& save : m_pageSaves) QFile::remove(save.written);
+    // The save under way no longer tells this control of its end.
+    if (m_pSaveInEngine) m_pSaveInEngine->disconnect(this);
     // A dialog of the page is still on the stack, inside the engine's call: it ends, and the page
     // stays until that call has returned.
     const bool inDialog = m_pDialog != nullptr;
@@ -841,22 +850,33 @@ void CWebBrowser::OnDownloadRequested(QWebEngineDownloadRequest* request) {
 void CWebBrowser::HandleDownloadRequest(QWebEngineDownloadRequest* request) {
     // The engine makes the desktop's download folder for a page's save wherever the page goes:
     // one the user did not have goes again (it is empty; the page is written where they chose).
-    if (std::exchange(m_bDownloadFolderMade, false))
-        QDir().rmdir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    // It is made again for each save still to come: it goes with the last one's request.
+    if (m_bDownloadFolderMade) QDir().rmdir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    const auto lastSaveAnswered = [this] {
+        if (m_pageSaves.empty()) m_bDownloadFolderMade = false;
+    };
     // Save As of the page itself already names its file: it is followed as a link's file is,
     // written beside the chosen one, which it replaces once whole.
     if (request->isSavePageDownload()) {
-        const COverwriteTarget target = std::exchange(m_saveTarget, COverwriteTarget());
-        const QString written = std::exchange(m_strSaveWritten, QString());
-        if (!target.Path().isEmpty()) StartPageSave(request, target, written);
+        if (m_bPageSaveAsked && !m_pageSaves.empty()) {
+            const PendingPageSave save = TakePageSave(request);
+            lastSaveAnswered();
+            FollowPageSave(request);
+            StartPageSave(request, save.target, save.written);
+        }
         return;
     }
     // A page the engine cannot save as a page (a picture) comes back as the download of its
-    // address: it goes where the user chose to save it.
-    if (!m_saveTarget.Path().isEmpty() && m_pView &&
-        request->url().adjusted(QUrl::RemoveFragment) == m_pView->url().adjusted(QUrl::RemoveFragment)) {
-        QFile::remove(std::exchange(m_strSaveWritten, QString()));
-        StartLinkDownload(request, std::exchange(m_saveTarget, COverwriteTarget()));
+    // address, once the server answers (the window may show another page by then): it goes where
+    // the user chose to save it.
+    if (m_bPageSaveAsked && !m_pageSaves.empty() &&
+        request->url().adjusted(QUrl::RemoveFragment) == m_pageSaves.front().page.adjusted(QUrl::RemoveFragment)) {
+        const PendingPageSave save = m_pageSaves.front();
+        m_pageSaves.erase(m_pageSaves.begin());
+        lastSaveAnswered();
+        QFile::remove(save.written);
+        FollowPageSave(request);
+        StartLinkDownload(request, save.target);
         return;
     }
     // A request left unanswered is dropped by the engine: each other one is accepted or cancelled.
@@ -901,8 +921,13 @@ bool CWebBrowser::ChooseSaveTarget(const QString& proposed, const QString& filte
 }
 
 bool CWebBrowser::CanCreateTarget(const QString& path) {
-    // A second download into a file still arriving would take its name at its end, unasked.
-    if (IsLinkDownloadTarget(path)) {
+    // A second download into a file still arriving would take its name at its end, unasked; so
+    // would a second save of the page into the file of one the engine has not answered yet.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const bool pending = std::any_of(m_pageSaves.begin(), m_pageSaves.end(), [&](const PendingPageSave& save) {
+        return QFileInfo(save.target.Path()).absoluteFilePath() == absolute;
+    });
+    if (pending || IsLinkDownloadTarget(path)) {
         ReportDownloadFailure(orv::ToQString(orv::LoadString(62859)).arg(path));
         return false;
     }
@@ -1090,11 +1115,8 @@ void CWebBrowser::SavePageTo(const QString& path) {
 void CWebBrowser::SavePage(const COverwriteTarget& chosen) {
     const QString& path = chosen.Path();
     if (!m_pView || !CanCreateTarget(path)) return;
-    const bool archive = path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive) ||
-                         path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
     // The engine writes a file of its own name beside the chosen one: a file already there stays
-    // until the page is whole. A save the engine never began leaves no file of its own.
-    if (!m_strSaveWritten.isEmpty()) QFile::remove(std::exchange(m_strSaveWritten, QString()));
+    // until the page is whole.
     const QFileInfo target(path);
     // Beside a name near the longest a folder takes, a shorter one (the page keeps the long one).
     const std::string besideName =
@@ -1106,11 +1128,61 @@ void CWebBrowser::SavePage(const COverwriteTarget& chosen) {
         return;
     }
     beside.close();
-    m_saveTarget = chosen;
-    m_strSaveWritten = beside.fileName();
-    m_bDownloadFolderMade = !QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    m_pView->page()->save(m_strSaveWritten, archive ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
-                                                    : QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+    m_pageSaves.push_back({chosen, beside.fileName(), m_pView->url()});
+    AskNextPageSave();
+}
+
+void CWebBrowser::AskNextPageSave() {
+    // The engine stops a save of the page under way when another begins, and gives a save asked
+    // for before it has answered the last one the last one's file: one at a time, in turn.
+    if (m_bPageSaveAsked || m_pSaveInEngine || !m_pView) return;
+    // One whose page went meanwhile (another address) would save the next page under its name:
+    // it has stopped, as the one under way did.
+    const QUrl shown = m_pView->url().adjusted(QUrl::RemoveFragment);
+    while (!m_pageSaves.empty() && m_pageSaves.front().page.adjusted(QUrl::RemoveFragment) != shown) {
+        QFile::remove(m_pageSaves.front().written);
+        m_pageSaves.erase(m_pageSaves.begin());
+        ReportDownloadFailure(orv::ToQString(orv::LoadString(56009)).arg(0));
+    }
+    if (m_pageSaves.empty()) return;
+    m_bPageSaveAsked = true;
+    if (!QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))) m_bDownloadFolderMade = true;
+    const PendingPageSave& next = m_pageSaves.front();
+    m_pView->page()->save(next.written, PageSaveFormat(next.target.Path()));
+}
+
+void CWebBrowser::FollowPageSave(QWebEngineDownloadRequest* request) {
+    m_bPageSaveAsked = false;
+    m_pSaveInEngine = request;
+    // Gone already when the request goes, and then the one that ended.
+    const auto ended = [this, request] {
+        if (m_pSaveInEngine && m_pSaveInEngine != request) return;
+        m_pSaveInEngine = nullptr;
+        // Not from within the engine's call.
+        QTimer::singleShot(0, this, [this] { AskNextPageSave(); });
+    };
+    connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this, [request, ended] {
+        if (request->isFinished()) ended();
+    });
+    connect(request, &QObject::destroyed, this, ended);
+}
+
+CWebBrowser::PendingPageSave CWebBrowser::TakePageSave(QWebEngineDownloadRequest* request) {
+    const QString asked = QFileInfo(QDir(request->downloadDirectory()).filePath(request->downloadFileName())).absoluteFilePath();
+    auto it = std::find_if(m_pageSaves.begin(), m_pageSaves.end(),
+                           [&](const PendingPageSave& save) { return QFileInfo(save.written).absoluteFilePath() == asked; });
+    // A request for a file none of them named is the one the engine was asked for, the oldest:
+    // it writes that save's file.
+    if (it == m_pageSaves.end()) {
+        it = m_pageSaves.begin();
+        const QFileInfo written(it->written);
+        request->setDownloadDirectory(written.absolutePath());
+        request->setDownloadFileName(written.fileName());
+        request->setSavePageFormat(PageSaveFormat(it->target.Path()));
+    }
+    const PendingPageSave save = *it;
+    m_pageSaves.erase(it);
+    return save;
 }
 
 void CWebBrowser::WatchChildren() {

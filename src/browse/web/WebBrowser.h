@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "ui/OverwriteTarget.h"
 
@@ -132,6 +133,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A page's save whose request from the engine has not come yet: where it goes, the file
+    // beside it that the engine writes the page into, and the page's address when it was asked.
+    struct PendingPageSave {
+        COverwriteTarget target;
+        QString written;
+        QUrl page;
+    };
+
     void WatchChildren();
     // Gives each download `profile` announces to the browser whose page asked for it.
     static void WatchDownloads(QWebEngineProfile* profile);
@@ -144,6 +153,13 @@ private:
     bool ChooseSaveTarget(const QString& proposed, const QString& filter, COverwriteTarget& target);
     // The page's save into the file of `target`, which keeps what the user agreed to replace.
     void SavePage(const COverwriteTarget& target);
+    // The pending save `request` of the engine is for, taken from the list: the one whose file it
+    // was asked to write, else the oldest, whose file it then writes.
+    PendingPageSave TakePageSave(QWebEngineDownloadRequest* request);
+    // Asks the engine for the oldest save waiting, unless one it was asked for has not ended.
+    void AskNextPageSave();
+    // Watches the engine's request for the save it was asked for: the next goes once it ends.
+    void FollowPageSave(QWebEngineDownloadRequest* request);
     // A download's failure text, in a message box once the engine's call is over.
     void ReportDownloadFailure(const QString& text);
 
@@ -153,10 +169,13 @@ private:
     bool m_bLoading = false;
     bool m_bOpenedByPage = false;
     QString m_strStatus;
-    // Where the page being saved goes, until the engine's request for it comes.
-    COverwriteTarget m_saveTarget;
-    // The file beside it that the engine writes the page into.
-    QString m_strSaveWritten;
+    // The page's saves whose request has not come, oldest first: the user may ask for a second
+    // before the engine has answered the first, and the engine takes one at a time.
+    std::vector<PendingPageSave> m_pageSaves;
+    // The engine was asked for the oldest and its request has not come yet.
+    bool m_bPageSaveAsked = false;
+    // The request of the save the engine runs, until it ends.
+    QPointer<QWebEngineDownloadRequest> m_pSaveInEngine;
     // The desktop's download folder was missing when the page's save began.
     bool m_bDownloadFolderMade = false;
     // The page's dialog that is up, the event loop level it was asked from, and whether the
