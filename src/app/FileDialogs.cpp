@@ -7,9 +7,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <memory>
 
 #include "app/AppPrompts.h"
@@ -18,6 +15,8 @@
 #include "app/MainFrame.h"
 #include "filedialogs/OpenDialog.h"
 #include "app/OrvanetApp.h"
+#include "platform/QtConvert.h"
+#include "platform/core/AtomicSave.h"
 #include "ui/FileFilter.h"
 #include "ui/MessageBox.h"
 #include "ui/OverwriteTarget.h"
@@ -164,8 +163,7 @@ public:
             // A file its owner made read-only, or one this user may not write (another's file in
             // the user's folder), is not replaced: the save would rename over it.
             const QFileInfo target(complete);
-            if (target.isFile() && (!(target.permissions() & QFileDevice::WriteOwner) ||
-                                    ::faccessat(AT_FDCWD, QFile::encodeName(complete).constData(), W_OK, AT_EACCESS) != 0)) {
+            if (target.isFile() && orv::IsReadOnlyFile(orv::QStringToPath(complete))) {
                 RefuseName(AppFormat(62744, {QDir::toNativeSeparators(complete)}));
                 return;
             }

@@ -700,8 +700,7 @@ bool COrvanetApp::OnFileSaveAll() {
         for (CDocument* doc : AllDocuments(*m_pDocManager)) {
             if (done.count(doc) || doc->GetPathName().isEmpty() == withFile || !doc->IsModified()) continue;
             done.insert(doc);
-            const QFileInfo info(doc->GetPathName());
-            if (!withFile || (info.exists() && !info.isWritable())) ActivateDocumentFrame(doc);
+            if (!withFile || orv::IsReadOnlyFile(orv::QStringToPath(doc->GetPathName()))) ActivateDocumentFrame(doc);
             save(doc);
         }
     }

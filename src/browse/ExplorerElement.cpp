@@ -451,11 +451,8 @@ bool CExplorerElement::WriteInfoFile() {
     // (for anyone, whoever runs the program) is refused as the folder's would be.
     struct stat st {};
     if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        if (access(file.c_str(), W_OK) != 0) return false;  // errno tells why
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-            errno = EACCES;
-            return false;
-        }
+        errno = EACCES;  // the mode's refusal; one of this user's access tells its own
+        if (orv::IsReadOnlyFile(file)) return false;
     }
     return orv::WriteFileAtomically(file, InfoFileBytes(*this));
 }

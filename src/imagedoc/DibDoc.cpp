@@ -512,7 +512,7 @@ bool CDibDoc::WriteOverFile() {
         if (!CheckFolderOf(path)) return false;
         return DoSave(path, true);
     }
-    const bool readOnly = !PathExists(path) || ::access(orv::ToStdString(path).c_str(), W_OK) != 0;
+    const bool readOnly = !PathExists(path) || orv::IsReadOnlyFile(orv::ToStdString(path));
     return DoSave(readOnly ? QString() : path, true);
 }
 

@@ -326,10 +326,7 @@ bool CDocument::DoSave(const QString& path, bool replace) {
 }
 
 bool CDocument::DoFileSave() {
-    const std::string native = orv::ToStdString(m_strPathName);
-    struct stat st {};
-    if (m_strPathName.isEmpty() || (::stat(native.c_str(), &st) == 0 && ::access(native.c_str(), W_OK) != 0))
-        return DoSave(QString());
+    if (m_strPathName.isEmpty() || orv::IsReadOnlyFile(orv::ToStdString(m_strPathName))) return DoSave(QString());
     return DoSave(m_strPathName);
 }
 

@@ -1,12 +1,18 @@
 // A file of the user's that the save cannot write where it is is not replaced apart from what it
 // is: a read-only file with another name (a hard link), chosen again in the save dialog that
-// Ctrl+S opens for it, is refused in words and stays as it was under both names.
+// Ctrl+S opens for it, is refused in words and stays as it was under both names. The program's
+// save dialog refuses the name at once (and is then left with Esc); a name given past it (the
+// cursors' scripted one) is refused by the write.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,7 +80,20 @@ TEST_F(WritersKeepTheFileTest, AReadOnlyFileWithAnotherNameChosenAgainIsRefusedN
         const bool cursorKind = QString(k.name).endsWith(".cur") || QString(k.name).endsWith(".ani");
         box.prompts.saveAsAnswer = file;
         box.prompts.overwriteAnswer = kIdYes;
-        if (!cursorKind) apptest::AnswerSaveDialog(file);
+        int dialogSeen = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!edit || !edit->isVisible()) return;
+            QApplication::setActiveWindow(dialog);
+            edit->setFocus();
+            if (dialogSeen++ > 0) return QTest::keyClick(edit, Qt::Key_Escape);
+            edit->selectAll();
+            QTest::keyClicks(edit, file);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        if (!cursorKind) poll.start(20);
         SetModalDialogHook([](CVtDialog& dialog) {
             if (QWidget* yes = dialog.GetDlgItem(IDYES)) return QTest::mouseClick(yes, Qt::LeftButton);
             if (QWidget* ok = dialog.GetDlgItem(IDOK)) QTest::mouseClick(ok, Qt::LeftButton);
@@ -87,12 +106,14 @@ TEST_F(WritersKeepTheFileTest, AReadOnlyFileWithAnotherNameChosenAgainIsRefusedN
             const SavingAs saver(root ? owner : 0, group);
             Type(Qt::Key_S, Qt::ControlModifier);
         }
+        poll.stop();
         ASSERT_EQ(::chown(temporary.c_str(), ::geteuid(), ::getegid()), 0);
         SetModalDialogHook({});
 
         const QStringList& messages = box.prompts.messages;
-        const bool refused = messages.join(" | ").contains(QString::fromStdString(orv::FileErrorWords(EACCES)));
-        EXPECT_TRUE(refused) << "said in words: " << messages.join(" | ").toStdString();
+        const QString words = cursorKind ? QString::fromStdString(orv::FileErrorWords(EACCES)) : "This file is set to read-only.";
+        EXPECT_TRUE(messages.join(" | ").contains(words)) << "said in words: " << messages.join(" | ").toStdString();
+        if (!cursorKind) EXPECT_EQ(dialogSeen, 2) << "the save dialog refused the name and stayed open";
         EXPECT_TRUE(doc->IsModified()) << "the edits are kept";
         const struct stat after = Lstat(orv::QStringToPath(file));
         EXPECT_EQ(after.st_ino, seen.st_ino) << "not replaced by a new file";

@@ -1,5 +1,6 @@
-// A package compiled by the wizard with its name typed over a file, and a program file whose
-// cursor was replaced saved with Ctrl+S, keep what the file is: through a link the file it points
+// A package compiled by the wizard with its name typed over a file, the wizard's information text
+// saved with its Save... button, and a program file whose cursor was replaced saved with Ctrl+S,
+// keep what the file is: through a link the file it points
 // to is written and the link stays; a file with another name, another user's file in a shared
 // sticky folder or a group folder keep their inode, owner, group and mode; a folder or a
 // read-only file put at the name during the write is refused in words.
@@ -7,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
 
 #include "LibraryUiTestSupport.h"
@@ -42,11 +45,19 @@ namespace {
 constexpr int kCmdCompile = 32824, kSeeCompileMessages = 55783;
 constexpr int kPackagePage = 1254, kOverwriteProgram = 1221, kCompilation = 1260, kMessageLog = 1383;
 constexpr int kNext = 5494, kPackageName = 5328, kPackageFolder = 5447, kResultLine = 5429, kLogText = 5304;
+constexpr int kInfoTextPage = 1256, kShowInfoText = 5111, kText = 5747, kSaveText = 5621;
 
 // "Overwrite this Program file?" asked in its own dialog, as the user meets it.
 struct RealOverwrite : ScriptedLibraryPrompts {
     int OverwriteProgram(const QString& path, const QString& size, const QString& date) override {
         return CLibraryPrompts::OverwriteProgram(path, size, date);
+    }
+};
+
+// The text pages' save dialog, the program's own.
+struct RealTextDialog : ScriptedLibraryPrompts {
+    bool SaveTextFileName(QString& path, const QString& caption, const QString& filter, const QString& ext) override {
+        return CLibraryPrompts::SaveTextFileName(path, caption, filter, ext);
     }
 };
 
@@ -137,6 +148,80 @@ protected:
         return said;
     }
 
+    // The information text of the wizard (opened from the library window's menu, its page reached
+    // with Next, the text typed) saved with Save...: the name typed in the save dialog, Yes to
+    // "already exists ... Replace it?". The text stays in the page whatever the save does.
+    keptfile::UserSave SavingTheInformationText() {
+        return {"readme.txt", [](const QString& file) { ASSERT_TRUE(WritePlain(file, "THE OLD TEXT")); },
+                [this](const QString&) {
+                    library = box.Open(box.Library("Arrows.cul", Named({"a", "b"})));
+                    ASSERT_NE(library, nullptr);
+                    library->List().setFocus();
+                    library->List().SelectAll();
+                },
+                [this](const QString& name) { return SaveInformationText(name); },
+                [](const QString& file) { return keptfile::Bytes(file) == kInformationText; },
+                {}};
+    }
+    static constexpr const char* kInformationText = "Cursors for the wizard's text";
+    QStringList SaveInformationText(const QString& name) {
+        RealTextDialog dialogs;
+        SetLibraryPrompts(&dialogs);
+        const QString out = apptest::Q(box.dir / "out");
+        EXPECT_TRUE(QDir().mkpath(out));
+        box.prompts.messages.clear();
+        box.prompts.messageYesNoAnswer = kIdYes;
+        QStringList said;
+        SetMessageBoxHook([&](const QString&, const QString& text, uint32_t) {
+            said << text;
+            return kIdOk;
+        });
+        int pageShown = 0;
+        SetModalDialogHook([&](CVtDialog& d) {
+            const auto click = [&d](int id) { QTest::mouseClick(d.GetDlgItem(id), Qt::LeftButton); };
+            switch (d.GetTemplateId()) {
+                case kPackagePage:
+                    for (const auto& [id, text] : {std::pair{kPackageName, QStringLiteral("Setup.exe")}, {kPackageFolder, out}}) {
+                        QWidget* edit = d.GetDlgItem(id);
+                        edit->setFocus();
+                        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClicks(edit, text);
+                    }
+                    return click(kNext);
+                case kInfoTextPage: {
+                    ++pageShown;
+                    if (!d.IsDlgButtonChecked(kShowInfoText))
+                        QTest::mouseClick(d.GetDlgItem(kShowInfoText), Qt::LeftButton, {}, QPoint(4, 4));
+                    QApplication::processEvents();  // the text is enabled as the click is taken
+                    EXPECT_TRUE(d.IsDlgButtonChecked(kShowInfoText));
+                    QWidget* text = d.GetDlgItem(kText);
+                    text->setFocus();
+                    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(text, QString::fromUtf8(kInformationText));
+                    apptest::AnswerSaveDialog(name);
+                    click(kSaveText);
+                    EXPECT_EQ(d.GetDlgItemText(kText), QString::fromUtf8(kInformationText)) << "the text stays";
+                    return d.EndDialog(IDCANCEL);
+                }
+                case kOverwriteProgram: return d.EndDialog(IDCANCEL);
+                default: return click(kNext);
+            }
+        });
+        EXPECT_TRUE(apptest::ClickMenuCommand(box.Frame(), kCmdCompile));
+        QCoreApplication::processEvents();
+        SetModalDialogHook({});
+        SetMessageBoxHook({});
+        SetLibraryPrompts(&box.libPrompts);
+        box.prompts.messageYesNoAnswer = kIdNo;
+        if (pageShown != 1) said << "the information text's page was not reached";
+        // The question before writing over the file is asked once, and is no refusal.
+        const auto replace = [](const QString& message) { return message.contains(QStringLiteral("already exists.")); };
+        if (std::ranges::count_if(box.prompts.messages, replace) != 1) said << "no question before writing over the file";
+        for (const QString& message : box.prompts.messages)
+            if (!replace(message)) said << message;
+        return said;
+    }
+
     // A program with three cursors, one replaced from a cursor file, then Ctrl+S with the focus on
     // its list (Yes to changing the program).
     keptfile::UserSave SavingAProgram() {
@@ -204,11 +289,13 @@ protected:
 }  // namespace
 
 TEST_F(PackageAndProgramSavesKeepTheFileTest, KeepLinksOwnerGroupAndMode) {
-    keptfile::ExpectEachSaveKeepsWhatTheFileIs(box, {Compiling(), SavingAProgram()}, [this] { keptfile::StartShown(box); },
+    keptfile::ExpectEachSaveKeepsWhatTheFileIs(box, {Compiling(), SavingTheInformationText(), SavingAProgram()},
+                                               [this] { keptfile::StartShown(box); },
                                                [this] { Stop(); });
 }
 
 TEST_F(PackageAndProgramSavesKeepTheFileTest, RefuseAFolderOrAReadOnlyFilePutThereDuringTheWrite) {
-    keptfile::ExpectEachSaveRefusesWhatIsPutThere(box, {Compiling(), SavingAProgram()}, [this] { keptfile::StartShown(box); },
+    keptfile::ExpectEachSaveRefusesWhatIsPutThere(box, {Compiling(), SavingTheInformationText(), SavingAProgram()},
+                                                  [this] { keptfile::StartShown(box); },
                                                   [this] { Stop(); });
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
 #include <QTest>
@@ -163,8 +164,9 @@ TEST_F(RefusedSavesTest, SaveAllSavesTheLibraryAfterItsCursorWindow) {
 }
 
 // A folder of root's that takes no new file (mode 555) holding files of the user: every kind of
-// document saves in place, by Ctrl+S and by Save All; a file of root's there is refused, and the
-// message says why.
+// document saves in place, by Ctrl+S and by Save All; a file of root's there, which the user may
+// not write, is read-only to the user: Ctrl+S asks for another name, and one in that folder is
+// refused with a message that says why.
 TEST_F(RefusedSavesTest, AFolderTheUserMayNotWrite) {
     const passwd* nobody = FilesAsNobody::Nobody();
     ASSERT_NE(nobody, nullptr);
@@ -221,12 +223,22 @@ TEST_F(RefusedSavesTest, AFolderTheUserMayNotWrite) {
         ASSERT_TRUE(doc->IsModified());
         box.prompts.messages.clear();
         box.prompts.messageFlags.clear();
+        box.prompts.asked.clear();
+        box.libPrompts.asked.clear();
+        const QString otherName = apptest::Q(folder / ("new-" + std::string(c.name)));
+        box.prompts.saveAsAnswer = otherName;
+        box.libPrompts.saveNames = {otherName};
         {
             FilesAsNobody asNobody;
             Type(Qt::Key_S, c.saveAll ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
         }
+        box.prompts.saveAsAnswer.clear();
+        box.libPrompts.saveNames.clear();
         EXPECT_EQ(doc->IsModified(), !c.saved);
         EXPECT_EQ(FileBytes(path) != before, c.saved);
+        const QStringList namesAsked = box.prompts.asked.filter("saveas:") + box.libPrompts.asked.filter("save:");
+        EXPECT_EQ(namesAsked.size(), c.saved ? 0 : 1) << "a read-only file asks for a name: " << namesAsked.join("|").toStdString();
+        EXPECT_FALSE(QFileInfo::exists(otherName));
         if (c.cause) {
             ASSERT_EQ(box.prompts.messages.size(), 1);
             EXPECT_TRUE(box.prompts.messages.front().endsWith(c.cause)) << box.prompts.messages.front().toStdString();

@@ -363,7 +363,7 @@ bool CCursorDoc::DoFileSave() {
         if (!EnsureFolder(path)) return false;
         return DoSave(path, true);
     }
-    if (path.isEmpty() || ::access(native.c_str(), W_OK) != 0) return DoSave(QString(), true);
+    if (path.isEmpty() || orv::IsReadOnlyFile(native)) return DoSave(QString(), true);
     return DoSave(path, true);
 }
 

@@ -533,9 +533,12 @@ private:
         orv::ClearFileError();
         errno = 0;
         if (SaveEditToTextFile(GetDlgItemText(5747), path)) return;
-        const int error = orv::LastFileError().error ? orv::LastFileError().error : errno ? errno : EIO;
+        const int error = errno ? errno : EIO;
+        // In the save's own words: a folder or a read-only file found at the name is said as such.
+        const orv::FileErrorNote note = orv::LastFileError();
+        const QString cause = note.error ? QString::fromStdString(orv::FileRefusalWords(note)) : CauseWords(error);
         orv::ClearFileError();  // said here, with the file named
-        Prompts().Message(AppFormat(kMsgTextNotWritten, {QFileInfo(path).fileName(), CauseWords(error)}), MB_ICONHAND);
+        Prompts().Message(AppFormat(kMsgTextNotWritten, {QFileInfo(path).fileName(), cause}), MB_ICONHAND);
         GotoDlgCtrl(GetDlgItem(5747));
     }
     void OnDefaultText() {

@@ -29,6 +29,7 @@
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "platform/RegularFileQt.h"
+#include "platform/core/AtomicSave.h"
 
 // The librarian reads the library it shows anew at its next refresh when that is `path`.
 static void ReloadLibraryInLibrarian(const QString& path) {
@@ -178,7 +179,7 @@ bool CFileCulDoc::DoFileSave() {
         if (!EnsureFolder()) return false;
         return DoSave(path, true);
     }
-    if (path.isEmpty() || ::access(native.c_str(), W_OK) != 0) return DoSave(QString(), true);
+    if (path.isEmpty() || orv::IsReadOnlyFile(native)) return DoSave(QString(), true);
     if (!ConfirmOverwriteUnreadable()) return false;
     return DoSave(path, true);
 }

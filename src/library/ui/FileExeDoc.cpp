@@ -246,10 +246,9 @@ bool CFileExeDoc::SaveModified() {
 }
 
 bool CFileExeDoc::DoFileSave() {
-    const QFileInfo info(GetPathName());
     // A file gone since it was read is not a read-only one: the save says why it cannot be made
     // (Save As copies that file, so it could not either).
-    if (GetPathName().isEmpty() || (info.exists() && !info.isWritable())) return DoSave(QString(), true);
+    if (GetPathName().isEmpty() || orv::IsReadOnlyFile(orv::QStringToPath(GetPathName()))) return DoSave(QString(), true);
     return DoSave(GetPathName(), true);
 }
 

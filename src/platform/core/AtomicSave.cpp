@@ -682,6 +682,12 @@ bool AtomicSaveFile::CommitNew() {
     return true;
 }
 
+bool IsReadOnlyFile(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    return IsReadOnlyMode(st.st_mode) || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 bool WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes) {
     AtomicSaveFile file(target);
     return file.IsOpen() && file.Write(bytes.data(), bytes.size()) && file.Commit();

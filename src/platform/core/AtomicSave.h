@@ -134,6 +134,11 @@ void KeepWorkingFileNotesIn(const std::filesystem::path& folder);
 // the file there, as another program would while a long write goes on. Empty: nothing.
 void SetBeforePutInPlaceHook(std::function<void(const std::filesystem::path& target)> hook);
 
+// A file the user's Save does not write over but asks a new name for, as a read-only one: its
+// mode gives no write to anyone (whoever runs the program, root included), or this user may not
+// write it. False when nothing is there.
+bool IsReadOnlyFile(const std::filesystem::path& file);
+
 // Writes `bytes` through an AtomicSaveFile; through a symbolic link the file it points to is
 // written, not the link. On failure the target is as it was and no temporary file is left.
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
