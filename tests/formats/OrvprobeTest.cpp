@@ -33,7 +33,7 @@ TEST(Orvprobe, TargaFilesThatLookLikeCursorHeadersGoToTheTargaReader) {
 // A library cut short is refused, as a cut picture is; the whole library reads.
 TEST(Orvprobe, LibrariesCutShortAreRefused) {
     orvtest::TempDir dir;
-    const auto corpus = std::filesystem::path(__FILE__).parent_path() / "../../fuzz/corpus/ModuleCursorsFuzz";
+    const auto corpus = std::filesystem::path(ORV_FUZZ_CORPUS_DIR) / "ModuleCursorsFuzz";
     for (const char* name : {"dll-library.cul", "ne-library.cul"}) {
         const std::vector<uint8_t> whole = orvtest::ReadAll(corpus / name);
         ASSERT_GT(whole.size(), 1024u) << name;
