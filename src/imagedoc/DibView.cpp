@@ -809,8 +809,8 @@ void CDibView::OnSaveAsFilmstrip() {
             }
         }))
         return;
-    if (result != 0) SayPictureNotWritten(name);
-    else folders.Written();
+    if (result == 0) folders.Written();
+    else if (!SayWhatRefusedTheWrite(name)) AfxMessageBox(orv::ToQString(orv::LoadString(55237)), MB_ICONHAND);
 }
 
 void CDibView::HandCursorSource(bool animated) {
