@@ -452,7 +452,7 @@ const OwnFileRemoval kOwnFileRemovals[] = {
         {"src/browse/ui/DownloadDialogs.cpp", "QFile::remove(m_strTargetFile)", 1, "the empty file the download made at its start"},
         {"src/browse/web/LinkDownload.cpp", "QFile::remove(file)", 2, "files the download itself wrote, on a stop"},
         {"src/browse/web/WebBrowser.cpp", "QFile::remove(save.written)", 2, "the page save's own unfinished file"},
-        {"src/browse/web/WebBrowser.cpp", "QFile::remove(m_pageSaves.front().written)", 1, "the page save's own unfinished file"},
+        {"src/browse/web/WebBrowser.cpp", "QFile::remove(m_pageSaves.front()", 1, "the page save's own unfinished file"},
         {"src/browse/web/WebBrowser.cpp", ".rmdir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)", 1, "the download folder it made, when still empty"},
         {"src/browse/web/WebBrowser.cpp", "probe.remove()", 1, "a probe file it made to test the folder"},
         {"src/cursor/ui/CursorDocFormats.cpp", "std::remove(name.c_str()", 1, "its own temporary copy that failed"},
