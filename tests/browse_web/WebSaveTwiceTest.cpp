@@ -74,8 +74,9 @@ TEST_F(WebSaveTwiceTest, EachOfTwoQuickSavesEndsInItsOwnFile) {
     ASSERT_TRUE(Serve());
     ReplaceAnswer replace(box);
     // The engine makes the desktop's download folder for each save; one the user did not have goes.
+    // The folder is the desktop's, which other programs (other tests' engines) make too: looked at
+    // in each case, from its start.
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const bool hadDownloads = QFileInfo::exists(downloads);
 
     struct Case {
         const char* page;
@@ -89,6 +90,7 @@ TEST_F(WebSaveTwiceTest, EachOfTwoQuickSavesEndsInItsOwnFile) {
                           Case{"/pic.png", "one.png", "two.png"}, Case{"/pic.png", "same.png", "same.png"}}) {
         SCOPED_TRACE(std::string(c.page) + " as " + c.first + ", " + c.second);
         const bool isPicture = QByteArray(c.page).endsWith(".png");
+        const bool hadDownloads = QFileInfo::exists(downloads);
         for (const char* flag : {"/go", "/hold"}) QFile::remove(served + QLatin1String(flag));
         for (const QString& name : QDir(out).entryList(QDir::Files | QDir::Hidden)) QFile::remove(out + QLatin1Char('/') + name);
         box.prompts.messages.clear();
