@@ -49,7 +49,6 @@
 #include "util/FileTypes.h"
 #include "util/FileUtils.h"
 #include "librarian/LibrarianPrinting.h"
-#include "librarian/core/LibrarianStatus.h"
 
 namespace lib = orv::librarian;
 
@@ -227,7 +226,6 @@ void CLibraryBar::CreatePanes() {
 
     m_pFileList = new CExplorerListCtrl(this, itemPane);
     m_pFolderChanges = std::make_unique<CListChanges>(*m_pFileList);
-    m_pFolderCounts = std::make_unique<FolderStatusCounts>();
     m_pFileList->setObjectName(QStringLiteral("LibrarianItems"));
     // The stored type key 4 is the list's type column.
     m_pFileList->m_nSortBy = g_settings.LibrarianSortBy == 4 ? 3 : std::clamp(g_settings.LibrarianSortBy, 0, 3);
@@ -475,8 +473,8 @@ void CLibraryBar::UpdateStatusBar(CMainFrame& frame, bool /*layoutChanged*/, uns
     }
     // Idle, a folder of any size costs nothing here: its rows are counted again only after they
     // or the selection changed.
-    if (m_pFolderChanges->Take()) *m_pFolderCounts = CountFolderStatus(*m_pFileList);
-    WriteLibrarianStatus(frame, m_pFolderCounts.get(), nullptr);
+    if (m_pFolderChanges->Take()) m_folderCounts = CountFolderStatus(*m_pFileList);
+    WriteLibrarianStatus(frame, &m_folderCounts, nullptr);
 }
 
 void CLibraryBar::IdleStep() {

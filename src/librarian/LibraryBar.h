@@ -19,13 +19,13 @@
 #include "browse/ui/ExplorerListCtrl.h"
 #include "cursor/ui/CursorContainer.h"
 #include "librarian/core/LibrarianIdle.h"
+#include "librarian/core/LibrarianStatus.h"
 #include "library/ModuleCursors.h"
 #include "platform/Document.h"
 
 class CEmbeddedToolBar;
 class CFolderWatch;
 class CListChanges;
-struct FolderStatusCounts;
 class CIconListBox;
 class CLibTreeCtrl;
 class QDockWidget;
@@ -242,7 +242,7 @@ private:
     CLibTreeCtrl* m_pTree = nullptr;
     CExplorerListCtrl* m_pFileList = nullptr;
     std::unique_ptr<CListChanges> m_pFolderChanges;  // the list's rows or selection changed
-    std::unique_ptr<FolderStatusCounts> m_pFolderCounts;  // the status counts as last counted
+    FolderStatusCounts m_folderCounts;  // the status counts as last counted
     CIconListBox* m_pCursorList = nullptr;
     CEmbeddedToolBar* m_pToolBar1 = nullptr;
     CEmbeddedToolBar* m_pToolBar2 = nullptr;
