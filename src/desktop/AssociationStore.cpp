@@ -51,13 +51,6 @@ QString MimeComment(const QString& mime) {
 
 QString ErrorWords(int error) { return QString::fromStdString(orv::FileErrorWords(error ? error : EIO)); }
 
-// A file that nobody may write (mode 444): the user's mark that it stays as it is. The writer
-// replaces the file through its folder, which would pass over that mark.
-bool IsReadOnlyFile(const std::filesystem::path& file) {
-    struct stat st {};
-    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
 // The first failure is the one told.
 bool Failed(AssociationFailure& failure, const QString& file, const QString& cause) {
     if (failure.file.isEmpty())
@@ -252,7 +245,7 @@ bool CAssociationStore::WriteAssociation(const CMediaType& t, AssociationFailure
     } else if (!LoadMimeAppsList(listFile, list)) {
         const std::string why = orv::UnreadableFileWords(listFile, orv::kMaxConfigFileBytes);
         Failed(failure, listPath, why.empty() ? ErrorWords(errno) : QString::fromStdString(why));
-    } else if (IsReadOnlyFile(listFile)) {
+    } else if (orv::IsReadOnlyFile(listFile)) {
         // A list the user made read-only is kept as it is, as the program's own settings are.
         Failed(failure, listPath, QStringLiteral("the file is read-only (%1)").arg(ErrorWords(EACCES)));
     } else {

@@ -214,6 +214,7 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
                                        const ReadAssociationFn& programAssociation, std::string* unread) {
     std::vector<CMediaType> records;
     std::string why;
+    std::optional<std::vector<uint8_t>> onDisk;
     std::error_code ec;
     // Held from the read to the write that brings the file up to date: another instance's write
     // in between would be lost.
@@ -222,8 +223,8 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
         why = orv::UnreadableFileWords(file, orv::kMaxConfigFileBytes);
         if (why.empty()) {
             errno = 0;
-            if (auto bytes = CArchive::LoadFile(file)) {
-                MediaTypesRead read = ReadMediaTypes(*bytes);
+            if ((onDisk = CArchive::LoadFile(file))) {
+                MediaTypesRead read = ReadMediaTypes(*onDisk);
                 records = std::move(read.records);
                 if (!read.complete) why = "it is damaged or cut short";
             } else {
@@ -242,8 +243,10 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
     for (const MediaTypeDefault& entry : DefaultMediaTypes())
         if (!HasMediaType(records, entry.fileKind)) records.push_back(MakeDefaultMediaType(entry, programPath, readAssociation, programAssociation));
     // Only brings the file up to date: the records are used whatever this write does, and the next
-    // save from Preferences writes them again. A file not read whole is never replaced unasked.
-    if (why.empty() && lock.Refusal().empty()) (void)SaveMediaTypes(file, records);
+    // save from Preferences writes them again. A file not read whole, or one the user made
+    // read-only, is never replaced unasked; one that holds the records already is left alone.
+    if (why.empty() && lock.Refusal().empty() && !orv::IsReadOnlyFile(file) && onDisk != WriteMediaTypes(records))
+        (void)SaveMediaTypes(file, records);
     if (unread) *unread = why;
     return records;
 }

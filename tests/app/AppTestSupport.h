@@ -525,7 +525,7 @@ inline QString DesktopDefaultIn(const std::filesystem::path& config, const std::
 class XdgSandbox {
 public:
     orvtest::TempDir dir;
-    std::filesystem::path config = dir / "config", data = dir / "data", none = dir / "none", share = dir / "share";
+    std::filesystem::path config = dir / "config", data = dir / "data", none = dir / "none";
     XdgSandbox() {
         std::filesystem::create_directories(config);
         std::filesystem::create_directories(data / "applications");
@@ -535,11 +535,7 @@ public:
         }
         qputenv("XDG_CONFIG_HOME", Q(config).toLocal8Bit());
         qputenv("XDG_DATA_HOME", Q(data).toLocal8Bit());
-        // The system's MIME database stays visible, its applications do not.
-        std::filesystem::create_directories(share);
-        std::error_code ec;
-        std::filesystem::create_directory_symlink("/usr/share/mime", share / "mime", ec);
-        qputenv("XDG_DATA_DIRS", Q(share).toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", Q(SystemMimeOnly()).toLocal8Bit());
         qputenv("XDG_CONFIG_DIRS", Q(none).toLocal8Bit());
     }
     ~XdgSandbox() {
@@ -554,6 +550,19 @@ public:
 
 private:
     static constexpr const char* kNames[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"};
+    // A data folder where the system's MIME database stays visible and its applications do not.
+    // One for the whole test program: the MIME database keeps using the folder it found for a
+    // while after the sandbox is gone.
+    static std::filesystem::path SystemMimeOnly() {
+        static const orvtest::TempDir dir;
+        static const std::filesystem::path share = [] {
+            std::filesystem::create_directories(dir / "share");
+            std::error_code ec;
+            std::filesystem::create_directory_symlink("/usr/share/mime", dir / "share" / "mime", ec);
+            return dir / "share";
+        }();
+        return share;
+    }
     std::map<std::string, QByteArray> m_saved;
     std::map<std::string, bool> m_had;
 };

@@ -23,6 +23,7 @@
 #include "ControlClicks.h"
 #include "SavedDocumentKinds.h"
 #include "common/TestSupport.h"
+#include "desktop/AssociationStore.h"
 #include "desktop/MediaTypes.h"
 #include "platform/QtConvert.h"
 #include "preferences/PrefsSheet.h"
@@ -125,6 +126,9 @@ protected:
         return {{},
                 [this] {
                     StartOnceBefore();
+                    // The start reads the file types beside the window: done before a round
+                    // watches the writes.
+                    WaitForProgramMediaTypes();
                     ASSERT_EQ(::chmod(box.dir.path().c_str(), 0755), 0);
                 },
                 [this] {
@@ -167,4 +171,33 @@ TEST_F(SharedFilesKeepWhatTheFileIsTest, KeepLinksOwnerGroupAndMode) { keptfile:
 // left.
 TEST_F(SharedFilesKeepWhatTheFileIsTest, AFolderOrAReadOnlyFilePutThereDuringTheWriteIsRefusedInWords) {
     keptfile::RefusesWhatIsPutThere(Saves(), EachRound());
+}
+
+// The file made read-only by its user before the command: the user's mark that it stays as it
+// is. Nothing is written over it, the start's own look at the file included, and the command
+// says so in words; the next start reads what the file holds.
+TEST_F(SharedFilesKeepWhatTheFileIsTest, AFileMadeReadOnlyBeforeTheCommandIsLeftAndSaidInWords) {
+    int n = 0;
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.name);
+        const QString mark = QStringLiteral("Ro%1").arg(n++);
+        StartOnceBefore();
+        Exit();
+        ASSERT_EQ(::chmod(w.file.c_str(), 0444), 0);
+        const QByteArray before = Bytes(apptest::Q(w.file));
+        const struct stat seen = imagedoctest::Lstat(w.file);
+        Start();
+        WaitForProgramMediaTypes();
+        box.prompts.messages.clear();
+        w.changeAndWrite(mark);
+        const QStringList told = Told(w);
+        ASSERT_EQ(told.size(), 1) << box.prompts.messages.join(" | ").toStdString();
+        EXPECT_TRUE(told[0].contains(orv::kReadOnlyRefusal)) << told[0].toStdString();
+        EXPECT_EQ(Bytes(apptest::Q(w.file)), before);
+        const struct stat after = imagedoctest::Lstat(w.file);
+        EXPECT_EQ(after.st_ino, seen.st_ino) << "not replaced";
+        EXPECT_EQ(after.st_mode & 07777, 0444u);
+        EXPECT_EQ(imagedoctest::HiddenIn(apptest::Q(w.file.parent_path())), std::vector<QString>{}) << "no working file left";
+        fs::remove_all(box.dir / "data");
+    }
 }

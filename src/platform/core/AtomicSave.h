@@ -138,6 +138,9 @@ void SetBeforePutInPlaceHook(std::function<void(const std::filesystem::path& tar
 // mode gives no write to anyone (whoever runs the program, root included), or this user may not
 // write it. False when nothing is there.
 bool IsReadOnlyFile(const std::filesystem::path& file);
+// How a save of a file the user does not name (swatches, file types) tells that it left such a
+// file as it is.
+inline constexpr const char* kReadOnlyRefusal = "it is read-only: it was not written over";
 
 // Writes `bytes` through an AtomicSaveFile; through a symbolic link the file it points to is
 // written, not the link. On failure the target is as it was and no temporary file is left.

@@ -145,6 +145,8 @@ SharedSaveResult SaveSharedFile(const std::filesystem::path& file, const Content
     if (!lock.Refusal().empty()) return {SharedSaveResult::refused, lock.Refusal()};
     const SharedFileNow now = ReadSharedFileNow(file);
     if (!now.unread.empty()) return {SharedSaveResult::refused, now.unread};
+    // The user's mark that the file stays as it is: the new file would go in through the folder.
+    if (now.there && IsReadOnlyFile(file)) return {SharedSaveResult::failed, kReadOnlyRefusal};
     std::vector<uint8_t> bytes = mineBytes;
     if (now.there) {
         const std::optional<Content> onDisk = parse(now.bytes);
