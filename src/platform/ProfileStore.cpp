@@ -152,6 +152,8 @@ QString SystemText(int error) { return QString::fromLocal8Bit(std::strerror(erro
 
 // Why the file could not be written, in words: what the writer of the file could not do. The
 // writer replaces the file by a new one in its folder, so the folder must take files.
+QString ReadOnlyFileWords(int error) { return QStringLiteral("the file is read-only (%1)").arg(SystemText(error)); }
+
 QString DescribeWriteFailure(const std::filesystem::path& file, qint64 bytes) {
     const std::filesystem::path folder = file.parent_path();
     struct stat st {};
@@ -162,8 +164,7 @@ QString DescribeWriteFailure(const std::filesystem::path& file, qint64 bytes) {
         return QStringLiteral("its folder %1 cannot be used (%2)").arg(orv::PathToQString(folder), SystemText(folderError));
     if (::access(folder.c_str(), W_OK) != 0)
         return QStringLiteral("its folder %1 cannot be written to (%2)").arg(orv::PathToQString(folder), SystemText(errno));
-    if (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0)
-        return QStringLiteral("the file is read-only (%1)").arg(SystemText(errno));
+    if (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0) return ReadOnlyFileWords(errno);
     rlimit limit {};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         static_cast<rlim_t>(bytes) > limit.rlim_cur)
@@ -362,6 +363,9 @@ bool CProfileStore::Flush() {
     QString unreadable = !m_strRefusal.isEmpty() ? m_strRefusal : QString::fromStdString(lock.Refusal());
     if (unreadable.isEmpty())
         unreadable = QString::fromStdString(orv::UnreadableFileWords(file, orv::kMaxConfigFileBytes));
+    // The user's mark that the file stays as it is, whoever runs the program: Qt's save would go
+    // through the folder, past it.
+    if (unreadable.isEmpty() && orv::IsReadOnlyFile(file)) unreadable = ReadOnlyFileWords(EACCES);
     if (unreadable.isEmpty()) {
         QFile now(m_strPath);
         if (orv::OpenRegularFileForRead(now) && IsCutShort(ReadUpTo(now, static_cast<qint64>(orv::kMaxConfigFileBytes))))

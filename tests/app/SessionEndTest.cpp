@@ -112,14 +112,17 @@ TEST(SessionEnd, SettingsThatCannotBeWrittenAreToldOnceAndLeftAsTheyWere) {
         const char* what;
         const char* made;  // chmod of the file or the folder
         const char* cause;
+        bool asRoot = false;  // root may write anything: the mode alone tells
     };
     const Case cases[] = {
         {"read-only file", "0444 config/Vantrel/Orvanet.ini", "the file is read-only"},
         {"read-only folder", "0555 config/Vantrel", "cannot be written to"},
+        {"read-only file, the program run by root", "0444 config/Vantrel/Orvanet.ini", "the file is read-only", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ProgramHome home(true);
+        if (c.asRoot && ::geteuid() != 0) continue;
+        ProgramHome home(!c.asRoot);
         ASSERT_TRUE(home.RunAndSignal(SIGTERM)) << home.output.toStdString();
         const QByteArray before = Bytes(home.Settings());
         ASSERT_TRUE(before.contains("[mainwin]"));
