@@ -491,6 +491,7 @@ int COrvanetApp::ExitInstance() {
     }
     WaitForProgramMediaTypes();
     g_arrMediaTypes.clear();
+    g_arrMediaTypesOnFile.clear();
     g_dibNewProjectSource.Clear();
     g_dibNewProjectSourceCopy.Clear();
     g_hNewImageDib.Reset();

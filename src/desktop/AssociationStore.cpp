@@ -116,6 +116,9 @@ QString CAssociationStore::FindDesktopEntry(const QString& desktopId) const {
 }
 
 void CAssociationStore::ReadAssociation(CMediaType& t) const {
+    // An editor the user set where no desktop entry can hold one (no default, or the program's
+    // own entry, which serves every type) lives in the record alone: it stays.
+    std::string storedEditor = std::move(t.m_strEditCommand);
     t.m_strProgId = t.m_strTypeName = t.m_strIconFile = t.m_strEditCommand = t.m_strOpenCommand = {};
     t.m_nIconIndex = 0;
     if (t.m_arrExtensions.empty()) return;
@@ -123,6 +126,7 @@ void CAssociationStore::ReadAssociation(CMediaType& t) const {
     CMimeAppsList list;
     if (!LoadMimeAppsList(MimeAppsPath().toStdString(), list)) return;
     const std::string id = list.GetDefault(ToStd(mime));
+    if (id.empty() || id == kOrvanetDesktopId) t.m_strEditCommand = std::move(storedEditor);
     if (id.empty()) return;
     t.m_strProgId = id;
     t.m_strTypeName = ToStd(TypeDescription(FromStd(t.m_arrExtensions.front())));
@@ -136,7 +140,7 @@ void CAssociationStore::ReadAssociation(CMediaType& t) const {
     const QString entry = FindDesktopEntry(FromStd(id));
     if (entry.isEmpty()) return;
     t.m_strOpenCommand = ToStd(DesktopEntryValue(entry, "Desktop Entry", "Exec"));
-    t.m_strEditCommand = ToStd(DesktopEntryValue(entry, "Desktop Action Edit", "Exec"));
+    if (id != kOrvanetDesktopId) t.m_strEditCommand = ToStd(DesktopEntryValue(entry, "Desktop Action Edit", "Exec"));
 }
 
 void CAssociationStore::ProgramAssociation(CMediaType& t) const {
@@ -258,11 +262,12 @@ bool CAssociationStore::WriteAssociation(const CMediaType& t, AssociationFailure
 }
 
 std::vector<CMediaType> g_arrMediaTypes;
+std::vector<CMediaType> g_arrMediaTypesOnFile;
 
 namespace {
 
 struct ProgramMediaTypes {
-    std::vector<CMediaType> records;
+    std::vector<CMediaType> records, onFile;
     QString file;
     std::string unread;  // why the file there was not read, or empty
 };
@@ -276,13 +281,14 @@ ProgramMediaTypes ReadProgramMediaTypes(const QString& dataFolder, const QString
     ProgramMediaTypes read;
     read.file = dataFolder + QString::fromLatin1(kMediaTypesFileName);
     read.records = LoadMediaTypes(ToStd(read.file), ToStd(programPath), [&](CMediaType& t) { store.ReadAssociation(t); },
-                                  [&](CMediaType& t) { store.ProgramAssociation(t); }, &read.unread);
+                                  [&](CMediaType& t) { store.ProgramAssociation(t); }, &read.unread, &read.onFile);
     return read;
 }
 
 // Takes the list on the window's thread; a file that was there and not read is told once.
 void TakeProgramMediaTypes(ProgramMediaTypes read) {
     g_arrMediaTypes = std::move(read.records);
+    g_arrMediaTypesOnFile = std::move(read.onFile);
     g_strMediaTypesUnread.clear();
     if (read.unread.empty()) return;
     g_strMediaTypesUnread = read.file;

@@ -73,6 +73,8 @@ private:
 // The program's media types, loaded at start and kept until the end. The start loads them beside
 // the building of the main window: WaitForProgramMediaTypes() before reading them.
 extern std::vector<CMediaType> g_arrMediaTypes;
+// The types file as this run last read or wrote it.
+extern std::vector<CMediaType> g_arrMediaTypesOnFile;
 // Loads them from the data folder's "MediaFiles.vtd" against this session's desktop.
 void LoadProgramMediaTypes(const QString& dataFolder, const QString& programPath);
 // The same on a thread of its own; g_arrMediaTypes takes them in WaitForProgramMediaTypes().

@@ -211,8 +211,9 @@ bool HasMediaType(const std::vector<CMediaType>& records, int fileKind) {
 
 std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const std::string& programPath,
                                        const ReadAssociationFn& readAssociation,
-                                       const ReadAssociationFn& programAssociation, std::string* unread) {
-    std::vector<CMediaType> records;
+                                       const ReadAssociationFn& programAssociation, std::string* unread,
+                                       std::vector<CMediaType>* onFile) {
+    std::vector<CMediaType> records, stored;
     std::string why;
     std::optional<std::vector<uint8_t>> onDisk;
     std::error_code ec;
@@ -226,6 +227,8 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
             if ((onDisk = CArchive::LoadFile(file))) {
                 MediaTypesRead read = ReadMediaTypes(*onDisk);
                 records = std::move(read.records);
+                RemoveDuplicateMediaTypes(records);
+                stored = records;
                 if (!read.complete) why = "it is damaged or cut short";
             } else {
                 why = std::strerror(errno ? errno : EIO);
@@ -239,15 +242,16 @@ std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const 
         // Earlier builds could store the program's type name empty: it could never match again.
         if (t.m_strAppTypeName.empty() && programAssociation) programAssociation(t);
     }
-    RemoveDuplicateMediaTypes(records);
     for (const MediaTypeDefault& entry : DefaultMediaTypes())
         if (!HasMediaType(records, entry.fileKind)) records.push_back(MakeDefaultMediaType(entry, programPath, readAssociation, programAssociation));
     // Only brings the file up to date: the records are used whatever this write does, and the next
     // save from Preferences writes them again. A file not read whole, or one the user made
     // read-only, is never replaced unasked; one that holds the records already is left alone.
-    if (why.empty() && lock.Refusal().empty() && !orv::IsReadOnlyFile(file) && onDisk != WriteMediaTypes(records))
-        (void)SaveMediaTypes(file, records);
+    const bool upToDate = onDisk == WriteMediaTypes(records);
+    if (upToDate || (why.empty() && lock.Refusal().empty() && !orv::IsReadOnlyFile(file) && SaveMediaTypes(file, records)))
+        stored = records;
     if (unread) *unread = why;
+    if (onFile) *onFile = std::move(stored);
     return records;
 }
 
@@ -289,19 +293,24 @@ std::optional<MediaTypeList> WholeMediaTypes(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-std::vector<CMediaType> RefreshMediaTypesFromFile(const std::filesystem::path& file, std::vector<CMediaType>& records) {
+std::vector<CMediaType> RefreshMediaTypesFromFile(const std::filesystem::path& file, std::vector<CMediaType>& records,
+                                                  std::vector<CMediaType>& lastSeen) {
     std::vector<CMediaType> onFile = records;
     const orv::SharedFileNow now = orv::ReadSharedFileNow(file);
     if (!now.there || !now.unread.empty()) return onFile;
-    const std::optional<MediaTypeList> onDisk = WholeMediaTypes(now.bytes);
+    std::optional<MediaTypeList> onDisk = WholeMediaTypes(now.bytes);
     if (!onDisk) return onFile;
+    const auto stored = [](const CMediaType& t) { return WriteMediaTypes({t}); };
     for (size_t k = 0; k < records.size(); ++k) {
         const CMediaType* there = FindKind(*onDisk, records[k].m_nFileKind);
         if (!there) continue;
         onFile[k] = *there;
+        const CMediaType* seen = FindKind(lastSeen, records[k].m_nFileKind);
+        const bool changedElsewhere = !seen || stored(*seen) != stored(*there);
         // A change of this run that did not reach the file yet (a repair the desktop refused) stays.
-        if (!records[k].m_bModified) records[k] = *there;
+        if (changedElsewhere && !records[k].m_bModified) records[k] = *there;
     }
+    lastSeen = std::move(*onDisk);
     return onFile;
 }
 

@@ -78,22 +78,27 @@ bool HasMediaType(const std::vector<CMediaType>& records, int fileKind);
 
 // The list at start: the stored records (current associations re-read, the program's made again
 // where its type name was stored empty), duplicates dropped, the missing defaults appended in
-// their order; then the file is written again. A file that is there but could not be read whole
-// (no permission, cut short, not such a file) is left as it is: `unread`, when given, gets why in
-// words (empty when the file was read or was not there).
+// their order; then the file is written again where it differs. A file that is there but could
+// not be read whole (no permission, cut short, not such a file) is left as it is: `unread`, when
+// given, gets why in words (empty when the file was read or was not there). `onFile`, when given,
+// gets the records as the file holds them afterwards.
 std::vector<CMediaType> LoadMediaTypes(const std::filesystem::path& file, const std::string& programPath,
                                        const ReadAssociationFn& readAssociation,
                                        const ReadAssociationFn& programAssociation = {},
-                                       std::string* unread = nullptr);
+                                       std::string* unread = nullptr, std::vector<CMediaType>* onFile = nullptr);
 // Replaces the file whole (atomically); false when it could not be written.
 [[nodiscard]] bool SaveMediaTypes(const std::filesystem::path& file, const std::vector<CMediaType>& records);
 // One type as this run writes it: each field this run changed since `read`, the others as `now`.
 CMediaType MergedMediaType(const CMediaType& read, const CMediaType& mine, const CMediaType& now);
-// The records as the file holds them now (another instance may have written it since the start):
-// each record the file has takes its values there, but for one this run changed and could not
-// write yet (`m_bModified`); nothing changes when the file does not read whole. Returns the list
-// as the file has it (the records where it has none): what a later save compares with.
-std::vector<CMediaType> RefreshMediaTypesFromFile(const std::filesystem::path& file, std::vector<CMediaType>& records);
+// The records as the file holds them now: each record another instance changed in the file since
+// this run last read or wrote it (`lastSeen`, which becomes the file as it is now) takes its
+// values there, but for one this run changed and could not write yet (`m_bModified`); a record
+// the file holds as this run left it keeps this run's values (the desktop's association read at
+// the start, a change the file refused). Nothing changes when the file does not read whole.
+// Returns the list as the file has it (the records where it has none): what a later save
+// compares with.
+std::vector<CMediaType> RefreshMediaTypesFromFile(const std::filesystem::path& file, std::vector<CMediaType>& records,
+                                                  std::vector<CMediaType>& lastSeen);
 // Writes the fields of `records` changed since `read` over the file as it is now, type by type and
 // field by field, and the records become the list written. A file there that does not read whole
 // is left as it is (refused, with the cause).

@@ -315,7 +315,8 @@ int RunPreferencesCommand(CPrefsApplyTarget& target, QWidget* parent) {
     // The sheet shows the types as their file holds them now (another instance may have changed
     // them), and OK writes only what was changed in it.
     const QString typesFile = g_szDataFolder + QString::fromLatin1(kMediaTypesFileName);
-    const std::vector<CMediaType> opened = RefreshMediaTypesFromFile(orv::QStringToPath(typesFile), g_arrMediaTypes);
+    const std::vector<CMediaType> opened =
+        RefreshMediaTypesFromFile(orv::QStringToPath(typesFile), g_arrMediaTypes, g_arrMediaTypesOnFile);
     sheet.m_arrMediaTypes = g_arrMediaTypes;
     int result;
     if (SheetRunner()) {
@@ -332,7 +333,9 @@ int RunPreferencesCommand(CPrefsApplyTarget& target, QWidget* parent) {
     QStringList failed;
     // A file that does not read whole (the start's, or one another instance left) is not replaced.
     if (const orv::SharedSaveResult saved = SaveChangedMediaTypes(orv::QStringToPath(typesFile), opened, g_arrMediaTypes);
-        !saved) {
+        saved) {
+        if (saved.outcome == orv::SharedSaveResult::written) g_arrMediaTypesOnFile = g_arrMediaTypes;
+    } else {
         const QString cause = QString::fromStdString(saved.cause);
         failed << (saved.outcome == orv::SharedSaveResult::refused
                        ? QStringLiteral("The file types could not be saved in %1: the file there could not be read (%2) "

@@ -26,6 +26,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace {
@@ -550,6 +552,78 @@ TEST_F(FileAssociationsFromTheMenu, OkLeavesATypesFileThatDoesNotReadAndSaysSo) 
     const QString told = "The file types could not be saved in " + Q(vtd) + ": the file there could not be read";
     EXPECT_TRUE(box.prompts.messages.join('|').contains(told)) << box.prompts.messages.join('|').toStdString();
     EXPECT_EQ(orvtest::ReadAll(vtd), cut) << "left as it is";
+}
+
+// A types file its user made read-only: OK says so and leaves it, and what the sheet set is used
+// and shown until the program ends: opened again, the sheet shows the editor typed.
+TEST_F(FileAssociationsFromTheMenu, WhatAReadOnlyTypesFileRefusedIsShownUntilTheEnd) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QApplication::setActiveWindow(&box.Frame());
+    WaitForProgramMediaTypes();
+    const fs::path vtd = orv::QStringToPath(g_szDataFolder + kMediaTypesFileName);
+    ASSERT_EQ(::chmod(vtd.c_str(), 0444), 0);
+    const std::vector<uint8_t> before = orvtest::ReadAll(vtd);
+    PreferencesOk(box.Frame(), [](CPropPageMediaFiles& page) {
+        Select(page, {"cur"});
+        auto* editor = qobject_cast<QLineEdit*>(page.GetDlgItem(5266));
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, "/usr/bin/editorR %f");
+    });
+    ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join('|').toStdString();
+    EXPECT_TRUE(box.prompts.messages[0].contains(orv::kReadOnlyRefusal)) << box.prompts.messages[0].toStdString();
+    EXPECT_EQ(orvtest::ReadAll(vtd), before) << "left as it is";
+    PreferencesOk(box.Frame(), [](CPropPageMediaFiles& page) {
+        Select(page, {"cur"});
+        EXPECT_EQ(Text(page, 5266), "/usr/bin/editorR %f") << "used until the program ends";
+    });
+}
+
+// A types file written before the desktop's association changed, and read-only since: the sheet
+// shows the desktop's association as the start read it, not the one the file still holds.
+TEST_F(FileAssociationsFromTheMenu, AReadOnlyTypesFileDoesNotHideTheDesktopsAssociation) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    WaitForProgramMediaTypes();
+    const fs::path vtd = orv::QStringToPath(g_szDataFolder + kMediaTypesFileName);
+    box.Stop();
+    PriorViewer();  // the desktop's default for cursors set since
+    ASSERT_EQ(::chmod(vtd.c_str(), 0444), 0);
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QApplication::setActiveWindow(&box.Frame());
+    PreferencesOk(box.Frame(), [&](CPropPageMediaFiles& page) {
+        Select(page, {"cur"});
+        EXPECT_EQ(TypeOf(page, "cur").m_strProgId, "viewer.desktop");
+        EXPECT_TRUE(Text(page, 5282).startsWith(Q(xdg.dir / "bin" / "viewer"))) << Text(page, 5282).toStdString();
+    });
+}
+
+// An editor typed for a type no desktop entry holds one for (no default; the program's own
+// entry, after Associate): the next start shows it again.
+TEST_F(FileAssociationsFromTheMenu, AnEditorTypedIsThereAtTheNextStart) {
+    for (const bool associated : {false, true}) {
+        SCOPED_TRACE(associated ? "associated with the program" : "no default");
+        apptest::AppSandbox box;
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        QApplication::setActiveWindow(&box.Frame());
+        PreferencesOk(box.Frame(), [&](CPropPageMediaFiles& page) {
+            if (associated) ClickCheckBox(page, "cur");
+            Select(page, {"cur"});
+            auto* editor = qobject_cast<QLineEdit*>(page.GetDlgItem(5266));
+            editor->setFocus();
+            editor->selectAll();
+            QTest::keyClicks(editor, "/usr/bin/editorN %f");
+        });
+        EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
+        box.Stop();
+        ASSERT_TRUE(box.StartWithoutNewProject());
+        QApplication::setActiveWindow(&box.Frame());
+        PreferencesOk(box.Frame(), [](CPropPageMediaFiles& page) {
+            Select(page, {"cur"});
+            EXPECT_EQ(Text(page, 5266), "/usr/bin/editorN %f");
+        });
+    }
 }
 
 TEST(DesktopEntries, ValuesAndExecLines) {
