@@ -849,7 +849,7 @@ bool CColorBar::onCommand(int id) {
         case 32840: OnDeleteSwatch(); break;
         case 33133: OnResetSwatches(); break;
         case 33007: OnLoadSwatches(); break;
-        case 33140: OnSaveSwatches(); break;
+        case 33140: SaveSwatchesAs(); break;
         case 32933: OnSwatchGradient(); break;
         case 33135: m.SetSliderMode(0); break;
         case 32940: m.SetSliderMode(1); break;
@@ -1050,18 +1050,19 @@ void CColorBar::OnLoadSwatches() {
     Finish();
 }
 
-void CColorBar::OnSaveSwatches() {
+bool CColorBar::SaveSwatchesAs() {
     const QString path = AskFile(true, "CurrentSaveSwatchesDirectory", "Color Swatches/", "vtco", 55838, 55770);
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return false;
     // The file is written in the kind its name says, one Load Swatches reads back.
     const ColorFileKind kind = ColorFileKindOfName(orv::QStringToPath(path).string());
     if (kind != ColorFileKind::swatches && kind != ColorFileKind::jasc) {
         AppMessageBox(WithName(62885, path), MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
     // A failed write is told (the file is left as it was).
-    if (!m_pModel->m_swatches.SaveFileAs(orv::QStringToPath(path).string(), kind))
-        AppMessageBox(WithName(55911, path), MB_OK | MB_ICONHAND);
+    if (m_pModel->m_swatches.SaveFileAs(orv::QStringToPath(path).string(), kind)) return true;
+    AppMessageBox(WithName(55911, path), MB_OK | MB_ICONHAND);
+    return false;
 }
 
 void CColorBar::OnResetSwatches() {
