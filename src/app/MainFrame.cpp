@@ -1065,7 +1065,7 @@ bool CMainFrame::SaveSwatchesForClose() {
         if (answer != kIdYes) break;
         // A save that failed or was called off asks again.
         CColorBar* bar = ColorBar();
-        if (bar && bar->SaveSwatchesAs()) break;
+        if (bar && bar->OnSaveSwatches()) break;
     }
     m_bSwatchesSettled = true;
     return true;

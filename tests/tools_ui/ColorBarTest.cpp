@@ -514,10 +514,11 @@ private:
 // and the swatch on Cancel; Yes runs Save Swatches and asks again when that save fails or is
 // called off; No ends the program and writes nothing.
 TEST(ColorBarInFrame, SwatchesTheExitCannotSaveAreAskedAboutUntilAnswered) {
+    using Steps = std::vector<std::function<void()>>;
     struct Row {
         const char* answers;
         // Typed into the questions and the Save Swatches dialogs, in turn (`kept`: a writable file).
-        std::function<std::vector<std::function<void()>>(const QString& kept)> steps;
+        std::function<Steps(const QString& kept)> steps;
         int questions;
         bool ends;
         bool savedAside;  // the swatch is in the file Save Swatches wrote
@@ -537,19 +538,17 @@ TEST(ColorBarInFrame, SwatchesTheExitCannotSaveAreAskedAboutUntilAnswered) {
         QTest::keyClick(focus && focus->window() == dialog ? focus : dialog, Qt::Key_Escape);
     };
     const Row rows[] = {
-        {"Escape", [&](const QString&) { return std::vector<std::function<void()>>{box(Qt::Key_Escape)}; }, 1, false,
-         false},
+        {"Escape", [&](const QString&) { return Steps{box(Qt::Key_Escape)}; }, 1, false, false},
         // A folder nobody may create files in, typed as a user would.
         {"Yes, a save that fails, Yes, a save",
          [&](const QString& kept) {
-             return std::vector<std::function<void()>>{box(Qt::Key_Y), save(QStringLiteral("/proc/kept")),
-                                                       box(Qt::Key_Return), box(Qt::Key_Y), save(kept)};
+             return Steps{box(Qt::Key_Y), save(QStringLiteral("/proc/kept")), box(Qt::Key_Return), box(Qt::Key_Y),
+                          save(kept)};
          },
          2, true, true},
-        {"Yes, the dialog called off, No",
-         [&](const QString&) { return std::vector<std::function<void()>>{box(Qt::Key_Y), callOff, box(Qt::Key_N)}; },
+        {"Yes, the dialog called off, No", [&](const QString&) { return Steps{box(Qt::Key_Y), callOff, box(Qt::Key_N)}; },
          2, true, false},
-        {"No", [&](const QString&) { return std::vector<std::function<void()>>{box(Qt::Key_N)}; }, 1, true, false},
+        {"No", [&](const QString&) { return Steps{box(Qt::Key_N)}; }, 1, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.answers);
@@ -588,7 +587,7 @@ TEST(ColorBarInFrame, SwatchesTheExitCannotSaveAreAskedAboutUntilAnswered) {
         sandbox.Frame().show();
         QApplication::setActiveWindow(&sandbox.Frame());
         const QString kept = Q(sandbox.dir / "kept");
-        const std::vector<std::function<void()>> steps = row.steps(kept);
+        const Steps steps = row.steps(kept);
         {
             const ModalSteps answers(steps);
             ASSERT_TRUE(apptest::ClickMenuCommand(sandbox.Frame(), 57665));  // File > Exit

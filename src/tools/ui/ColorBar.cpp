@@ -849,7 +849,7 @@ bool CColorBar::onCommand(int id) {
         case 32840: OnDeleteSwatch(); break;
         case 33133: OnResetSwatches(); break;
         case 33007: OnLoadSwatches(); break;
-        case 33140: SaveSwatchesAs(); break;
+        case 33140: OnSaveSwatches(); break;
         case 32933: OnSwatchGradient(); break;
         case 33135: m.SetSliderMode(0); break;
         case 32940: m.SetSliderMode(1); break;
@@ -1050,7 +1050,7 @@ void CColorBar::OnLoadSwatches() {
     Finish();
 }
 
-bool CColorBar::SaveSwatchesAs() {
+bool CColorBar::OnSaveSwatches() {
     const QString path = AskFile(true, "CurrentSaveSwatchesDirectory", "Color Swatches/", "vtco", 55838, 55770);
     if (path.isEmpty()) return false;
     // The file is written in the kind its name says, one Load Swatches reads back.

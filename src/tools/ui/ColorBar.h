@@ -75,7 +75,7 @@ public:
     bool hasCommandHandler(int id) const override;
 
     // Save Swatches: the file dialog, then the write. True when the swatches were written.
-    bool SaveSwatchesAs();
+    bool OnSaveSwatches();
 
     // The colour menu at a global point: left edge at the point, or right edge when asked.
     void ShowColorMenu(const QPoint& global, bool rightAligned);
