@@ -1026,7 +1026,7 @@ void CMainFrame::WriteChangedBarLayout() {
     }
 }
 
-void CMainFrame::OnDestroy(bool userClosed) {
+void CMainFrame::OnDestroy() {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
     m_timer.stop();
@@ -1038,20 +1038,37 @@ void CMainFrame::OnDestroy(bool userClosed) {
         SaveMainWindowPlacement();
         WriteChangedBarLayout();
     }
-    // What the bars would note as they go, noted now: the exit's write takes it.
-    const QString swatchFailure = SaveColorBarModel(m_pColorModel.get());
-    if (!swatchFailure.isEmpty()) {
-        qWarning("Orvanet: %s", qPrintable(swatchFailure));
-        // The frame destroyed without a close (a test, a failed start) has nobody to answer.
-        // Yes keeps the swatches in a file the user names (Colors > Save Swatches...).
-        if (userClosed && !IsEndingUnattended() &&
-            AfxMessageBox(swatchFailure + QStringLiteral("\n\nSave them in another file with Save Swatches?"),
-                          MB_YESNO | MB_ICONEXCLAMATION) == kIdYes)
-            if (CColorBar* bar = ColorBar()) bar->onCommand(33140);
-    }
+    // What the bars would note as they go, noted now: the exit's write takes it. Swatches the
+    // close already saved or asked about are not written again; otherwise nobody is there to
+    // answer, and a failure goes to the log.
+    const QString swatchFailure = SaveColorBarModel(m_pColorModel.get(), m_bSwatchesSettled);
+    if (!swatchFailure.isEmpty()) qWarning("Orvanet: %s", qPrintable(swatchFailure));
     if (m_pLibrarianBar) m_pLibrarianBar->NoteSettings();
     m_bProgressAllowed = false;
     orv::SetProgressSink(nullptr);
+}
+
+bool CMainFrame::SaveSwatchesForClose() {
+    m_bSwatchesSettled = false;
+    // At an end on a signal the failure goes to the log as the frame goes.
+    if (IsEndingUnattended()) return true;
+    for (;;) {
+        const QString failure = SaveSwatchFileOf(m_pColorModel.get());
+        if (failure.isEmpty()) break;
+        qWarning("Orvanet: %s", qPrintable(failure));
+        // The default keeps everything; only Cancel keeps the program.
+        const int answer = AfxMessageBox(failure + QStringLiteral("\n\nSave them in another file with Save Swatches?\n"
+                                                                  "No ends the program: the changes to the swatches are lost.\n"
+                                                                  "Cancel keeps the program running, with its swatches."),
+                                         MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3);
+        if (answer == kIdCancel) return false;
+        if (answer != kIdYes) break;
+        // A save that failed or was called off asks again.
+        CColorBar* bar = ColorBar();
+        if (bar && bar->OnSaveSwatches()) break;
+    }
+    m_bSwatchesSettled = true;
+    return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -1059,15 +1076,17 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     const bool answered = !g_pApp || g_pApp->SaveAllModifiedForExit();
     // A start handed its files over while the end asked its questions: they open, and the program
     // stays for them. Nobody is there to see them when the program ends on a signal.
-    const bool stay = !answered || (!m_pHandOvers->IsEmpty() && !IsEndingUnattended());
+    const bool stay = !answered || !SaveSwatchesForClose() || (!m_pHandOvers->IsEmpty() && !IsEndingUnattended());
     if (stay) {
+        // The swatches are saved again by the close that ends the program.
+        m_bSwatchesSettled = false;
         m_pHandOvers->Release();
         event->ignore();
         return;
     }
     // The main window's close ends the program: the settings go out now, in one write.
     if (g_pApp && g_pApp->MainFrame() == this) g_pApp->SaveSettingsForExit();
-    OnDestroy(true);
+    OnDestroy();
     m_docManager.CloseAllDocuments();
     emit closing();
     event->accept();

@@ -224,9 +224,9 @@ public:
     void RestoreMainWindowPlacement();
     void SaveMainWindowPlacement();
 
-    // Shut-down of the window (OnDestroy): placement and bar state saved, timer stopped. A swatch
-    // file that could not be written is told when the user closed the window (`userClosed`).
-    void OnDestroy(bool userClosed = false);
+    // Shut-down of the window (OnDestroy): placement and bar state saved, timer stopped, the
+    // swatches saved unless the close did (a failure then goes to the log).
+    void OnDestroy();
     // The docked bars' layout read at the start, and written at the end where this run changed it.
     void ReadBarLayout();
     void WriteChangedBarLayout();
@@ -237,6 +237,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // At a close the user asked for, the swatches are saved before the end is decided; a file
+    // that cannot take them is asked about. False when the user keeps the program (Cancel).
+    bool SaveSwatchesForClose();
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -315,6 +318,8 @@ private:
     bool m_bTemporaryRecentEntry = false;
     bool m_bRecentListChoice = false;  // the Recently Used list is handling a click or Enter
     bool m_bDestroyed = false;
+    // The close saved the swatches, or the user answered for them (No, or a file of their own).
+    bool m_bSwatchesSettled = false;
     // The docked bars' layout and each bar's visibility as the start read them: the end writes
     // only what changed in this run (another instance may have written its own meanwhile).
     QByteArray m_barStateRead;

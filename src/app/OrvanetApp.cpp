@@ -460,8 +460,7 @@ void COrvanetApp::SaveSettingsForExit() {
     // before the frame and its bars are torn down: nothing going wrong there loses them.
     CProfileStore::Batch batch(*env.app, *env.maker);
     if (m_pMainFrame) {
-        // A swatch file that cannot be written is told when the user is there (the main window's close).
-        m_pMainFrame->OnDestroy(!g_bEndingWithoutClose);
+        m_pMainFrame->OnDestroy();
         m_pDocManager->CloseAllDocuments();
     }
     SaveSettings(env);

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -13,6 +14,9 @@
 #include <QPointer>
 #include <QEventLoop>
 #include <QToolBar>
+
+#include <deque>
+#include <functional>
 
 #include "app/AppTestSupport.h"
 #include "tools/ColorBarModel.h"
@@ -27,6 +31,11 @@
 using namespace apptest;
 
 namespace {
+
+// What the exit's question about swatches it could not save adds to the failure.
+const QString kSwatchQuestion = QStringLiteral(
+    "\n\nSave them in another file with Save Swatches?\nNo ends the program: the changes to the swatches are lost.\n"
+    "Cancel keeps the program running, with its swatches.");
 
 struct BarWindow : ::testing::Test {
     void SetUp() override {
@@ -462,8 +471,8 @@ TEST(ColorBarInFrame, SwatchesThatCannotBeKeptAreToldAtTheExit) {
 
     QStringList questions;
     SetMessageBoxHook([&](const QString&, const QString& text, uint32_t style) {
-        if ((style & 0x0F) == MB_YESNO) questions << text;
-        return (style & 0x0F) == MB_YESNO ? kIdNo : kIdOk;
+        if ((style & 0x0F) == MB_YESNOCANCEL) questions << text;
+        return (style & 0x0F) == MB_YESNOCANCEL ? kIdNo : kIdOk;
     });
     sandbox.Frame().show();
     QApplication::setActiveWindow(&sandbox.Frame());
@@ -472,8 +481,152 @@ TEST(ColorBarInFrame, SwatchesThatCannotBeKeptAreToldAtTheExit) {
     sandbox.Stop();
     SetMessageBoxHook({});
     const QString told = QStringLiteral("The swatches could not be saved in %1: the file there could not be read at the "
-                                        "start and is left as it is.\n\nSave them in another file with Save Swatches?")
-                             .arg(QString::fromStdString((folder / "SillaretSwatches").string()));
+                                        "start and is left as it is.")
+                             .arg(QString::fromStdString((folder / "SillaretSwatches").string())) +
+                         kSwatchQuestion;
     EXPECT_EQ(questions.count(told), 1) << questions.join(" / ").toStdString();
     EXPECT_TRUE(std::filesystem::is_directory(folder / "SillaretSwatches" / "inside"));
+}
+
+// Answers the modal windows the program opens (questions, file dialogs), one step each in turn,
+// each once its window has come up.
+class ModalSteps {
+public:
+    explicit ModalSteps(std::vector<std::function<void()>> steps) : m_steps(std::move(steps)) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (m_taken == m_steps.size() || !modal || !modal->isVisible() || modal->property("stepTaken").toBool())
+                return;
+            modal->setProperty("stepTaken", true);
+            m_steps[m_taken++]();
+        });
+        m_poll.start(10);
+    }
+    size_t Taken() const { return m_taken; }
+
+private:
+    std::vector<std::function<void()>> m_steps;
+    size_t m_taken = 0;
+    QTimer m_poll;
+};
+
+// A new swatch and a swatch file made read-only, then File > Exit: the question keeps the program
+// and the swatch on Cancel; Yes runs Save Swatches and asks again when that save fails or is
+// called off; No ends the program and writes nothing.
+TEST(ColorBarInFrame, SwatchesTheExitCannotSaveAreAskedAboutUntilAnswered) {
+    using Steps = std::vector<std::function<void()>>;
+    struct Row {
+        const char* answers;
+        // Typed into the questions and the Save Swatches dialogs, in turn (`kept`: a writable file).
+        std::function<Steps(const QString& kept)> steps;
+        int questions;
+        bool ends;
+        bool savedAside;  // the swatch is in the file Save Swatches wrote
+    };
+    std::deque<uitest::SeenBox> seen;
+    const auto box = [&](int key) {
+        return [&seen, key] {
+            seen.emplace_back();
+            uitest::AnswerNextMessageBox(key, &seen.back());
+        };
+    };
+    const auto save = [](const QString& name) { return [name] { apptest::AnswerSaveDialog(name); }; };
+    const auto callOff = [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QApplication::setActiveWindow(dialog);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == dialog ? focus : dialog, Qt::Key_Escape);
+    };
+    const Row rows[] = {
+        {"Escape", [&](const QString&) { return Steps{box(Qt::Key_Escape)}; }, 1, false, false},
+        // A folder nobody may create files in, typed as a user would.
+        {"Yes, a save that fails, Yes, a save",
+         [&](const QString& kept) {
+             return Steps{box(Qt::Key_Y), save(QStringLiteral("/proc/kept")), box(Qt::Key_Return), box(Qt::Key_Y),
+                          save(kept)};
+         },
+         2, true, true},
+        {"Yes, the dialog called off, No", [&](const QString&) { return Steps{box(Qt::Key_Y), callOff, box(Qt::Key_N)}; },
+         2, true, false},
+        {"No", [&](const QString&) { return Steps{box(Qt::Key_N)}; }, 1, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answers);
+        seen.clear();
+        AppSandbox sandbox;
+        CColorBar* bar = StartWithBar(sandbox);
+        ASSERT_TRUE(bar);
+        const std::filesystem::path file = sandbox.dir / "data" / "Color Swatches" / "SillaretSwatches";
+        ASSERT_TRUE(std::filesystem::is_regular_file(file));
+        const std::vector<uint8_t> before = orvtest::ReadAll(file);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+        SetModalDialogHook([](CVtDialog& dialog) {
+            if (dialog.GetTemplateId() != 1204) return;  // New Swatch
+            auto* name = qobject_cast<QLineEdit*>(dialog.GetDlgItem(5487));
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("Keepme"));
+            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        const MenuItemClick click = ClickMenuItemWhenShown(33019);  // New Swatch...
+        QTest::mouseClick(bar, Qt::RightButton, {}, QPoint(70, 178));
+        QCoreApplication::processEvents();
+        SetModalDialogHook({});
+        ASSERT_TRUE(click->clicked) << click->failure;
+        const auto holdsSwatch = [](const CSwatches& swatches) {
+            for (int i = 0; i < swatches.GetSize(); ++i)
+                if (swatches.GetAt(i)->m_strName == "Keepme") return true;
+            return false;
+        };
+        ASSERT_TRUE(holdsSwatch(bar->Model()->m_swatches));
+
+        // The questions as the user sees them.
+        SetMessageBoxHook({});
+        sandbox.Frame().show();
+        QApplication::setActiveWindow(&sandbox.Frame());
+        const QString kept = Q(sandbox.dir / "kept");
+        const Steps steps = row.steps(kept);
+        {
+            const ModalSteps answers(steps);
+            ASSERT_TRUE(apptest::ClickMenuCommand(sandbox.Frame(), 57665));  // File > Exit
+            QApplication::processEvents();
+            EXPECT_EQ(answers.Taken(), steps.size());
+        }
+        const QString told = QStringLiteral("The swatches could not be saved in %1: it is read-only: it was not written over.")
+                                 .arg(Q(file)) +
+                             kSwatchQuestion;
+        int questions = 0;
+        for (const uitest::SeenBox& b : seen) {
+            if (!b.text.startsWith(QStringLiteral("The swatches"))) continue;
+            ++questions;
+            EXPECT_EQ(b.text, told);
+            EXPECT_EQ(b.buttons.size(), 3) << b.buttons.join(' ').toStdString();
+        }
+        EXPECT_EQ(questions, row.questions);
+        EXPECT_EQ(sandbox.Frame().isVisible(), !row.ends);
+        EXPECT_EQ(orvtest::ReadAll(file), before);
+        const std::filesystem::path aside = sandbox.dir / "kept.vtco";
+        EXPECT_EQ(std::filesystem::exists(aside), row.savedAside);
+        CSwatches savedAside;
+        if (row.savedAside) EXPECT_TRUE(savedAside.LoadFile(aside.string()) && holdsSwatch(savedAside));
+        if (!row.ends) {
+            // The program stayed with its swatches: once the file takes them, Exit writes them.
+            EXPECT_TRUE(holdsSwatch(bar->Model()->m_swatches));
+            std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+            seen.clear();
+            {
+                const ModalSteps none({box(Qt::Key_Escape)});
+                ASSERT_TRUE(apptest::ClickMenuCommand(sandbox.Frame(), 57665));
+                QApplication::processEvents();
+                EXPECT_EQ(none.Taken(), 0u);
+            }
+            EXPECT_FALSE(sandbox.Frame().isVisible());
+            CSwatches read;
+            ASSERT_TRUE(read.LoadFile(file.string()));
+            EXPECT_TRUE(holdsSwatch(read));
+        }
+        sandbox.Stop();
+    }
 }

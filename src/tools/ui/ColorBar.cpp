@@ -1050,18 +1050,19 @@ void CColorBar::OnLoadSwatches() {
     Finish();
 }
 
-void CColorBar::OnSaveSwatches() {
+bool CColorBar::OnSaveSwatches() {
     const QString path = AskFile(true, "CurrentSaveSwatchesDirectory", "Color Swatches/", "vtco", 55838, 55770);
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return false;
     // The file is written in the kind its name says, one Load Swatches reads back.
     const ColorFileKind kind = ColorFileKindOfName(orv::QStringToPath(path).string());
     if (kind != ColorFileKind::swatches && kind != ColorFileKind::jasc) {
         AppMessageBox(WithName(62885, path), MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
     // A failed write is told (the file is left as it was).
-    if (!m_pModel->m_swatches.SaveFileAs(orv::QStringToPath(path).string(), kind))
-        AppMessageBox(WithName(55911, path), MB_OK | MB_ICONHAND);
+    if (m_pModel->m_swatches.SaveFileAs(orv::QStringToPath(path).string(), kind)) return true;
+    AppMessageBox(WithName(55911, path), MB_OK | MB_ICONHAND);
+    return false;
 }
 
 void CColorBar::OnResetSwatches() {

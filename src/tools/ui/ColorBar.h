@@ -74,6 +74,9 @@ public:
     bool onUpdateCommand(int id, CCmdUI& ui) override;
     bool hasCommandHandler(int id) const override;
 
+    // Save Swatches: the file dialog, then the write. True when the swatches were written.
+    bool OnSaveSwatches();
+
     // The colour menu at a global point: left edge at the point, or right edge when asked.
     void ShowColorMenu(const QPoint& global, bool rightAligned);
     // The bar as drawn (the back buffer after a paint).
@@ -121,7 +124,6 @@ private:
     void OnDeleteSwatch();
     void OnSwatchGradient();
     void OnLoadSwatches();
-    void OnSaveSwatches();
     void OnResetSwatches();
     void OnCopyHtml();
     void OnPasteHtml();

@@ -66,7 +66,7 @@ std::unique_ptr<ColorBarModel> StartColorBarModel(const QString& dataFolder) {
     return model;
 }
 
-QString SaveColorBarModel(ColorBarModel* model) {
+QString SaveSwatchFileOf(ColorBarModel* model) {
     if (!model || model->m_strSwatchPath.empty()) return {};
     QString failure;
     const QString path = QString::fromStdString(model->m_strSwatchPath);
@@ -85,6 +85,12 @@ QString SaveColorBarModel(ColorBarModel* model) {
                       : QStringLiteral("The swatches could not be saved in %1: %2.")
                             .arg(path, QString::fromStdString(saved.cause));
     }
+    return failure;
+}
+
+QString SaveColorBarModel(ColorBarModel* model, bool swatchesSaved) {
+    if (!model || model->m_strSwatchPath.empty()) return {};
+    const QString failure = swatchesSaved ? QString() : SaveSwatchFileOf(model);
     ProfileColorStore store(GetAppProfile());
     CProfileStore::Batch batch(GetAppProfile());
     model->WriteSettings(store);
