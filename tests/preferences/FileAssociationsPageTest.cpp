@@ -123,6 +123,14 @@ protected:
         page.UpdateDetails();
     }
     static QString Text(CPropPageMediaFiles& page, int id) { return qobject_cast<QLineEdit*>(page.GetDlgItem(id))->text(); }
+    // The field's text replaced by typing, as the user does.
+    static void TypeInto(CPropPageMediaFiles& page, int id, const char* text) {
+        auto* field = qobject_cast<QLineEdit*>(page.GetDlgItem(id));
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
     static void Ok(CPrefsPropertySheet& sheet) { apptest::ClickControl(sheet.GetDlgItem(IDOK)); }
     static void Cancel(CPrefsPropertySheet& sheet) { apptest::ClickControl(sheet.GetDlgItem(IDCANCEL)); }
     QByteArray MimeApps() const {
@@ -520,10 +528,7 @@ TEST_F(FileAssociationsFromTheMenu, OkMergesTheFieldsOfATypeAnotherInstanceChang
         Select(page, {"cur"});
         EXPECT_EQ(Text(page, 5266), "/usr/bin/editorB %f") << "what the file holds now";
         asTheOtherInstance("/usr/bin/editorC %f");
-        auto* viewer = qobject_cast<QLineEdit*>(page.GetDlgItem(5282));
-        viewer->setFocus();
-        viewer->selectAll();
-        QTest::keyClicks(viewer, "/usr/bin/viewerA %f");
+        TypeInto(page, 5282, "/usr/bin/viewerA %f");
     });
     const std::vector<CMediaType> now = ReadMediaTypes(orvtest::ReadAll(vtd)).records;
     const auto cur = std::find_if(now.begin(), now.end(), [](const CMediaType& t) { return t.m_arrExtensions.front() == "cur"; });
@@ -566,10 +571,7 @@ TEST_F(FileAssociationsFromTheMenu, WhatAReadOnlyTypesFileRefusedIsShownUntilThe
     const std::vector<uint8_t> before = orvtest::ReadAll(vtd);
     PreferencesOk(box.Frame(), [](CPropPageMediaFiles& page) {
         Select(page, {"cur"});
-        auto* editor = qobject_cast<QLineEdit*>(page.GetDlgItem(5266));
-        editor->setFocus();
-        editor->selectAll();
-        QTest::keyClicks(editor, "/usr/bin/editorR %f");
+        TypeInto(page, 5266, "/usr/bin/editorR %f");
     });
     ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join('|').toStdString();
     EXPECT_TRUE(box.prompts.messages[0].contains(orv::kReadOnlyRefusal)) << box.prompts.messages[0].toStdString();
@@ -610,10 +612,7 @@ TEST_F(FileAssociationsFromTheMenu, AnEditorTypedIsThereAtTheNextStart) {
         PreferencesOk(box.Frame(), [&](CPropPageMediaFiles& page) {
             if (associated) ClickCheckBox(page, "cur");
             Select(page, {"cur"});
-            auto* editor = qobject_cast<QLineEdit*>(page.GetDlgItem(5266));
-            editor->setFocus();
-            editor->selectAll();
-            QTest::keyClicks(editor, "/usr/bin/editorN %f");
+            TypeInto(page, 5266, "/usr/bin/editorN %f");
         });
         EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join('|').toStdString();
         box.Stop();
