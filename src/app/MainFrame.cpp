@@ -1049,7 +1049,6 @@ void CMainFrame::OnDestroy() {
 }
 
 bool CMainFrame::SaveSwatchesForClose() {
-    m_bSwatchesSettled = false;
     // At an end on a signal the failure goes to the log as the frame goes.
     if (IsEndingUnattended()) return true;
     for (;;) {

@@ -150,10 +150,10 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 QString SystemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// Why the file could not be written, in words: what the writer of the file could not do. The
-// writer replaces the file by a new one in its folder, so the folder must take files.
 QString ReadOnlyFileWords(int error) { return QStringLiteral("the file is read-only (%1)").arg(SystemText(error)); }
 
+// Why the file could not be written, in words: what the writer of the file could not do. The
+// writer replaces the file by a new one in its folder, so the folder must take files.
 QString DescribeWriteFailure(const std::filesystem::path& file, qint64 bytes) {
     const std::filesystem::path folder = file.parent_path();
     struct stat st {};
