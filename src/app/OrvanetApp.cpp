@@ -276,9 +276,15 @@ bool COrvanetApp::InitInstance(const QStringList& args) {
                          });
     }
 
-    // Working files that a killed run left beside the files it was saving are cleared; this run's
-    // own are noted in the profile's folder while they live.
-    orv::KeepWorkingFileNotesIn(orv::QStringToPath(QFileInfo(GetAppProfile().FileName()).absolutePath()) / "saving");
+    // What a killed run left of its saves is settled (a file it was writing in place gets its old
+    // content back, working files go); this run's own are noted in the profile's folder while they
+    // live.
+    for (const orv::OldContentKept& kept : orv::KeepWorkingFileNotesIn(
+             orv::QStringToPath(QFileInfo(GetAppProfile().FileName()).absolutePath()) / "saving"))
+        TellWhenStarted(QStringLiteral("A save of \"%1\" was cut short when the program ended, and its old content could "
+                                       "not be put back: it is kept in \"%2\".")
+                            .arg(orv::PathToQString(kept.file), orv::PathToQString(kept.keptAt)),
+                        MB_OK | MB_ICONEXCLAMATION);
 
     g_szProgramFolder =
         WithSlash(m_options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.programFolder);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -344,17 +346,22 @@ TEST_F(EverySaveAsksTest, TheChangedFileIsAskedAboutAfterTheOptions) {
 // (on the writing thread, right before the new file would be put in place): the user is asked
 // ("changed by another program") before it is written over. No leaves the other program's file
 // and the document unsaved; Yes puts the new file in place. No working file is left either way.
-// Pictures, cursors, animated cursors, libraries and image projects alike.
+// Pictures, cursors, animated cursors, libraries and image projects alike, and each also with a
+// second name (written in place, where the other name sees the new content).
 TEST_F(EverySaveAsksTest, AFileChangedDuringTheWriteIsAskedAboutBeforeItIsReplaced) {
     const QByteArray other = "rewritten-by-shell";
     const imagedoctest::LibraryKinds libraryKinds;
     for (const imagedoctest::SavedKind& k : imagedoctest::EverySavedKind()) {
-        for (const bool yes : {false, true}) {
-            SCOPED_TRACE(std::string(k.name) + (yes ? ", Yes" : ", No"));
+        for (const int round : {0, 1, 2, 3}) {
+            const bool hardLinked = round >= 2, yes = round % 2 == 1;
+            SCOPED_TRACE(std::string(k.name) + (yes ? ", Yes" : ", No") + (hardLinked ? ", a second name" : ""));
             Start();
             const QString path = Path(std::string("during/") + k.name);
+            const QString otherName = Path(std::string("during-other-name/") + k.name);
             ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(otherName).absolutePath()));
             k.make(path);
+            if (hardLinked) ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
             CDocument* doc = box.app->OpenDocumentFile(path);
             ASSERT_NE(doc, nullptr);
             Edit(doc);
@@ -377,6 +384,7 @@ TEST_F(EverySaveAsksTest, AFileChangedDuringTheWriteIsAskedAboutBeforeItIsReplac
             EXPECT_TRUE(messages.value(0).contains("changed by another program")) << messages.value(0).toStdString();
             if (yes) {
                 EXPECT_TRUE(k.written(path)) << "the new file is in place";
+                if (hardLinked) EXPECT_EQ(Bytes(otherName), Bytes(path)) << "its other name sees it";
                 EXPECT_FALSE(doc->IsModified());
             } else {
                 EXPECT_EQ(Bytes(path), other) << "the other program's file stays";
@@ -387,6 +395,7 @@ TEST_F(EverySaveAsksTest, AFileChangedDuringTheWriteIsAskedAboutBeforeItIsReplac
             doc->SetModifiedFlag(false);
             box.Stop();
             QFile::remove(path);
+            QFile::remove(otherName);
         }
     }
 }

@@ -35,6 +35,20 @@ fs::path SharedFolder(const orvtest::TempDir& dir) {
     return folder;
 }
 
+// The notes of working files kept in a profile of nobody's in `dir`, as the program keeps them
+// in its user's: where a file's folder takes no new file, a save in place keeps its copies there.
+struct NobodysNotes {
+    explicit NobodysNotes(const orvtest::TempDir& dir) {
+        const fs::path profile = dir / "profile";
+        fs::create_directory(profile);
+        EXPECT_EQ(::chown(profile.c_str(), FilesAsNobody::Nobody()->pw_uid, FilesAsNobody::Nobody()->pw_gid), 0);
+        notes = profile / "saving";
+        EXPECT_TRUE(orv::KeepWorkingFileNotesIn(notes).empty());
+    }
+    ~NobodysNotes() { (void)orv::KeepWorkingFileNotesIn({}); }
+    fs::path notes;
+};
+
 std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 }  // namespace
@@ -44,6 +58,7 @@ TEST(AtomicSave, AFolderThatTakesNoNewFileAsAnOrdinaryUser) {
     ASSERT_NE(pw, nullptr);
     orvtest::TempDir dir;
     const fs::path folder = SharedFolder(dir);
+    const NobodysNotes notes(dir);
     const std::string longer(5000, 'n');
     struct Case {
         const char* name;
@@ -114,6 +129,7 @@ TEST(AtomicSave, AWriteInPlaceCutShortLeavesTheFileAsItWas) {
     ASSERT_NE(pw, nullptr);
     orvtest::TempDir dir;
     const fs::path folder = SharedFolder(dir);
+    const NobodysNotes notes(dir);
     struct Case {
         const char* name;
         size_t oldSize;
@@ -148,7 +164,8 @@ TEST(AtomicSave, AWriteInPlaceCutShortLeavesTheFileAsItWas) {
             FilesAsNobody nobody;
             orv::AtomicSaveFile save(file);
             ASSERT_TRUE(save.IsOpen());
-            ASSERT_TRUE(save.TempPath().empty()) << "saved in place";
+            ASSERT_TRUE(save.WritesInPlace());
+            EXPECT_EQ(save.TempPath().parent_path(), notes.notes) << "the new content waits in the profile";
             const std::string content(5000, 'n');
             ASSERT_TRUE(save.Write(content.data(), content.size()));
             limit.rlim_cur = c.sizeLimit;

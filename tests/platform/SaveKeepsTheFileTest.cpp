@@ -8,10 +8,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -244,7 +247,7 @@ TEST(SaveKeepsTheFile, WorkingFilesOfAKilledRunAreClearedAtTheNextStart) {
     const auto run = [&](bool killed) {
         const pid_t child = ::fork();
         if (child != 0) return child;
-        orv::KeepWorkingFileNotesIn(notes);
+        (void)orv::KeepWorkingFileNotesIn(notes);
         {
             orv::AtomicSaveFile save(target);
             if (!save.IsOpen() || !save.Write("half", 4)) ::_exit(1);
@@ -267,7 +270,7 @@ TEST(SaveKeepsTheFile, WorkingFilesOfAKilledRunAreClearedAtTheNextStart) {
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_EQ(HiddenIn(dir.path()).size(), 3u) << "the killed run left its working file";
 
-    orv::KeepWorkingFileNotesIn(notes);  // the next start
+    EXPECT_TRUE(orv::KeepWorkingFileNotesIn(notes).empty());  // the next start
     EXPECT_EQ(HiddenIn(dir.path()), going0) << "the killed run's working file is gone, the other run's stays";
     EXPECT_EQ(Text(target), "old");
 
@@ -277,4 +280,51 @@ TEST(SaveKeepsTheFile, WorkingFilesOfAKilledRunAreClearedAtTheNextStart) {
     EXPECT_EQ(HiddenIn(dir.path()), std::vector<std::string>{".dotfile"}) << "a save that ends removes its own";
     EXPECT_FALSE(fs::exists(notes)) << "no note outlives the working files it lists";
     for (int fd : {goOn[0], goOn[1], ready[0], ready[1]}) ::close(fd);
+}
+
+// A file with attributes of the user's own (where a download came from) and an access list: the
+// new file carries them, so the save renames it into place as for any file, and the old file is
+// not written in place. A file with a second name is written in place, its copies beside it on
+// its own disk (not in a small memory folder).
+TEST(SaveKeepsTheFile, AttributesAndAccessListsTravelWithTheNewFile) {
+    orvtest::TempDir dir;
+    const fs::path file = dir / "download.png";
+    orvtest::WriteText(file, "old");
+    const std::string origin = "https://example.invalid/download.png";
+    if (::setxattr(file.c_str(), "user.xdg.origin.url", origin.data(), origin.size(), 0) != 0)
+        GTEST_SKIP() << "no user attributes on this file system";
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    const auto acl = [&] {
+        std::string text;
+        if (FILE* out = ::popen(("getfacl -c " + file.string() + " 2>/dev/null").c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, out)) text += line;
+            ::pclose(out);
+        }
+        return text;
+    };
+    ASSERT_EQ(std::system(("setfacl -m u:nobody:rw " + file.string()).c_str()), 0);
+    const std::string aclBefore = acl();
+    ASSERT_NE(aclBefore.find("user:nobody:rw-"), std::string::npos) << aclBefore;
+    const Stat before(file);
+
+    ASSERT_TRUE(orv::WriteFileAtomically(file, Bytes("new content")));
+    EXPECT_EQ(Text(file), "new content");
+    EXPECT_NE(Stat(file).st.st_ino, before.st.st_ino) << "renamed into place";
+    char value[256] = {};
+    const ssize_t n = ::getxattr(file.c_str(), "user.xdg.origin.url", value, sizeof value);
+    EXPECT_EQ(std::string(value, n > 0 ? static_cast<size_t>(n) : 0), origin);
+    EXPECT_EQ(acl(), aclBefore);
+    EXPECT_EQ(Stat(file).st.st_mode & 07777, before.st.st_mode & 07777);
+    EXPECT_EQ(HiddenIn(dir.path()), std::vector<std::string>{});
+
+    // A second name: in place, with the new content and the old one's copy beside the file.
+    fs::create_hard_link(file, dir / "other-name.png");
+    size_t besideWhileCopying = 0;
+    orv::SetSaveStepHook([&] { besideWhileCopying = std::max(besideWhileCopying, HiddenIn(dir.path()).size()); });
+    ASSERT_TRUE(orv::WriteFileAtomically(file, Bytes("newer")));
+    orv::SetSaveStepHook({});
+    EXPECT_EQ(Text(dir / "other-name.png"), "newer");
+    EXPECT_EQ(besideWhileCopying, 2u) << "the new content and the old one's copy wait beside the file";
+    EXPECT_EQ(HiddenIn(dir.path()), std::vector<std::string>{});
 }

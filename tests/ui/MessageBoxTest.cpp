@@ -2,7 +2,15 @@
 // the answer hook (no window opens); the two message dialogs; the framework's exchange messages.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <vector>
+
 #include "UiTestSupport.h"
+#include "common/TestSupport.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/StringTable.h"
 #include "ui/DataExchange.h"
 #include "ui/MessageBox.h"
@@ -219,4 +227,33 @@ TEST(MessageDialogs, ButtonsEndWithOkAndCancel) {
     dlg.Create();
     qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDOK))->click();
     EXPECT_EQ(dlg.result(), IDOK);
+}
+
+// A save through a symbolic link that the disk refuses: the message names the link, as the user
+// named the file, and still says why (the file size limit stands in for a full disk); a link to
+// nothing the same.
+TEST_F(MessageBoxes, ASaveThroughALinkSaysWhyItFailed) {
+    orvtest::TempDir dir;
+    std::filesystem::create_directory(dir / "disk");
+    orvtest::WriteText(dir / "disk/real.cur", "old");
+    std::filesystem::create_symlink(dir / "disk/real.cur", dir / "xfs.cur");
+    std::filesystem::create_symlink(dir / "disk/gone.cur", dir / "dangling.cur");
+    for (const char* name : {"xfs.cur", "dangling.cur"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path link = dir / name;
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old;
+        limit.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::vector<uint8_t> big(5000, 'n');
+        const bool saved = orv::WriteFileAtomically(link, big);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        ASSERT_FALSE(saved);
+        AfxMessageBox(QStringLiteral("Unable to save the document \"%1\".").arg(QString::fromStdString(link.string())),
+                      MB_ICONHAND);
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("File too large"))) << shown.text.toStdString();
+    }
 }

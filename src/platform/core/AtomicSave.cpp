@@ -1,8 +1,6 @@
 #include "platform/core/AtomicSave.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -13,9 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <random>
-#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,52 +23,6 @@ namespace {
 thread_local FileErrorNote t_fileError;
 thread_local bool t_guardChanges = false;
 std::function<void(const std::filesystem::path&)> g_beforePutInPlace;
-
-bool WriteAll(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        const ssize_t done = ::write(fd, p, n);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) {
-            if (done == 0) errno = ENOSPC;
-            return false;
-        }
-        p += done;
-        n -= static_cast<size_t>(done);
-    }
-    return true;
-}
-
-// Copies everything `from` holds (from its start) to `to` at its current offset.
-bool CopyAll(int from, int to) {
-    std::vector<uint8_t> buffer(1 << 16);
-    for (off_t at = 0;;) {
-        const ssize_t got = ::pread(from, buffer.data(), buffer.size(), at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        if (!WriteAll(to, buffer.data(), static_cast<size_t>(got))) return false;
-        at += got;
-    }
-}
-
-// An unnamed file of this user's in a temporary folder: nothing is left behind whatever happens.
-int OpenUnnamedTemporary() {
-    std::vector<std::string> folders;
-    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
-        if (const char* value = std::getenv(name); value && *value) folders.emplace_back(value);
-    folders.emplace_back("/tmp");
-    for (const std::string& folder : folders) {
-        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0) return fd;
-        std::string name = folder + "/.save.XXXXXX";
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0) {
-            ::unlink(name.c_str());
-            return fd;
-        }
-    }
-    return -1;
-}
 
 // By the mode bits, not by access(): a privileged user may write anything, yet a file made
 // read-only says that it is not to be written over.
@@ -92,135 +42,7 @@ std::filesystem::path FileBehindLinks(const std::filesystem::path& name) {
     return {};
 }
 
-// The working files of this run that have a name, listed in a note of the run's own (locked
-// while it runs) so that the next start clears those a killed run left. The note stands only
-// while a working file does: a run that ends leaves nothing beside the profile.
-struct WorkingFileNotes {
-    std::mutex lock;
-    int fd = -1;
-    std::filesystem::path folder, file;
-    pid_t owner = 0;  // a forked child's notes are its parent's: it keeps none
-    std::set<std::string> names;
-
-    bool Kept() const { return !folder.empty() && owner == ::getpid(); }
-
-    bool Open() {
-        if (fd >= 0) return true;
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        file = folder / (std::to_string(::getpid()) + "-" + TemporaryNameBeside("n").substr(3) + ".saving");
-        const int made = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (made < 0) return false;
-        if (::flock(made, LOCK_EX | LOCK_NB) != 0) {
-            ::close(made);
-            ::unlink(file.c_str());
-            return false;
-        }
-        fd = made;
-        return true;
-    }
-
-    void Close() {
-        if (fd < 0) return;
-        ::unlink(file.c_str());
-        ::close(fd);
-        fd = -1;
-        ::rmdir(folder.c_str());  // fails while another run's note is there
-    }
-
-    void Rewrite() {
-        if (names.empty()) return Close();
-        if (!Open()) return;
-        std::string text;
-        for (const std::string& name : names) text += name + '\n';
-        if (::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
-            ::ftruncate(fd, static_cast<off_t>(text.size())) == 0)
-            return;
-    }
-};
-
-WorkingFileNotes& Notes() {
-    static WorkingFileNotes notes;
-    return notes;
-}
-
-void NoteWorkingFile(const std::filesystem::path& file) {
-    WorkingFileNotes& notes = Notes();
-    const std::lock_guard hold(notes.lock);
-    if (!notes.Kept()) return;
-    notes.names.insert(file.string());
-    notes.Rewrite();
-}
-
-// Removes a working file: its name, and its line in the note.
-void RemoveWorkingFile(const std::filesystem::path& file) {
-    ::unlink(file.c_str());
-    WorkingFileNotes& notes = Notes();
-    const std::lock_guard hold(notes.lock);
-    if (notes.Kept() && notes.names.erase(file.string()) > 0) notes.Rewrite();
-}
-
-// A working file that was put in place no longer is one.
-void ForgetWorkingFile(const std::filesystem::path& file) {
-    WorkingFileNotes& notes = Notes();
-    const std::lock_guard hold(notes.lock);
-    if (notes.Kept() && notes.names.erase(file.string()) > 0) notes.Rewrite();
-}
-
-// Removes the working files a note lists: only hidden plain files, which is all the saves make.
-void ClearListedWorkingFiles(int note) {
-    std::string text;
-    std::vector<char> buffer(1 << 14);
-    for (off_t at = 0;;) {
-        const ssize_t got = ::pread(note, buffer.data(), buffer.size(), at);
-        if (got <= 0) break;
-        text.append(buffer.data(), static_cast<size_t>(got));
-        at += got;
-    }
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::filesystem::path file(text.substr(start, end - start));
-        start = end + 1;
-        struct stat st {};
-        if (file.filename().string().starts_with('.') && ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(file.c_str());
-    }
-}
-
 }  // namespace
-
-void KeepWorkingFileNotesIn(const std::filesystem::path& folder) {
-    // Notes nobody holds locked are those of runs that ended: what they list is left over.
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (!name.ends_with(".saving")) continue;
-            const std::filesystem::path note = folder / name;
-            const int fd = ::open(note.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-            if (fd < 0) continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                ClearListedWorkingFiles(fd);
-                ::unlink(note.c_str());
-            }
-            ::close(fd);
-        }
-        ::closedir(dir);
-        ::rmdir(folder.c_str());
-    }
-    WorkingFileNotes& notes = Notes();
-    const std::lock_guard hold(notes.lock);
-    if (notes.Kept() && notes.folder == folder) return;
-    if (notes.fd >= 0) {
-        // Another folder from now on; a forked child leaves its parent's note as it is.
-        if (notes.owner == ::getpid()) ::unlink(notes.file.c_str());
-        ::close(notes.fd);
-        notes.fd = -1;
-    }
-    notes.names.clear();
-    notes.folder = folder;
-    notes.owner = ::getpid();
-}
 
 std::string HiddenNameBeside(std::string_view fileName, std::string_view shortForm) {
     std::string name = "." + std::string(fileName) + ".XXXXXX";
@@ -271,34 +93,44 @@ void SetBeforePutInPlaceHook(std::function<void(const std::filesystem::path&)> h
 
 namespace {
 
-// Copies `from` over the content of `target` (open for reading and writing), in place: the old
-// content is kept aside first and put back, with its old time, when the copy is cut short (a full
-// disk); a file whose old content cannot be kept is not written at all. The cause is noted.
-bool CopyOverInPlace(int from, int target, const std::filesystem::path& name) {
-    struct stat before {};
-    int backup = -1;
+// Copies `from` over the content of `target` (open for reading and writing), in place. The old
+// content is first kept in a working file on the disk (beside the file, else in the folder of this
+// run's notes) and noted, so that a kill during the copy leaves the next start something to put
+// back; a copy cut short here (a full disk) puts it back at once, with the old time. A file whose
+// old content cannot be kept is not written at all. The cause is noted under `name`.
+bool CopyOverInPlace(int from, int target, const std::filesystem::path& file, const std::filesystem::path& name) {
+    struct stat before {}, fresh {};
+    WorkingFile kept;
     int error = 0;
-    if (::fstat(target, &before) != 0) {
+    if (::fstat(target, &before) != 0 || ::fstat(from, &fresh) != 0) {
         error = errno;
     } else if (!(::fcntl(target, F_GETFL) & O_RDWR)) {
         error = EACCES;  // written but not read: its content cannot be kept aside
-    } else if ((backup = OpenUnnamedTemporary()) < 0) {
-        error = errno;
-    } else if (!CopyAll(target, backup)) {
-        error = errno;
-        ::close(backup);
-        backup = -1;
+    } else {
+        kept = MakeWorkingFile(file.parent_path(), file.filename().string(), 0600);
+        if (kept.fd < 0 && !NotesFolder().empty()) kept = MakeWorkingFile(NotesFolder(), file.filename().string(), 0600);
+        const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+        if (kept.fd < 0 || !CopyFileContent(target, kept.fd) || ::futimens(kept.fd, times) != 0 ||
+            ::fsync(kept.fd) != 0 || !NoteWriteInPlace(file, kept.path, fresh.st_size))
+            error = errno ? errno : EIO;
     }
-    if (backup < 0) {
-        NoteFileError(error ? error : EIO, name, true);
+    if (error != 0) {
+        if (kept.fd >= 0) ::close(kept.fd);
+        if (!kept.path.empty()) RemoveWorkingFile(kept.path);
+        NoteFileError(error, name, true);
         return false;
     }
-    bool ok = ::ftruncate(target, 0) == 0 && ::lseek(target, 0, SEEK_SET) == 0 && CopyAll(from, target) &&
+    SaveStep();
+    bool ok = ::ftruncate(target, 0) == 0 && ::lseek(target, 0, SEEK_SET) == 0 && CopyFileContent(from, target) &&
               ::fsync(target) == 0;
+    SaveStep();
+    bool restored = false;
     if (!ok) {
         error = errno;
-        const bool restored = ::ftruncate(target, 0) == 0 && ::lseek(target, 0, SEEK_SET) == 0 &&
-                              CopyAll(backup, target) && ::fsync(target) == 0;
+        // From here the file is whole only with its old content back, whatever its size.
+        NoteWriteInPlace(file, kept.path, -1);
+        restored = ::ftruncate(target, 0) == 0 && ::lseek(target, 0, SEEK_SET) == 0 &&
+                   CopyFileContent(kept.fd, target) && ::fsync(target) == 0;
         // The old content back with its old time: to whoever holds the file (this program's own
         // windows included) it is the file they read.
         if (restored) {
@@ -307,7 +139,9 @@ bool CopyOverInPlace(int from, int target, const std::filesystem::path& name) {
         }
         NoteFileError(error ? error : EIO, name, true, !restored);
     }
-    ::close(backup);
+    ::close(kept.fd);
+    // Old content that could not be put back stays noted: the next start tries again.
+    if (ok || restored) EndWriteInPlace(kept.path);
     return ok;
 }
 
@@ -326,36 +160,64 @@ int OpenTargetInPlace(const std::filesystem::path& name) {
     return fd;
 }
 
-// Whether `file` has attributes a new file would not carry: an access list, or attributes of the
-// user's own (tags, where a download came from). Security labels come from the folder either way.
-bool CarriesAttributesOfItsOwn(const std::filesystem::path& file) {
-    char names[4096];
-    const ssize_t size = ::llistxattr(file.c_str(), names, sizeof names);
-    if (size < 0) return errno == ERANGE;  // too many to list: some are
-    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1)
-        if (std::strncmp(names + at, "security.", 9) != 0) return true;
-    return false;
+// Gives `fresh` the attributes of `file` that a new file does not carry by itself: its access
+// list and the attributes of the user's own (tags, where a download came from). Security labels
+// come from the folder either way. False when one of them cannot be given.
+bool CarryAttributes(const std::filesystem::path& file, int fresh) {
+    const ssize_t listed = ::llistxattr(file.c_str(), nullptr, 0);
+    if (listed <= 0) return listed == 0 || errno == ENOTSUP;
+    std::vector<char> names(static_cast<size_t>(listed));
+    const ssize_t size = ::llistxattr(file.c_str(), names.data(), names.size());
+    if (size < 0) return false;
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+        const char* attribute = names.data() + at;
+        if (std::strncmp(attribute, "security.", 9) == 0) continue;
+        const ssize_t length = ::lgetxattr(file.c_str(), attribute, nullptr, 0);
+        if (length < 0) return false;
+        std::vector<char> value(static_cast<size_t>(length));
+        if (::lgetxattr(file.c_str(), attribute, value.data(), value.size()) != length ||
+            ::fsetxattr(fresh, attribute, value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    return true;
 }
 
-// Whether putting a new file at `target`, as `fresh` (open) is, would change what the file there
-// is: another name of it (a hard link) would keep the old content, or it would lose its access
-// list, attributes, owner or group. Where only owner and group differ and can be given back,
-// they are, and the mode follows.
-bool RenameWouldChangeIt(int fresh, const std::filesystem::path& target, const struct stat& old) {
-    if (old.st_nlink > 1 || CarriesAttributesOfItsOwn(target)) return true;
+// Makes `fresh` what the file at `target` (as `old` describes it) is, so that a rename puts it in
+// place unchanged: its owner and group, its mode, its access list and attributes. False where a
+// rename would still change what the file is: another name of it (a hard link) would keep the old
+// content, or an owner, group or attribute cannot be given.
+bool CarryOver(int fresh, const std::filesystem::path& target, const struct stat& old) {
+    if (old.st_nlink > 1) return false;
     struct stat now {};
-    if (::fstat(fresh, &now) != 0) return true;
-    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fresh, old.st_uid, old.st_gid) != 0) return true;
-    // After the owner: a change of owner clears the set-user and set-group bits.
+    if (::fstat(fresh, &now) != 0) return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fresh, old.st_uid, old.st_gid) != 0)
+        return false;
+    // After the owner: a change of owner clears the set-user and set-group bits. Before the access
+    // list, which sets the group bits to its mask.
     ::fchmod(fresh, old.st_mode & 07777);
-    return false;
+    return CarryAttributes(target, fresh);
 }
 
-void NoteRefusal(const std::filesystem::path& target, const struct stat& now) {
+void NoteRefusal(const std::filesystem::path& name, const struct stat& now) {
     const bool folder = S_ISDIR(now.st_mode);
-    NoteFileError(folder ? EISDIR : S_ISREG(now.st_mode) ? EACCES : EINVAL, target, true);
+    NoteFileError(folder ? EISDIR : S_ISREG(now.st_mode) ? EACCES : EINVAL, name, true);
     t_fileError.notAFile = !S_ISREG(now.st_mode);
     t_fileError.madeReadOnly = S_ISREG(now.st_mode);
+}
+
+// Puts the finished file `fresh` (open, named `freshPath`) over the plain file `target` in place.
+bool PutOverInPlace(int fresh, const std::filesystem::path& target, const std::filesystem::path& name) {
+    const int fd = OpenTargetInPlace(target);
+    if (fd < 0) {
+        NoteFileError(errno, name, true);
+        return false;
+    }
+    bool ok = CopyOverInPlace(fresh, fd, target, name);
+    if (::close(fd) != 0 && ok) {
+        NoteFileError(errno, name, true);
+        ok = false;
+    }
+    return ok;
 }
 
 }  // namespace
@@ -365,32 +227,34 @@ bool PutKeptSaveInPlace(const std::filesystem::path& kept, const std::filesystem
     struct stat st {};
     const bool there = ::lstat(target.c_str(), &st) == 0;
     if (there && S_ISDIR(st.st_mode)) {
-        NoteRefusal(target, st);
+        NoteRefusal(name, st);
         RemoveWorkingFile(kept);
         return false;
     }
     const int fresh = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fresh < 0) {
-        NoteFileError(errno, target, true);
+        NoteFileError(errno, name, true);
         RemoveWorkingFile(kept);
         return false;
     }
-    if (there && S_ISREG(st.st_mode) && RenameWouldChangeIt(fresh, target, st)) {
-        const int fd = OpenTargetInPlace(target);
-        const bool ok = fd >= 0 ? CopyOverInPlace(fresh, fd, target) : (NoteFileError(errno, target, true), false);
-        if (fd >= 0) ::close(fd);
-        ::close(fresh);
-        RemoveWorkingFile(kept);
-        return ok;
+    const bool plainFile = there && S_ISREG(st.st_mode);
+    bool renamed = false, ok = false;
+    if (!plainFile || CarryOver(fresh, target, st)) {
+        renamed = ::rename(kept.c_str(), target.c_str()) == 0;
+        const int error = errno;
+        // Kept in another folder, or in one that refuses the rename: written in place.
+        if (renamed)
+            ForgetWorkingFile(kept);
+        else if (plainFile && (error == EXDEV || error == EPERM || error == EACCES))
+            ok = PutOverInPlace(fresh, target, name);
+        else
+            NoteFileError(error, name, true);
+    } else {
+        ok = PutOverInPlace(fresh, target, name);
     }
     ::close(fresh);
-    if (::rename(kept.c_str(), target.c_str()) == 0) {
-        ForgetWorkingFile(kept);
-        return true;
-    }
-    NoteFileError(errno, target, true);
-    RemoveWorkingFile(kept);
-    return false;
+    if (!renamed) RemoveWorkingFile(kept);
+    return renamed || ok;
 }
 
 void DiscardKeptSave(const std::filesystem::path& kept) { RemoveWorkingFile(kept); }
@@ -417,7 +281,7 @@ bool AtomicSaveFile::RefusedByWhatIsThere() {
     const bool madeReadOnly = S_ISREG(now.st_mode) && m_seen.exists && S_ISREG(m_seen.mode) &&
                               !IsReadOnlyMode(m_seen.mode) && IsReadOnlyMode(now.st_mode);
     if (!S_ISDIR(now.st_mode) && !madeReadOnly) return false;
-    NoteRefusal(m_target, now);
+    NoteRefusal(m_name, now);
     m_noted = true;
     m_failed = true;
     return true;
@@ -433,9 +297,9 @@ bool AtomicSaveFile::ChangedMeanwhile() const {
 }
 
 bool AtomicSaveFile::KeepForTheUser() {
-    // Refused: the working file (closed and on the disk) stays beside the target under its own
-    // name; a save in place has none to keep.
-    NoteFileError(EBUSY, m_target, true);
+    // Refused: the working file (closed and on the disk) stays under its own name, for the user's
+    // answer.
+    NoteFileError(EBUSY, m_name, true);
     t_fileError.changedMeanwhile = true;
     t_fileError.keptPath = m_tempPath.string();
     m_noted = true;
@@ -445,7 +309,7 @@ bool AtomicSaveFile::KeepForTheUser() {
     return false;
 }
 
-AtomicSaveFile::AtomicSaveFile(const std::filesystem::path& target) : m_target(FileBehindLinks(target)) {
+AtomicSaveFile::AtomicSaveFile(const std::filesystem::path& target) : m_name(target), m_target(FileBehindLinks(target)) {
     // Through a symbolic link the file it points to is written, and the link stays.
     if (m_target.empty()) {
         m_target = target;
@@ -466,51 +330,41 @@ AtomicSaveFile::AtomicSaveFile(const std::filesystem::path& target) : m_target(F
         }
     }
     const std::filesystem::path folder = m_target.has_parent_path() ? m_target.parent_path() : ".";
-    int error = 0;
-    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        std::filesystem::path candidate = folder / TemporaryNameBeside(m_target.filename().string());
-        // 0666 lets the umask decide, as for any new file.
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0) {
-            m_fd = fd;
-            m_tempPath = std::move(candidate);
-        } else if (errno != EEXIST) {
-            error = errno;
-            break;
-        }
-    }
-    if (m_fd < 0) {
+    // 0666 lets the umask decide, as for any new file.
+    WorkingFile made = MakeWorkingFile(folder, m_target.filename().string(), 0666);
+    if (made.fd < 0) {
+        const int error = errno;
         if ((error == EACCES || error == EPERM) && OpenInPlace()) return;
-        Fail(error ? error : EEXIST);
+        Fail(error);
         return;
     }
-    NoteWorkingFile(m_tempPath);
-    // Another owner or group that cannot be given back, or an access list: the file is written in
-    // place, when it takes writes (else the new file is the saver's, as it was before).
-    if (plainFile && RenameWouldChangeIt(m_fd, m_target, st)) {
-        const int fresh = m_fd;
-        const std::filesystem::path freshPath = m_tempPath;
-        m_fd = -1;
-        if (OpenInPlace()) {
-            ::close(fresh);
-            RemoveWorkingFile(freshPath);
-            m_tempPath.clear();
-            return;
-        }
-        m_fd = fresh;
-        ::fchmod(m_fd, st.st_mode & 07777);
+    m_fd = made.fd;
+    m_tempPath = std::move(made.path);
+    // Another owner or group that cannot be given back, or an attribute that cannot be carried:
+    // the file is written in place, when it takes writes (else the new file is the saver's, as it
+    // was before).
+    if (plainFile && !CarryOver(m_fd, m_target, st)) {
+        m_targetFd = OpenTargetInPlace(m_target);
+        if (m_targetFd < 0) ::fchmod(m_fd, st.st_mode & 07777);
     }
 }
 
 bool AtomicSaveFile::OpenInPlace() {
     const int target = OpenTargetInPlace(m_target);
     if (target < 0) return false;
-    const int fresh = OpenUnnamedTemporary();
-    if (fresh < 0) {
+    // The new content beside the file, else in the folder of this run's notes: a disk of the
+    // user's, not a small memory folder.
+    const std::string name = m_target.filename().string();
+    WorkingFile fresh = MakeWorkingFile(m_target.parent_path(), name, 0600);
+    if (fresh.fd < 0 && !NotesFolder().empty()) fresh = MakeWorkingFile(NotesFolder(), name, 0600);
+    if (fresh.fd < 0) {
+        const int error = errno;
         ::close(target);
+        errno = error;
         return false;
     }
-    m_fd = fresh;
+    m_fd = fresh.fd;
+    m_tempPath = std::move(fresh.path);
     m_targetFd = target;
     return true;
 }
@@ -536,24 +390,19 @@ void AtomicSaveFile::Discard() {
 
 void AtomicSaveFile::Fail(int err) {
     m_failed = true;
-    if (!m_noted) NoteFileError(err ? err : EIO, m_target, true);
+    if (!m_noted) NoteFileError(err ? err : EIO, m_name, true);
     m_noted = true;
 }
 
 bool AtomicSaveFile::Write(const void* data, size_t n) {
     if (m_fd < 0 || m_failed) return false;
     m_synced = false;
-    if (!WriteAll(m_fd, static_cast<const uint8_t*>(data), n)) {
+    SaveStep();
+    if (!WriteFully(m_fd, data, n)) {
         Fail(errno);
         return false;
     }
     return true;
-}
-
-bool AtomicSaveFile::CopyInPlace() {
-    const bool ok = CopyOverInPlace(m_fd, m_targetFd, m_target);
-    if (!ok) m_noted = true;
-    return ok;
 }
 
 bool AtomicSaveFile::Sync() {
@@ -596,13 +445,15 @@ bool AtomicSaveFile::Commit() {
         Discard();
         return false;
     }
+    SaveStep();
     if (m_targetFd >= 0) {
         if (ChangedMeanwhile()) return KeepForTheUser();
-        const bool ok = CopyInPlace();
+        const bool ok = CopyOverInPlace(m_fd, m_targetFd, m_target, m_name);
         const bool closed = ::close(m_targetFd) == 0;
         const int error = errno;
         m_targetFd = -1;
-        if (ok && !closed) NoteFileError(error, m_target, true);
+        if (ok && !closed) NoteFileError(error, m_name, true);
+        m_noted = true;
         Discard();
         m_committed = ok && closed;
         return m_committed;
@@ -632,6 +483,7 @@ bool AtomicSaveFile::Commit() {
         Discard();
         return false;
     }
+    SaveStep();
     ForgetWorkingFile(m_tempPath);
     m_committed = true;
     m_tempPath.clear();
@@ -639,15 +491,11 @@ bool AtomicSaveFile::Commit() {
 }
 
 bool AtomicSaveFile::WriteKeptInPlace() {
-    const int target = OpenTargetInPlace(m_target);
-    if (target < 0) return false;
     const int fresh = ::open(m_tempPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    bool ok = fresh >= 0 && CopyOverInPlace(fresh, target, m_target);
-    if (fresh >= 0) ::close(fresh);
-    const bool closed = ::close(target) == 0;
-    if (ok && !closed) NoteFileError(errno, m_target, true);
-    m_noted = m_noted || !ok || !closed;
-    ok = ok && closed;
+    if (fresh < 0) return false;
+    const bool ok = PutOverInPlace(fresh, m_target, m_name);
+    ::close(fresh);
+    m_noted = m_noted || !ok;
     RemoveWorkingFile(m_tempPath);
     m_tempPath.clear();
     m_committed = ok;
@@ -658,6 +506,7 @@ bool AtomicSaveFile::WriteKeptInPlace() {
 bool AtomicSaveFile::CommitNew() {
     if (m_targetExisted || m_targetFd >= 0 || m_tempPath.empty() || m_fd < 0 || m_committed || m_failed || m_syncError)
         return Commit();
+    SaveStep();
     if (::renameat2(AT_FDCWD, m_tempPath.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) != 0) {
         // EEXIST: a file came meanwhile. EINVAL: a file system that cannot rename so.
         if (errno == EEXIST || errno == EINVAL) {

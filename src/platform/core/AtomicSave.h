@@ -1,16 +1,19 @@
 #pragma once
 // Saving without harming the old file, and keeping what the file is: the bytes go to a new
-// working file in the target's folder, which is renamed over the target only when everything was
-// written. Until Commit succeeds the target is untouched; a writer destroyed without Commit
-// removes its working file. Through a symbolic link the file it points to is written and the
-// link stays. Where a rename would change what the file is (it has other names, hard links; its
-// owner or group cannot be given back; the folder refuses the rename, as a shared sticky one
-// does) while the file itself takes writes, it is written in place as desktop libraries do: the
-// whole new content is written to an unnamed temporary file elsewhere first, and only then
-// copied over the file's old content, which is kept aside before and put back with its old
-// modification time when the copy is cut short (a file whose old content cannot be kept aside is
-// not written at all; one with other names that takes no writes is refused). A folder found at the name when the file is put in place, or a file made
-// read-only since the save began, is refused and noted in words.
+// working file in the target's folder, which is given the target's owner, group, mode, access list
+// and attributes and renamed over the target only when everything was written. Until Commit
+// succeeds the target is untouched; a writer destroyed without Commit removes its working file.
+// Through a symbolic link the file it points to is written and the link stays. Where a rename
+// would change what the file is (it has other names, hard links; its owner, group or an attribute
+// cannot be given to a new file; the folder refuses the rename, as a shared sticky one does) while
+// the file itself takes writes, it is written in place: the whole new content is written to a
+// working file first, then the old content is kept in another on the disk and noted
+// (WorkingFiles.h), and only then is the new content copied over the file. A copy cut short puts
+// the old content back with its old time; a kill during it leaves the next start to do that (a
+// file whose old content cannot be kept is not written at all; one with other names that takes
+// no writes is refused). A folder found at the name when the file is put in place, or a file made
+// read-only since the save began, is refused and noted in words. Failures are noted under the
+// name the save was given (a link's, not its file's).
 
 #include <cstddef>
 #include <ctime>
@@ -21,6 +24,8 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+
+#include "platform/core/WorkingFiles.h"
 
 namespace orv {
 
@@ -37,8 +42,10 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     // The temporary file's descriptor, for code that writes itself (-1 when not open).
     int Fd() const { return m_fd; }
-    // Empty when the temporary file has no name (a save in place).
+    // The working file that holds the new content.
     const std::filesystem::path& TempPath() const { return m_tempPath; }
+    // Whether Commit copies the new content over the file in place rather than renaming it there.
+    bool WritesInPlace() const { return m_targetFd >= 0; }
 
     // Writes all n bytes; false (and the save marked failed) when that is not possible.
     [[nodiscard]] bool Write(const void* data, size_t n);
@@ -82,11 +89,11 @@ private:
     bool KeepForTheUser();
     void Discard();
     bool OpenInPlace();
-    bool CopyInPlace();
     bool WriteKeptInPlace();
     void Fail(int err);
 
-    std::filesystem::path m_target;
+    std::filesystem::path m_name;    // as the save was given it
+    std::filesystem::path m_target;  // the file it names, through links
     std::filesystem::path m_tempPath;
     int m_fd = -1;
     int m_targetFd = -1;  // a save in place: the target, open for writing
@@ -124,11 +131,6 @@ private:
 [[nodiscard]] bool PutKeptSaveInPlace(const std::filesystem::path& kept, const std::filesystem::path& target);
 // The kept file of a refused save that the user did not want.
 void DiscardKeptSave(const std::filesystem::path& kept);
-
-// Working files that have a name are listed, while they live, in a note of this run's in
-// `folder` (the profile's); called at start, it first removes what the notes of runs that ended
-// without removing their working files (a killed run) still list.
-void KeepWorkingFileNotesIn(const std::filesystem::path& folder);
 
 // Runs on the saving thread right before a guarded save looks at its target again: tests change
 // the file there, as another program would while a long write goes on. Empty: nothing.
