@@ -127,9 +127,9 @@ inline std::vector<Standing> Standings() {
          kOtherGroup, 0666, true},
         {"another user's file in a group folder", true, 02775, kSharedGroup, kSaver, kSharedGroup, false, false, kOtherUser,
          kSharedGroup, 0664, true},
-        // A new file would have neither the entry nor the group's own bits (which show the
-        // list's mask while it has one).
-        {"a file with an access list", false, 0755, 0, 0, 0, false, false, kWhoRuns, kWhoRuns, 0640, true, "u:65534:rw"},
+        // The new file is given the entry and the group's own bits (which show the list's mask
+        // while it has one), and renamed into place.
+        {"a file with an access list", false, 0755, 0, 0, 0, false, false, kWhoRuns, kWhoRuns, 0640, false, "u:65534:rw"},
     };
 }
 

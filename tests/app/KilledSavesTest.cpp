@@ -144,8 +144,10 @@ TEST(KilledSaves, TheFileIsOldOrNewWholeAndTheNextStartLeavesNothing) {
             const fs::path folder = dir / (std::string(writer.name) + (inPlace ? ".inplace" : ".renamed"));
             fs::create_directories(folder);
             const fs::path file = folder / writer.name;
-            ASSERT_TRUE(writer.write(dir / "new-content", 2));
-            const std::vector<uint8_t> newContent = orvtest::ReadAll(dir / "new-content");
+            // The new content as the save makes it over the old.
+            const fs::path reference = dir / (std::string("new-") + writer.name);
+            ASSERT_TRUE(writer.write(reference, 1) && writer.write(reference, 2));
+            const std::vector<uint8_t> newContent = orvtest::ReadAll(reference);
             ASSERT_TRUE(writer.write(file, 1));
             const std::vector<uint8_t> oldContent = orvtest::ReadAll(file);
             ASSERT_NE(oldContent, newContent);

@@ -27,6 +27,7 @@
 #include "common/EventWait.h"
 #include "devices/PrintJob.h"
 #include "platform/TerminationSignals.h"
+#include "platform/core/WorkingFiles.h"
 #include "settings/AppTexts.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
@@ -436,6 +437,8 @@ TEST_F(PrintJob, AFileInAFolderThatTakesNoNewFileIsPrintedOver) {
 TEST_F(PrintJob, DISABLED_PrintOverAsNobody) {
     const QString pdf = QString::fromLocal8Bit(qgetenv("ORV_PRINT_OVER"));
     if (pdf.isEmpty()) GTEST_SKIP();
+    // As the program's start does: copies a save cannot keep beside the file go to the profile.
+    EXPECT_TRUE(orv::KeepWorkingFileNotesIn(orv::QStringToPath(QString::fromLocal8Bit(qgetenv("HOME"))) / "saving").empty());
     QPrinter printer(QPrinter::HighResolution);
     ToPdf(printer, pdf);
     EXPECT_EQ(RunPrintJob(printer, 2, [&](QPainter& p, int page) { Page(p, page); }), 2);

@@ -183,6 +183,7 @@ TEST(SavePrimitive, NoOtherWriterRenamesOverAName) {
 TEST(SavePrimitive, NoOtherWriterTruncatesANamedFileInPlace) {
     const std::map<QString, const char*> allowed = {
         {"src/platform/core/AtomicSave.cpp", "the primitive: the old content is kept aside and put back"},
+        {"src/platform/core/WorkingFiles.cpp", "the primitive's notes: the start puts a cut file's old content back"},
         {"src/util/CFile.cpp", "the handle layer; no writer of the program creates through it"},
         {"src/util/CFile.h", "the handle layer; no writer of the program creates through it"},
         {"src/util/BinaryIo.cpp", "the handle layer; no writer of the program creates through it"},

@@ -111,8 +111,10 @@ bool CopyOverInPlace(int from, int target, const std::filesystem::path& file, co
         if (kept.fd < 0 && !NotesFolder().empty()) kept = MakeWorkingFile(NotesFolder(), file.filename().string(), 0600);
         const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
         if (kept.fd < 0 || !CopyFileContent(target, kept.fd) || ::futimens(kept.fd, times) != 0 ||
-            ::fsync(kept.fd) != 0 || !NoteWriteInPlace(file, kept.path, fresh.st_size))
+            ::fsync(kept.fd) != 0)
             error = errno ? errno : EIO;
+        else
+            NoteWriteInPlace(file, kept.path, fresh.st_size);
     }
     if (error != 0) {
         if (kept.fd >= 0) ::close(kept.fd);

@@ -236,17 +236,12 @@ std::filesystem::path NotesFolder() {
     return notes.folder;
 }
 
-bool NoteWriteInPlace(const std::filesystem::path& target, const std::filesystem::path& oldContent, int64_t newSize) {
+void NoteWriteInPlace(const std::filesystem::path& target, const std::filesystem::path& oldContent, int64_t newSize) {
     WorkingFileNotes& notes = Notes();
     const std::lock_guard hold(notes.lock);
-    if (!notes.Kept()) return true;
+    if (!notes.Kept()) return;
     notes.inPlace[oldContent.string()] = {target.string(), newSize};
-    if (notes.Rewrite() && ::fsync(notes.fd) == 0) return true;
-    const int error = errno ? errno : EIO;
-    notes.inPlace.erase(oldContent.string());
-    notes.Rewrite();
-    errno = error;
-    return false;
+    if (notes.Rewrite()) ::fsync(notes.fd);
 }
 
 void EndWriteInPlace(const std::filesystem::path& oldContent) {

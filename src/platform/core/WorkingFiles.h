@@ -35,9 +35,9 @@ std::filesystem::path NotesFolder();
 // A write over `target` in place is about to begin: `oldContent` (a working file, on the disk)
 // holds what the file held, and the new content is `newSize` bytes (-1 once the old content is
 // being put back). Until EndWriteInPlace, the next start puts the old content back over a file
-// that a kill left neither old nor new. False (errno set) when this run keeps notes and the note
-// could not be written; true without a note.
-bool NoteWriteInPlace(const std::filesystem::path& target, const std::filesystem::path& oldContent, int64_t newSize);
+// that a kill left neither old nor new. A run whose note cannot be written (a profile on a full or
+// read-only disk) saves all the same: the old content's file still outlives it.
+void NoteWriteInPlace(const std::filesystem::path& target, const std::filesystem::path& oldContent, int64_t newSize);
 // The write in place ended (written, or the old content put back): the old content's file is
 // removed, with every earlier one of the same target.
 void EndWriteInPlace(const std::filesystem::path& oldContent);
