@@ -177,6 +177,8 @@ std::string RenameAsSeries(const std::vector<CExplorerElement*>& items, const st
     }, nullptr, failedError, true);
 }
 
+bool ItemTextsThere(const std::string& path) { return NameTaken(GetItemInfoFileName(path)); }
+
 int FindFreeSeriesName(const std::string& folder, const std::string& base, int width, int counter, const std::string& ext,
                        bool infoFiles) {
     for (;;) {
@@ -185,7 +187,7 @@ int FindFreeSeriesName(const std::string& folder, const std::string& base, int w
         if (!ext.empty()) name += "." + ext;
         const std::string path = JoinEntryPath(folder, name);
         // An information file left without its item would lend its texts to the new one.
-        if (!NameTaken(path) && !(infoFiles && NameTaken(GetItemInfoFileName(path)))) return counter;
+        if (!NameTaken(path) && !(infoFiles && ItemTextsThere(path))) return counter;
     }
 }
 

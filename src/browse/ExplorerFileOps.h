@@ -52,6 +52,10 @@ bool IsProtectedFromDeletion(const std::string& path, const std::string& home);
 std::string SeriesName(const std::string& base, int width, int counter);
 // Digits of a padded series of n names: 2, 3 above 99, 4 above 999, 5 above 9999.
 int SeriesWidth(size_t n);
+// Whether the item information file (GetItemInfoFileName) of the entry `path` is there: a new
+// item of that name would show the texts it holds.
+bool ItemTextsThere(const std::string& path);
+
 // The next counter (from counter + 1 on) whose SeriesName (plus "." + ext) names nothing in the folder;
 // with `infoFiles`, whose item information file (GetItemInfoFileName) is not there either.
 int FindFreeSeriesName(const std::string& folder, const std::string& base, int width, int counter, const std::string& ext,

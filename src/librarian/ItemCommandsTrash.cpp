@@ -90,7 +90,7 @@ void ShowTextWithPath(uint32_t id, const std::string& path, const QString& cause
 QString ErrorCause(int error) { return error != 0 ? LibSystemReason(error) : QString(); }
 
 QString ItemAndCause(const std::string& name, int error) {
-    return orv::ToQString(name) + QStringLiteral(": ") + LibSystemReason(error);
+    return orv::ToQString(name) + QStringLiteral(": ") + QString::fromStdString(RemovalFailureText(error));
 }
 
 // Items the trash cannot take: named with the cause, and deleted for good only on Yes (No, the
@@ -449,7 +449,7 @@ int DeleteSelectedFromTrash(CExplorerListCtrl& list, const std::string& trashFol
                 goneNames.push_back(ItemShownName(e));
             } else {
                 refused << orv::ToQString(orv::FormatText(orv::LoadString(62615),
-                                                          {ItemShownName(e), std::generic_category().message(error)}));
+                                                          {ItemShownName(e), RemovalFailureText(error)}));
             }
         }
         RemoveRowsOfPaths(list, deleted);

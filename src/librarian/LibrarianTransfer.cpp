@@ -95,7 +95,8 @@ int TransferWithInfoFiles(QWidget* owner, const std::vector<std::string>& paths,
             taken.insert(plain);
     }
     std::vector<std::pair<std::string, std::string>> placed;
-    int result = RunExplorerFileOperation(owner, paths, folder, move, renameOnCollision, &placed);
+    // A new name is never one whose texts another item left: the item would take them over.
+    int result = RunExplorerFileOperation(owner, paths, folder, move, renameOnCollision, &placed, ItemTextsThere);
     std::set<std::string> items;
     for (std::string path : paths) {
         while (path.size() > 1 && path.back() == '/') path.pop_back();  // as the operation reports them

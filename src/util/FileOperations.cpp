@@ -2,6 +2,7 @@
 
 #include "platform/core/StringTable.h"
 #include "util/FileUtils.h"
+#include "util/FolderAt.h"
 #include "util/PathUtils.h"
 #include "util/ShownEntry.h"
 
@@ -24,8 +25,8 @@ enum class Side { none, source, target };
 
 class Transfer {
 public:
-    Transfer(bool move, bool renameOnCollision, FileOperationUi& ui)
-        : m_move(move), m_rename(renameOnCollision), m_ui(ui) {}
+    Transfer(bool move, bool renameOnCollision, const NameInUse& alsoInUse, FileOperationUi& ui)
+        : m_move(move), m_rename(renameOnCollision), m_alsoInUse(alsoInUse), m_ui(ui) {}
 
     void Item(const std::string& source, const std::string& target);
     bool Cancelled() const { return m_cancelled; }
@@ -48,6 +49,7 @@ private:
 
     bool m_move;
     bool m_rename;
+    const NameInUse& m_alsoInUse;
     FileOperationUi& m_ui;
     bool m_cancelled = false;
     bool m_failed = false;
@@ -76,8 +78,9 @@ std::vector<std::string> ListNames(const std::string& folder) {
     return names;
 }
 
-// "name (2).ext" and up in the target's folder: the first name no entry has.
-std::string CollisionName(const std::string& target, bool folder) {
+// "name (2).ext" and up in the target's folder: the first name no entry has and `alsoInUse`
+// does not name.
+std::string CollisionName(const std::string& target, bool folder, const NameInUse& alsoInUse) {
     std::string dir;
     std::string name;
     SplitPath(target, dir, name);
@@ -86,7 +89,7 @@ std::string CollisionName(const std::string& target, bool folder) {
     struct stat st {};
     for (int n = 2; n <= 99999; ++n) {
         std::string candidate = Join(dir, base + " (" + std::to_string(n) + ")" + ext);
-        if (::lstat(candidate.c_str(), &st) != 0)
+        if (::lstat(candidate.c_str(), &st) != 0 && !(alsoInUse && alsoInUse(candidate)))
             return candidate;
     }
     return {};
@@ -149,6 +152,13 @@ void Transfer::Item(const std::string& source, const std::string& target) {
         Fail(source, errno);
         return;
     }
+    // What is mounted in a folder moved stays where it is with all it holds: the source's removal
+    // names it. One chosen itself is refused.
+    if ((m_move || m_wholeFolderCopies > 0) && IsMountPointAt(AT_FDCWD, source.c_str())) {
+        if (m_wholeFolderCopies == 0)
+            Fail(source, kMountedThere);
+        return;
+    }
     const bool isFolder = S_ISDIR(st.st_mode);
     if (isFolder && StartsWithText(target + "/", WithoutFinalSlash(source) + "/")) {
         Fail(source, EINVAL);  // a folder into itself
@@ -166,7 +176,7 @@ void Transfer::Item(const std::string& source, const std::string& target) {
         if (same && m_move)
             return;  // already there
         if (same || m_rename) {
-            to = CollisionName(to, isFolder);
+            to = CollisionName(to, isFolder, m_alsoInUse);
             if (to.empty()) {
                 Fail(target, EEXIST);
                 return;
@@ -232,16 +242,19 @@ void Transfer::Item(const std::string& source, const std::string& target) {
             for (const std::string& path : removal.left)
                 m_ui.LeftBehind(path);
             // A folder's copy holds what was there when it was made: it is in place, whatever of
-            // the source stayed beside it.
-            if (removal.removed || (isFolder && removal.failed.empty())) {
+            // the source stayed beside it; what stayed for a cause is told with the move.
+            if (removal.removed || isFolder) {
                 m_ui.Placed(source, to);
+                if (!removal.failed.empty()) {
+                    m_failed = true;
+                    m_ui.PartlyMoved(source, to, removal.failed);
+                }
                 return;
             }
-            // A source that stays makes the move a failure, told as a refused rename is. A file's
-            // new copy goes again, so that the file is in one place, where the message leaves it
-            // (a copy that replaced a file stays: the file it replaced is gone); a folder's copy
-            // stays, as part of the source may be gone.
-            if (!isFolder && !replace)
+            // A file that stays makes the move a failure, told as a refused rename is. Its new
+            // copy goes again, so that the file is in one place, where the message leaves it (a
+            // copy that replaced a file stays: the file it replaced is gone).
+            if (!replace)
                 (void)::unlink(to.c_str());  // we made it a moment ago in a folder we write
             if (!removal.failed.empty())
                 Fail(source, removal.failed.front().second);
@@ -403,7 +416,7 @@ std::string FolderItselfNamed(const std::string& path) {
 }  // namespace
 
 int ShellCopyMoveFiles(const std::vector<std::string>& sources, const std::string& destination, bool move,
-                       uint32_t titleId, FileOperationUi* ui, bool renameOnCollision) {
+                       uint32_t titleId, FileOperationUi* ui, bool renameOnCollision, const NameInUse& alsoInUse) {
     std::vector<std::string> list;
     // A folder pasted into itself stays in the list: the item fails and is named, as a paste into
     // its own sub-folder is.
@@ -422,7 +435,7 @@ int ShellCopyMoveFiles(const std::vector<std::string>& sources, const std::strin
         }
     }
     out.Begin(titleId != 0 ? orv::LoadString(titleId) : std::string(), list.size());
-    Transfer transfer(move, renameOnCollision, out);
+    Transfer transfer(move, renameOnCollision, alsoInUse, out);
     for (const std::string& source : list) {
         const std::string from = FolderItselfNamed(WithoutFinalSlash(source));
         const std::string name(GetLastPathComponent(from));

@@ -5,7 +5,9 @@
 // replaces an existing entry unless the user said so.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FileOperationUi {
@@ -34,6 +36,13 @@ public:
     // A move onto another file system left this entry of its source where it was: it changed or
     // came in after the item was looked at before its copy, so its copy is not what is there now.
     virtual void LeftBehind(const std::string& path) { (void)path; }
+    // A folder moved onto another file system is in place at `target`, but these entries of its
+    // source stayed where they were, each with its cause (RemovalFailureText): ones that could not
+    // be removed, and mount points, which are neither copied nor entered.
+    virtual void PartlyMoved(const std::string& source, const std::string& target,
+                             const std::vector<std::pair<std::string, int>>& stayed) {
+        (void)source, (void)target, (void)stayed;
+    }
     virtual void End() {}
 };
 
@@ -45,7 +54,12 @@ public:
 // into place when complete; modes and modification times are kept where the file system keeps
 // them; links are copied as links. A move onto another file system copies, then removes the
 // source as it was looked at before the copy (what changed or came in meanwhile is left and told
-// through LeftBehind): a source that cannot be removed fails the item (a file's copy is taken back).
+// through LeftBehind): a file that cannot be removed fails the item (its copy is taken back); a
+// folder is in place with what of its source stayed told through PartlyMoved. A mount point is
+// never moved, copied for a move, or entered.
 // Result: 0 done, 1 some item failed, 2 cancelled (takes precedence) or nothing to do.
+// `alsoInUse` names that a new name on a collision passes over besides those an entry has (the
+// librarian's: a name whose item texts lie there without their item).
+using NameInUse = std::function<bool(const std::string& path)>;
 [[nodiscard]] int ShellCopyMoveFiles(const std::vector<std::string>& sources, const std::string& destination, bool move,
-                       uint32_t titleId, FileOperationUi* ui, bool renameOnCollision);
+                       uint32_t titleId, FileOperationUi* ui, bool renameOnCollision, const NameInUse& alsoInUse = {});

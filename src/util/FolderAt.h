@@ -30,3 +30,8 @@ void MakeFolderOpenable(int parentFd, const char* name, const struct stat& st);
 
 // Opens a sub-folder of `parentFd` without following a link.
 int OpenSubFolder(int parentFd, const char* name);
+
+// Whether another file system, or a bind mount of any folder or file, is mounted on the entry
+// `name` of the open folder (`parentFd` may be AT_FDCWD with a whole path). What is mounted there
+// belongs to no folder that holds it: a delete or a move never enters it.
+bool IsMountPointAt(int parentFd, const char* name);

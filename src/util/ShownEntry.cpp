@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,16 @@ const ShownEntry* FindContent(const ShownEntry& folder, const std::string& name)
     return it != folder.content.end() && it->name == name ? &*it : nullptr;
 }
 
+void ListInto(int dirFd, ShownEntry& folder);
+
+// Lists the folder opened as `fd` when it is still the entry looked at. One that refuses to be
+// read is shown without its content, with the cause, and nothing in it is removed.
+void ListIfStill(int fd, ShownEntry& folder) {
+    struct stat now {};
+    if (fd < 0) folder.unreadCause = errno;
+    else if (::fstat(fd, &now) == 0 && SameIdentity(now, folder)) ListInto(fd, folder);
+}
+
 void ListInto(int dirFd, ShownEntry& folder) {
     folder.listed = true;
     std::vector<std::string> names = ListFolderAt(dirFd);
@@ -57,18 +68,19 @@ void ListInto(int dirFd, ShownEntry& folder) {
         struct stat st {};
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         ShownEntry entry = EntryOf(std::move(name), st);
-        if (entry.kind == ShownEntry::Kind::folder) {
+        entry.mountPoint = IsMountPointAt(dirFd, entry.name.c_str());
+        if (entry.kind == ShownEntry::Kind::folder && !entry.mountPoint) {
             const OwnedFd sub(OpenSubFolder(dirFd, entry.name.c_str()));
-            struct stat now {};
-            // One that refuses to be read is shown without its content, and nothing in it is removed.
-            if (sub.get() >= 0 && ::fstat(sub.get(), &now) == 0 && SameIdentity(now, entry)) ListInto(sub.get(), entry);
+            ListIfStill(sub.get(), entry);
         }
         folder.content.push_back(std::move(entry));
     }
 }
 
 bool SameEntry(const ShownEntry& now, const ShownEntry& shown) {
-    if (!SameItself(now, shown) || now.listed != shown.listed || now.content.size() != shown.content.size()) return false;
+    if (!SameItself(now, shown) || now.listed != shown.listed || now.mountPoint != shown.mountPoint ||
+        now.content.size() != shown.content.size())
+        return false;
     for (size_t i = 0; i < now.content.size(); ++i)
         if (now.content[i].name != shown.content[i].name || !SameEntry(now.content[i], shown.content[i])) return false;
     return true;
@@ -89,8 +101,19 @@ public:
             m_result.left.push_back(path);
             return;
         }
+        // What is mounted there is not part of what was shown, whatever it holds.
+        if (shown.mountPoint || IsMountPointAt(dirFd, name.c_str())) {
+            Failed(path, kMountedThere);
+            return;
+        }
         if (shown.kind != ShownEntry::Kind::folder) {
             if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) Failed(path, errno);
+            return;
+        }
+        // Nothing of it was shown: it stays as it is, its mode too.
+        if (!shown.listed) {
+            if (shown.unreadCause != 0) Failed(path, shown.unreadCause);
+            else m_result.left.push_back(path);  // replaced while it was looked at
             return;
         }
         MakeFolderOpenable(dirFd, name.c_str(), st);
@@ -121,7 +144,7 @@ private:
         for (const std::string& name : ListFolderAt(dirFd)) {
             empty = false;
             // What was shown and stayed is named already; the rest came in meanwhile.
-            if (!shown.listed || FindContent(shown, name) == nullptr) m_result.left.push_back(Join(path, name));
+            if (FindContent(shown, name) == nullptr) m_result.left.push_back(Join(path, name));
         }
         return empty;
     }
@@ -140,10 +163,10 @@ ShownEntry LookAtEntry(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) return {};
     ShownEntry entry = EntryOf(std::string(), st);
-    if (entry.kind == ShownEntry::Kind::folder) {
+    entry.mountPoint = IsMountPointAt(AT_FDCWD, path.c_str());
+    if (entry.kind == ShownEntry::Kind::folder && !entry.mountPoint) {
         const OwnedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat now {};
-        if (fd.get() >= 0 && ::fstat(fd.get(), &now) == 0 && SameIdentity(now, entry)) ListInto(fd.get(), entry);
+        ListIfStill(fd.get(), entry);
     }
     return entry;
 }
@@ -173,4 +196,9 @@ RemovalResult RemoveAsShown(const std::string& path, const ShownEntry& shown) {
     Removal(result).RemoveAt(parent.get(), name, entry, shown);
     result.removed = result.left.empty() && result.failed.empty();
     return result;
+}
+
+std::string RemovalFailureText(int error) {
+    if (error == kMountedThere) return "another file system is mounted in it; that was left with all it holds";
+    return std::generic_category().message(error);
 }

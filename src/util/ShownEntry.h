@@ -5,6 +5,7 @@
 // in place or added meanwhile stays where it is, and is named in the result. Every act that
 // removes a user's files or folders goes through here.
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -19,6 +20,8 @@ struct ShownEntry {
     // A file written keeps its inode; its change time moves on, and cannot be set back.
     int64_t modifiedNs = 0, changedNs = 0;
     bool listed = false;              // a folder whose entries could be read
+    int unreadCause = 0;              // why a folder's entries could not be read (an errno)
+    bool mountPoint = false;          // another file system is mounted here: never entered
     std::vector<ShownEntry> content;  // a folder's entries, in name order
 };
 
@@ -35,11 +38,22 @@ struct RemovalResult {
     bool wasGone = false;  // nothing was there any more
     // Entries changed, put in place or added since they were looked at: left where they are.
     std::vector<std::string> left;
-    // Entries as they were looked at that could not be removed, with the cause (errno).
+    // Entries as they were looked at that could not be removed, with the cause (errno): among
+    // them a folder that could not be read when it was looked at (its cause then), and a mount
+    // point (kMountedThere).
     std::vector<std::pair<std::string, int>> failed;
 };
 
+// The cause in RemovalResult::failed of a mount point inside what was removed (or the entry
+// itself): it is left with all it holds, as `rm --one-file-system` does.
+constexpr int kMountedThere = EXDEV;
+
+// Why an entry of RemovalResult::failed stayed, in the user's words.
+std::string RemovalFailureText(int error);
+
 // Removes the entry at `path` as it was looked at: a file or link when it is still the same, a
 // folder's content as listed and each folder that this emptied, the folder last. Anything else is
-// left and named; an entry of another kind or identity at `path` is not touched at all.
+// left and named; an entry of another kind or identity at `path` is not touched at all. A folder
+// whose entries could not be read when it was looked at, and a mount point, are left whole with
+// their modes and named in `failed`.
 RemovalResult RemoveAsShown(const std::string& path, const ShownEntry& shown);

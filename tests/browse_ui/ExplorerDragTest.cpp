@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ExplorerViewFixtures.h"
+#include "ImmutableFile.h"
 #include "browse/ui/ExplorerArrangement.h"
 #include "browse/ui/ExplorerDrag.h"
 #include "platform/QtConvert.h"
@@ -500,4 +501,45 @@ TEST(ExplorerArrangement, BandsGrowFromTheFirstOn) {
     EXPECT_EQ(ExplorerBandCell(3, 2, 601, 900), QRect(300, 450, 301, 450));
     EXPECT_EQ(ExplorerBandCell(3, 2, 900, 601), QRect(450, 300, 450, 301));
     EXPECT_EQ(ExplorerBandCell(1, 0, 900, 601), QRect(0, 0, 900, 601));
+}
+
+// A folder moved onto another file system of which one file cannot be removed (immutable): the
+// folder is whole in its new place, the rest is gone from the old one, and the message says where
+// the folder went, which file stayed, and why.
+TEST_F(TwoExplorers, AMoveAcrossFileSystemsThatStopsHalfWaySaysWhatWentWhereAndWhatStayed) {
+    const fs::path far = fs::path("/dev/shm") / ("orv-halfway-" + std::to_string(::getpid()));
+    fs::create_directories(far);
+    const struct RemovedAtEnd {
+        fs::path folder;
+        ~RemovedAtEnd() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removed{far};
+    struct stat farSt {}, nearSt {};
+    if (::stat(far.c_str(), &farSt) != 0 || ::stat(files.path().c_str(), &nearSt) != 0 || farSt.st_dev == nearSt.st_dev)
+        GTEST_SKIP() << "no second file system (/dev/shm) to move across";
+    orvtest::WriteText(far / "there.txt", "x");
+    const fs::path mv1 = files / "mv1";
+    fs::create_directories(mv1 / "sub");
+    for (const char* name : {"f1.png", "f2.png", "f3.png"}) orvtest::WriteText(mv1 / name, name);
+    orvtest::WriteText(mv1 / "sub" / "s.png", "s");
+    const ImmutableFile stuck(mv1 / "sub" / "s.png");
+    if (!stuck.ok()) GTEST_SKIP() << "a file cannot be made immutable here (needs root and a file system that has the flag)";
+
+    SideBySide windows(files.path(), far);
+    QWidget* bViewport = Viewport(windows.b.view);
+    ModalAnswers answers;
+    DragItem(windows.a.view, "mv1", bViewport, QPoint(bViewport->width() - 8, bViewport->height() - 8));
+
+    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(" | ").toStdString();
+    EXPECT_EQ(answers.texts[0], QString::fromStdString("'" + mv1.string() + "' was moved to '" + (far / "mv1").string() +
+                                                       "', but these items of it stayed where they were:\n" +
+                                                       (mv1 / "sub" / "s.png").string() + ": Operation not permitted"));
+    for (const char* name : {"f1.png", "f2.png", "f3.png"}) {
+        EXPECT_FALSE(fs::exists(mv1 / name)) << name;
+        EXPECT_TRUE(fs::exists(far / "mv1" / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(mv1 / "sub" / "s.png"));
+    EXPECT_TRUE(fs::exists(far / "mv1" / "sub" / "s.png")) << "the moved folder is whole";
 }

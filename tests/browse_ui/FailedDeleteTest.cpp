@@ -7,9 +7,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +24,8 @@
 #include "AppTestSupport.h"
 #include "ExplorerViewFixtures.h"
 #include "FoundItemsFixtures.h"
+#include "ImmutableFile.h"
+#include "platform/FilesAsNobody.h"
 #include "browse/ui/ExplorerListModel.h"
 #include "browse/ui/SearchView.h"
 #include "common/EventWait.h"
@@ -116,6 +122,87 @@ TEST_F(ExplorerFixture, DeleteOfANameTooLongForTheTrashAsksBeforeDeletingForGood
                                                        "' is too long for the Trash. Delete it for good?"));
     EXPECT_FALSE(fs::exists(files / name));
     EXPECT_TRUE(!fs::exists(files / "home" / "Trash" / "info") || fs::is_empty(files / "home" / "Trash" / "info"));
+}
+
+// A delete for good of a folder of a long name (too long for the Trash) that stops at a file that
+// cannot be removed: while the failure is told, the progress window behind it says that it
+// deletes for good, and its path is shortened in the middle, so that the window and its Cancel
+// stay on the screen.
+TEST_F(ExplorerFixture, TheProgressOfADeleteForGoodSaysSoAndFitsTheScreen) {
+    TestTrash trash(files / "home");
+    const std::string name(246, 'F');
+    fs::create_directories(files / name);
+    orvtest::WriteText(files / name / "top.png", "t");
+    orvtest::WriteText(files / name / "stuck.png", "s");
+    const ImmutableFile stuck(files / name / "stuck.png");
+    if (!stuck.ok()) GTEST_SKIP() << "a file cannot be made immutable here (needs root and a file system that has the flag)";
+    OpenView open(files.path().string());
+    open.Select(name);
+    ModalAnswers answers;
+    QString label;
+    QRect window, cancel;
+    answers.whileOpen = [&](const QString& shown) {
+        if (!shown.contains("could not be deleted")) return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(top)) {
+                label = progress->labelText();
+                window = QRect(progress->pos(), progress->size());
+                if (auto* button = progress->findChild<QPushButton*>())
+                    cancel = QRect(button->mapTo(progress, QPoint(0, 0)) + progress->pos(), button->size());
+            }
+    };
+    QTest::keyClick(open.view.List()->CurrentView(), Qt::Key_Delete);
+    ASSERT_EQ(answers.texts.size(), 3) << answers.texts.join(" | ").toStdString();
+    EXPECT_TRUE(answers.texts[2].startsWith(QString::fromStdString("'" + (files / name).string() + "' could not be deleted: ")))
+        << answers.texts[2].toStdString();
+    EXPECT_FALSE(fs::exists(files / name / "top.png"));
+    const QStringList lines = label.split('\n');
+    ASSERT_EQ(lines.size(), 2) << label.toStdString();
+    EXPECT_EQ(lines[0], "Deleting for good...");
+    EXPECT_TRUE(lines[1].contains("...")) << "the path is shortened: " << lines[1].toStdString();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(window.width(), screen.width()) << "the progress window is wider than the screen";
+    EXPECT_FALSE(cancel.isEmpty());
+    EXPECT_LE(cancel.width(), screen.width());
+    EXPECT_LE(cancel.x() - window.x() + cancel.width(), screen.width()) << "Cancel is out of sight";
+}
+
+// A folder of a long name (too long for the Trash) holding top.png and a sub-folder its user cannot
+// read (000, or 0300: entered and written, never listed): Delete, Yes, Yes deletes top.png and
+// leaves the sub-folder as it is, its mode too, named with the cause, never as changed meanwhile.
+// Root reads every folder: the delete is made as the user nobody.
+TEST_F(ExplorerFixture, ADeleteForGoodLeavesAFolderItsUserCannotReadAsItIs) {
+    const passwd* nobody = FilesAsNobody::Nobody();
+    if (::geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root to act as the user nobody";
+    TestTrash trash(files / "home");
+    for (const mode_t mode : {mode_t{0000}, mode_t{0300}}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        const fs::path mine = files / ("mine" + std::to_string(mode));
+        const fs::path folder = mine / std::string(246, 'F');
+        fs::create_directories(folder / "locked");
+        orvtest::WriteText(folder / "top.png", "t");
+        orvtest::WriteText(folder / "locked" / "secret.txt", "s");
+        for (const fs::path& entry : {mine, folder, folder / "top.png", folder / "locked", folder / "locked" / "secret.txt"})
+            ASSERT_EQ(::chown(entry.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << entry;
+        ::chmod((folder / "locked").c_str(), mode);
+        g_settings.ActualPath = orv::ToQString(mine.string());
+        g_settings.ActualDir.clear();
+        OpenView open(mine.string());
+        open.Select(folder.filename().string());
+        ModalAnswers answers;
+        {
+            const FilesAsNobody asNobody;
+            QTest::keyClick(open.view.List()->CurrentView(), Qt::Key_Delete);
+        }
+        ASSERT_EQ(answers.texts.size(), 3) << answers.texts.join(" | ").toStdString();
+        EXPECT_EQ(answers.texts[2], QString::fromStdString("'" + folder.string() + "' could not be deleted: " +
+                                                           (folder / "locked").string() + ": Permission denied."));
+        EXPECT_FALSE(fs::exists(folder / "top.png"));
+        EXPECT_TRUE(fs::exists(folder / "locked" / "secret.txt"));
+        struct stat st {};
+        ASSERT_EQ(::stat((folder / "locked").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << "the folder's mode was changed";
+    }
 }
 
 // Found Items has no rename: F6 leaves the keys in its list. Properties (Alt+Enter) of a file

@@ -85,3 +85,24 @@ TEST_F(TextsTravel, ACutItemAndItsTextsMoveTogetherOrNotAtAll) {
         ASSERT_TRUE(QFile::remove(far + "/filler.bin"));
     }
 }
+
+// Copy and paste into the item's own folder names the copy itself: never with a name whose texts
+// another item left behind (a stray "Arrow04 (3)_cur.ii"), which the copy would take over, but
+// with the next name free of both.
+TEST_F(TextsTravel, APasteThatNamesTheCopyItselfPassesOverStrayTexts) {
+    ShowFolder("P", {"Arrow04.cur", "Arrow04 (2).cur"});
+    const QString stray = folder + "/Arrow04 (3)_cur.ii";
+    const QByteArray strayBytes("STRAY-texts of an item removed outside the program");
+    {
+        QFile file(stray);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(strayBytes) == strayBytes.size());
+    }
+    Select({"Arrow04.cur"});
+    Type(Qt::Key_C, Qt::ControlModifier);
+    Items()->setFocus();
+    Type(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << Told().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "/Arrow04 (3).cur")) << "named where another item's texts are";
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Arrow04 (4).cur"));
+    EXPECT_EQ(testdisk::StampOf(stray).bytes, strayBytes) << "the stray texts are left as they are";
+}

@@ -14,12 +14,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/fanotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,7 +57,9 @@ std::string Read(const fs::path& file) {
 }
 
 // What another program does to the entry while the question or the work is open.
-enum class Change { fileRewritten, fileBecameFolder, folderFilled, innerRewritten, innerBecameFolder };
+// The last two change nothing: another file system is mounted in the folder before it is shown.
+enum class Change { fileRewritten, fileBecameFolder, folderFilled, innerRewritten, innerBecameFolder, bindMountInside,
+                    tmpfsInside };
 constexpr Change kEveryChange[] = {Change::fileRewritten, Change::fileBecameFolder, Change::folderFilled,
                                    Change::innerRewritten, Change::innerBecameFolder};
 
@@ -65,6 +70,8 @@ const char* ChangeName(Change change) {
         case Change::folderFilled: return "a file added to the folder";
         case Change::innerRewritten: return "a file in the folder rewritten";
         case Change::innerBecameFolder: return "a file in the folder turned into a folder";
+        case Change::bindMountInside: return "a folder bind-mounted inside";
+        case Change::tmpfsInside: return "a tmpfs mounted inside";
     }
     return "";
 }
@@ -75,11 +82,27 @@ struct Subject {
     Change change = Change::fileRewritten;
 
     bool Folder() const { return change != Change::fileRewritten && change != Change::fileBecameFolder; }
+    bool Mounted() const { return change == Change::bindMountInside || change == Change::tmpfsInside; }
     void Make() const {
         if (!Folder()) return orvtest::WriteText(path, kMine);
         fs::create_directories(path / "sub");
         orvtest::WriteText(path / "sub" / "a.png", kMine);
         orvtest::WriteText(path / "b.png", kMine);
+        if (!Mounted()) return;
+        fs::create_directories(path / "mnt");
+        bool mounted = false;
+        if (change == Change::bindMountInside) {
+            // The folder bound there lies beside the subject, outside what is removed.
+            const fs::path kept = path.parent_path() / "keep";
+            fs::create_directories(kept);
+            orvtest::WriteText(kept / "precious.png", kTheirs);
+            orvtest::WriteText(kept / "p2.png", kTheirs);
+            mounted = ::mount(kept.c_str(), (path / "mnt").c_str(), nullptr, MS_BIND, nullptr) == 0;
+        } else {
+            mounted = ::mount("tmpfs", (path / "mnt").c_str(), "tmpfs", 0, "size=64k") == 0;
+            orvtest::WriteText(path / "mnt" / "precious.png", kTheirs);
+        }
+        EXPECT_TRUE(mounted) << "mount on " << path / "mnt" << ": " << std::strerror(errno);
     }
     // The other program's act.
     void Act() const {
@@ -96,6 +119,8 @@ struct Subject {
                 fs::remove(path / "b.png");
                 fs::create_directory(path / "b.png");
                 return orvtest::WriteText(path / "b.png" / "inside.png", kTheirs);
+            case Change::bindMountInside:
+            case Change::tmpfsInside: return;
         }
     }
     // Where the other program's content is.
@@ -106,11 +131,16 @@ struct Subject {
             case Change::folderFilled: return path / "sub" / "later.png";
             case Change::innerRewritten: return path / "b.png";
             case Change::innerBecameFolder: return path / "b.png" / "inside.png";
+            case Change::bindMountInside:
+            case Change::tmpfsInside: return path / "mnt" / "precious.png";
         }
         return {};
     }
     // The entry that stays, as the user is told.
-    fs::path Stayed() const { return change == Change::innerBecameFolder ? path / "b.png" : change == Change::fileBecameFolder ? path : Theirs(); }
+    fs::path Stayed() const {
+        if (Mounted()) return path / "mnt";
+        return change == Change::innerBecameFolder ? path / "b.png" : change == Change::fileBecameFolder ? path : Theirs();
+    }
 };
 
 // Holds the first opening of the entry's file (or of a file directly in the folder) until `act`
@@ -217,6 +247,22 @@ struct RemovalTable : libtest::ItemListFixture, ::testing::WithParamInterface<Re
         };
     }
     QString TellingsSoFar() const { return answers->texts.join('|') + '|' + Told(); }
+    // A round: the row's way to its act on a fresh subject of `change`, heard from nothing.
+    Subject Reach(const RemovalRow& row, Change change) {
+        box.prompts.messages.clear();
+        movedTo.clear();
+        answers = std::make_unique<browsetest::ModalAnswers>();
+        return row.reach(*this, change);
+    }
+    // The round's windows closed, and a moved subject's source folder gone.
+    void EndRound(const RemovalRow& row, const Subject& s) {
+        answers.reset();
+        from.reset();
+        to.reset();
+        box.app->DocManager().CloseAllDocuments();
+        apptest::FlushDeletes();
+        if (row.after == After::moves) fs::remove_all(s.path.parent_path());
+    }
     fs::path Fresh(const fs::path& where) {
         const fs::path folder = where / ("round" + std::to_string(++round));
         fs::create_directories(folder);
@@ -397,10 +443,7 @@ TEST_P(RemovalTable, OnlyWhatWasShownGoesAndWhatChangedStaysNamed) {
     for (const Change change : kEveryChange) {
         if (!row.folders && Subject{{}, change}.Folder()) continue;
         SCOPED_TRACE(std::string(row.name) + ", " + ChangeName(change) + " meanwhile");
-        box.prompts.messages.clear();
-        movedTo.clear();
-        answers = std::make_unique<browsetest::ModalAnswers>();
-        const Subject s = row.reach(*this, change);
+        const Subject s = Reach(row, change);
         if (!skip.empty()) GTEST_SKIP() << skip;
         if (HasFatalFailure()) return;
         const QString told = TellingsSoFar();
@@ -418,12 +461,67 @@ TEST_P(RemovalTable, OnlyWhatWasShownGoesAndWhatChangedStaysNamed) {
             if (row.after == After::moves && s.Folder()) EXPECT_EQ(Read(movedTo / "sub" / "a.png"), kMine);
             EXPECT_TRUE(told.contains(apptest::Q(s.Stayed()))) << s.Stayed() << " is not named: " << told.toStdString();
         }
-        answers.reset();
-        from.reset();
-        to.reset();
-        box.app->DocManager().CloseAllDocuments();
-        apptest::FlushDeletes();
-        if (row.after == After::moves) fs::remove_all(s.path.parent_path());
+        EndRound(row, s);
+    }
+}
+
+namespace {
+
+// The test thread's own mount namespace while it lives: what it mounts is seen by it and by the
+// threads it starts (the removal's worker), not by the rest of the machine.
+class OwnMounts {
+public:
+    OwnMounts() {
+        m_former = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        ok = m_former >= 0 && ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }
+    ~OwnMounts() {
+        if (m_former < 0) return;
+        ::setns(m_former, CLONE_NEWNS);
+        ::close(m_former);
+    }
+    OwnMounts(const OwnMounts&) = delete;
+    OwnMounts& operator=(const OwnMounts&) = delete;
+    bool ok = false;
+
+private:
+    int m_former = -1;
+};
+
+}  // namespace
+
+// A folder holding a mount point (a bind mount of another folder, a tmpfs) deleted for good or
+// moved across file systems: what is mounted there keeps all it holds, and is named; the rest of
+// the folder goes (moves).
+TEST_P(RemovalTable, AMountPointInsideKeepsAllItHoldsAndIsNamed) {
+    const RemovalRow& row = GetParam();
+    // Found Items lists files, and its delete is the File Browser's; a cut takes files.
+    if (!row.folders) GTEST_SKIP() << "this way takes no folders";
+    const OwnMounts mounts;
+    if (!mounts.ok) GTEST_SKIP() << "no mount namespace of its own here: " << std::strerror(errno);
+    for (const Change change : {Change::bindMountInside, Change::tmpfsInside}) {
+        SCOPED_TRACE(std::string(row.name) + ", " + ChangeName(change));
+        const Subject s = Reach(row, change);
+        if (!skip.empty()) GTEST_SKIP() << skip;
+        if (HasFatalFailure()) return;
+        const QString told = TellingsSoFar();
+        EXPECT_EQ(Read(s.Theirs()), kTheirs) << "the mounted content is lost; told: " << told.toStdString();
+        if (change == Change::bindMountInside)
+            EXPECT_EQ(Read(s.path / "mnt" / "p2.png"), kTheirs) << "the bind-mounted folder lost a file";
+        EXPECT_TRUE(told.contains("another file system is mounted in it; that was left with all it holds"))
+            << told.toStdString();
+        if (row.after != After::keepsWhole) {
+            EXPECT_TRUE(told.contains(apptest::Q(s.Stayed()))) << s.Stayed() << " is not named: " << told.toStdString();
+            EXPECT_FALSE(fs::exists(s.path / "sub" / "a.png")) << "shown, and not removed";
+            EXPECT_FALSE(fs::exists(s.path / "b.png")) << "shown, and not removed";
+        }
+        if (row.after == After::moves) {
+            EXPECT_EQ(Read(movedTo / "sub" / "a.png"), kMine);
+            EXPECT_FALSE(fs::exists(movedTo / "mnt")) << "the mount point was copied";
+            EXPECT_TRUE(told.contains(QStringLiteral("was moved to '%1'").arg(apptest::Q(movedTo)))) << told.toStdString();
+        }
+        ::umount2((s.path / "mnt").c_str(), MNT_DETACH);
+        EndRound(row, s);
     }
 }
 

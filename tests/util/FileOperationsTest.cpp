@@ -34,12 +34,22 @@ public:
         return m_answer;
     }
     void ReportError(const std::string& path, int) override { m_errors.push_back(path); }
+    void PartlyMoved(const std::string& source, const std::string& target,
+                     const std::vector<std::pair<std::string, int>>& stayed) override {
+        m_partlyMoved.push_back({source, target, stayed});
+    }
+    struct PartMove {
+        std::string source, target;
+        std::vector<std::pair<std::string, int>> stayed;
+        bool operator==(const PartMove&) const = default;
+    };
     Clash m_answer;
     std::string m_title;
     size_t m_items = 0;
     int m_begun = 0;
     std::vector<std::string> m_asked;
     std::vector<std::string> m_errors;
+    std::vector<PartMove> m_partlyMoved;
 };
 
 class FileOperationsTest : public ::testing::Test {
@@ -190,8 +200,8 @@ TEST_F(FileOperationsTest, AFolderThatDoesNotFitOnAnotherFileSystemStaysWhole) {
 }
 
 // Items moved onto another file system from a disk that takes no change: each is copied, then
-// its original cannot be removed, and the move of it fails, named. A file is then in one place
-// (its copy goes again); a folder's whole copy stays, as part of its original could be gone.
+// its original cannot be removed. A file's move fails, named, and the file is then in one place
+// (its copy goes again); a folder's whole copy is in place, told with what of the original stayed.
 TEST_F(FileOperationsTest, AMoveWhoseOriginalCannotBeRemovedFailsNamed) {
     const fs::path locked = m_dst.path() / "locked";
     fs::create_directories(locked);
@@ -210,7 +220,10 @@ TEST_F(FileOperationsTest, AMoveWhoseOriginalCannotBeRemovedFailsNamed) {
     EXPECT_EQ(ShellCopyMoveFiles({(locked / "a.cur").string(), (locked / "pack").string()}, into.string(), true, 0, &ui,
                                  false),
               1);
-    EXPECT_EQ(ui.m_errors, (std::vector<std::string>{(locked / "a.cur").string(), (locked / "pack").string()}));
+    // The file's copy is taken back; the folder's is in place, with what of it stayed.
+    EXPECT_EQ(ui.m_errors, std::vector<std::string>{(locked / "a.cur").string()});
+    EXPECT_EQ(ui.m_partlyMoved, (std::vector<FakeUi::PartMove>{
+                                    {(locked / "pack").string(), (into / "pack").string(), {{(locked / "pack/b.cur").string(), EROFS}}}}));
     EXPECT_EQ(Text(locked / "a.cur"), "cursor");
     EXPECT_FALSE(fs::exists(into / "a.cur"));
     EXPECT_EQ(Text(locked / "pack/b.cur"), "inner");

@@ -3,10 +3,12 @@
 #include "util/ShownEntry.h"
 
 #include "common/TestSupport.h"
+#include "platform/FilesAsNobody.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -141,6 +143,40 @@ TEST(ShownEntry, AReadOnlyFolderAsShownGoesAndWhatRefusesIsNamedWithItsCause) {
     ASSERT_EQ(result.failed.size(), 1u);
     EXPECT_EQ(result.failed[0].first, stuck);
     EXPECT_NE(result.failed[0].second, 0);
+}
+
+// A sub-folder the user cannot read (000, or 0300: entered and written but not listed) was shown
+// without its content: a delete as that user removes the rest, and leaves the folder as it is, its
+// mode too, named as refused with the cause, never as changed meanwhile. Root reads every folder:
+// the look and the removal are made as an ordinary user.
+TEST(ShownEntry, AFolderThatCouldNotBeReadStaysWithItsModeAndIsNamed) {
+    const passwd* nobody = FilesAsNobody::Nobody();
+    if (::geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root to act as the user nobody";
+    for (const mode_t mode : {mode_t{0000}, mode_t{0300}}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        orvtest::TempDir dir;
+        const fs::path f = dir / "F";
+        fs::create_directories(f / "locked");
+        orvtest::WriteText(f / "top.png", "t");
+        orvtest::WriteText(f / "locked" / "secret.txt", "s");
+        for (const fs::path& entry : {dir.path(), f, f / "top.png", f / "locked", f / "locked" / "secret.txt"})
+            ASSERT_EQ(::chown(entry.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << entry;
+        ::chmod((f / "locked").c_str(), mode);
+        RemovalResult result;
+        {
+            const FilesAsNobody asNobody;
+            result = RemoveAsShown(f.string(), LookAtEntry(f.string()));
+        }
+        EXPECT_FALSE(fs::exists(f / "top.png"));
+        EXPECT_EQ(Read(f / "locked" / "secret.txt"), "s");
+        struct stat st {};
+        ASSERT_EQ(::stat((f / "locked").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << "the folder's mode was changed";
+        EXPECT_TRUE(result.left.empty()) << "named as changed: " << result.left.front();
+        ASSERT_EQ(result.failed.size(), 1u);
+        EXPECT_EQ(result.failed[0], std::make_pair((f / "locked").string(), EACCES));
+        EXPECT_FALSE(result.removed);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -31,6 +32,7 @@
 #include "settings/AppTexts.h"
 #include "ui/MessageBox.h"
 #include "ui/OverwriteTarget.h"
+#include "ui/VtStatic.h"
 #include "ui/WinStyles.h"
 #include "util/FileOperations.h"
 #include "util/FileUtils.h"
@@ -54,6 +56,12 @@ FileOperationUi::Clash AskReplaceFile(const std::string& target) {
     if (answer == TargetAnswer::other || last == 0 || last == IDYES) return FileOperationUi::Clash::Skip;
     return FileOperationUi::Clash::Cancel;
 }
+
+// A folder moved onto another file system of which some entries stayed (PartlyMoved).
+struct PartMove {
+    std::string source, target;
+    std::vector<std::pair<std::string, int>> stayed;
+};
 
 // What the worker reports; read by the interface thread on its timer.
 class CWorkerProgress : public FileOperationUi {
@@ -79,6 +87,15 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_current;
     }
+    // The title the work gives the window now; empty: the run's own.
+    void SetTitle(const QString& title) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_title = title;
+    }
+    QString Title() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_title;
+    }
     // The worker waits here while the interface thread asks the user (AnswerPendingQuestion).
     int Ask(const std::function<int()>& question) {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -98,6 +115,15 @@ public:
     void LeftBehind(const std::string& path) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_left.push_back(path);
+    }
+    void PartlyMoved(const std::string& source, const std::string& target,
+                     const std::vector<std::pair<std::string, int>>& stayed) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_partlyMoved.push_back({source, target, stayed});
+    }
+    std::vector<PartMove> TakePartlyMoved() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::move(m_partlyMoved);
     }
     std::vector<std::string> TakeLeft() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -130,11 +156,13 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_answered;
     std::string m_current;
+    QString m_title;
     std::vector<std::pair<std::string, std::string>> m_placed;
     const std::function<int()>* m_question = nullptr;
     std::optional<int> m_answer;
     std::vector<std::pair<std::string, int>> m_errors;
     std::vector<std::string> m_left;
+    std::vector<PartMove> m_partlyMoved;
 };
 
 
@@ -159,12 +187,20 @@ void RunBehindProgress(QWidget* owner, const QString& title, CWorkerProgress& pr
     // Esc or Cancel stops the worker before its next item at once, not at the next tick.
     QObject::connect(&dialog, &QProgressDialog::canceled, [&progress] { progress.m_cancel = true; });
     QObject::connect(&dialog, &QDialog::rejected, [&progress] { progress.m_cancel = true; });
+    // A long path is shortened in its middle: the window stays narrower than the screen, its
+    // Cancel in sight.
+    const int pathWidth = std::min(QFontMetrics(dialog.font()).averageCharWidth() * 64,
+                                   dialog.screen()->availableGeometry().width() / 2);
     QElapsedTimer started;
     started.start();
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (dialog.wasCanceled() || job.StopAsked()) progress.m_cancel = true;
+        // Said before a question the work asks, so that the window behind it tells what is done.
+        const QString now = progress.Title();
+        dialog.setLabelText((now.isEmpty() ? title : now) + QStringLiteral("\n") +
+                            orv::ui::PathEllipsis(orv::ToQString(progress.Current()), QFontMetrics(dialog.font()), pathWidth));
         // The question runs its own event loop: no tick meanwhile.
         poll.stop();
         {
@@ -177,7 +213,6 @@ void RunBehindProgress(QWidget* owner, const QString& title, CWorkerProgress& pr
         if (!dialog.isVisible() && !progress.m_finished && started.elapsed() >= kProgressShowMs) dialog.show();
         dialog.setMaximum(static_cast<int>(progress.m_total));
         dialog.setValue(static_cast<int>(std::min(progress.m_done.load(), progress.m_total.load())));
-        dialog.setLabelText(title + QStringLiteral("\n") + orv::ToQString(progress.Current()));
         if (progress.m_finished) loop.quit();
     });
     poll.start(20);
@@ -215,7 +250,7 @@ bool DeleteForGood(const std::string& path, const ShownEntry& shown, std::vector
     if (removal.failed.empty()) return true;
     for (const auto& [failed, error] : removal.failed) {
         if (!why.empty()) why += "; ";
-        why += (failed == path ? std::string() : failed + ": ") + ErrorText(error);
+        why += (failed == path ? std::string() : failed + ": ") + RemovalFailureText(error);
     }
     return false;
 }
@@ -228,10 +263,29 @@ void ReportFailedItems(const std::vector<std::pair<std::string, int>>& errors, b
     QString text = AppText(move ? 62741 : 62740);
     for (size_t i = 0; i < errors.size() && i < kShown; ++i)
         text += QStringLiteral("\n") + orv::ToQString(errors[i].first) + QStringLiteral(": ") +
-                QString::fromStdString(std::generic_category().message(errors[i].second));
+                QString::fromStdString(RemovalFailureText(errors[i].second));
     text += orv::ToQString(MoreLinesText(errors.size(), kShown));
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
+
+namespace {
+
+// Each folder that was moved while some of its entries stayed: where it went, and what stayed
+// and why.
+void SayPartlyMoved(const std::vector<PartMove>& moves) {
+    constexpr size_t kShown = 10;
+    for (const PartMove& move : moves) {
+        QString text = QStringLiteral("'%1' was moved to '%2', but these items of it stayed where they were:")
+                           .arg(orv::ToQString(move.source), orv::ToQString(move.target));
+        for (size_t i = 0; i < move.stayed.size() && i < kShown; ++i)
+            text += QStringLiteral("\n") + orv::ToQString(move.stayed[i].first) + QStringLiteral(": ") +
+                    QString::fromStdString(RemovalFailureText(move.stayed[i].second));
+        text += orv::ToQString(MoreLinesText(move.stayed.size(), kShown));
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+}  // namespace
 
 void SayEntriesGone(const std::vector<std::string>& gone) {
     if (!gone.empty()) AfxMessageBox(orv::ToQString(EntriesGoneText(gone)), MB_ICONEXCLAMATION);
@@ -253,7 +307,7 @@ namespace {
 
 int CopyOrMoveStillThere(QWidget* owner, const std::function<std::vector<std::string>(std::vector<std::string>& gone)>& keep,
                          const std::string& destination, bool move, bool renameOnCollision,
-                         std::vector<std::pair<std::string, std::string>>* placed) {
+                         std::vector<std::pair<std::string, std::string>>* placed, const NameInUse& alsoInUse = {}) {
     // The items were chosen before a question, a drag or a dialog: some may have gone meanwhile.
     std::vector<std::string> gone;
     if (!destination.empty() && IsEntryGone(destination)) {
@@ -268,7 +322,7 @@ int CopyOrMoveStillThere(QWidget* owner, const std::function<std::vector<std::st
     CWorkerProgress progress;
     int result = 2;
     RunBehindProgress(owner, orv::ToQString(orv::LoadString(titleId)), progress, [&] {
-        result = ShellCopyMoveFiles(paths, destination, move, titleId, &progress, renameOnCollision);
+        result = ShellCopyMoveFiles(paths, destination, move, titleId, &progress, renameOnCollision, alsoInUse);
     });
     std::vector<std::pair<std::string, std::string>> done = progress.TakePlaced();
     // Open windows of moved files save where the files went.
@@ -276,6 +330,7 @@ int CopyOrMoveStillThere(QWidget* owner, const std::function<std::vector<std::st
         for (const auto& [from, to] : done) NotifyPathMoved(from, to);
     if (placed) *placed = std::move(done);
     ReportFailedItems(progress.TakeErrors(), move);
+    SayPartlyMoved(progress.TakePartlyMoved());
     SayEntriesLeft(progress.TakeLeft());
     return result;
 }
@@ -283,11 +338,12 @@ int CopyOrMoveStillThere(QWidget* owner, const std::function<std::vector<std::st
 }  // namespace
 
 int RunExplorerFileOperation(QWidget* owner, const std::vector<std::string>& listed, const std::string& destination,
-                             bool move, bool renameOnCollision, std::vector<std::pair<std::string, std::string>>* placed) {
+                             bool move, bool renameOnCollision, std::vector<std::pair<std::string, std::string>>* placed,
+                             const NameInUse& alsoInUse) {
     if (listed.empty()) return 2;
     return CopyOrMoveStillThere(
         owner, [&](std::vector<std::string>& gone) { return KeepPathsStillThere(listed, gone); }, destination, move,
-        renameOnCollision, placed);
+        renameOnCollision, placed, alsoInUse);
 }
 
 int RunExplorerFileOperation(QWidget* owner, const std::vector<ListedEntry>& listed, const std::string& destination,
@@ -303,17 +359,20 @@ int RunExplorerFileOperation(QWidget* owner, const std::vector<ListedEntry>& lis
         destination, move, renameOnCollision, placed);
 }
 
-size_t RunItemsWithProgress(QWidget* owner, const QString& title, const std::vector<std::string>& items,
-                            const std::function<bool(size_t index, const AskOnInterface& ask)>& step) {
+size_t RunItemsWithProgress(
+    QWidget* owner, const QString& title, const std::vector<std::string>& items,
+    const std::function<bool(size_t index, const AskOnInterface& ask, const RetitleProgress& retitle)>& step) {
     CWorkerProgress progress;
     progress.Begin(std::string(), items.size());
     const AskOnInterface ask = [&progress](const std::function<int()>& question) { return progress.Ask(question); };
+    const RetitleProgress retitle = [&progress](const QString& now) { progress.SetTitle(now); };
     size_t done = 0;
     RunBehindProgress(owner, title, progress, [&] {
         for (; done < items.size(); ++done) {
             // The item in hand is finished; a stop takes effect before the next.
             if (!progress.Progress(items[done], std::string())) break;
-            if (!step(done, ask)) {
+            progress.SetTitle(QString());
+            if (!step(done, ask, retitle)) {
                 ++done;
                 break;
             }
@@ -322,7 +381,7 @@ size_t RunItemsWithProgress(QWidget* owner, const QString& title, const std::vec
     return done;
 }
 
-bool TrashOrDeleteEntry(const ListedEntry& entry, const AskOnInterface& ask) {
+bool TrashOrDeleteEntry(const ListedEntry& entry, const AskOnInterface& ask, const RetitleProgress& retitle) {
     const std::string& path = entry.path;
     const auto say = [&ask](const QString& text) {
         ask([&] { return AfxMessageBox(text, MB_ICONHAND); });
@@ -366,6 +425,7 @@ bool TrashOrDeleteEntry(const ListedEntry& entry, const AskOnInterface& ask) {
     if (ask([&] { return AfxMessageBox(question, MB_YESNO | MB_ICONEXCLAMATION); }) != IDYES) return false;
     // The answer took a while: what stands there now must still be what was chosen.
     if (notChosen()) return sayGone();
+    retitle(QStringLiteral("Deleting for good..."));
     std::string why;
     std::vector<std::string> left;
     if (!DeleteForGood(path, shown, left, why)) say(AppFormat(62615, {orv::ToQString(path), orv::ToQString(why)}));
@@ -380,10 +440,11 @@ size_t DeleteEntriesToTrash(QWidget* owner, const std::vector<ListedEntry>& entr
     std::vector<std::string> paths;
     for (const ListedEntry& entry : entries) paths.push_back(entry.path);
     bool kept = false;
-    const size_t done = RunItemsWithProgress(owner, AppText(62617), paths, [&](size_t i, const AskOnInterface& ask) {
-        kept = !TrashOrDeleteEntry(entries[i], ask);
-        return !kept;
-    });
+    const size_t done =
+        RunItemsWithProgress(owner, AppText(62617), paths, [&](size_t i, const AskOnInterface& ask, const RetitleProgress& retitle) {
+            kept = !TrashOrDeleteEntry(entries[i], ask, retitle);
+            return !kept;
+        });
     // No to deleting one for good ends the delete: the user learns which items stay.
     if (kept && done > 0) {
         QString left;
