@@ -1,5 +1,5 @@
 // COrvanetApp::OpenDocumentFile: every file, folder or web address the program is asked to open;
-// ReopenSavedVersion: a Revert's reading of the saved file.
+// RevertToSavedVersion: a Revert's reading of the saved file.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -294,42 +294,55 @@ void SayNotReverted(const QString& path, const QString& why) {
 
 }  // namespace
 
-CDocument* COrvanetApp::ReopenSavedVersion(CDocument& edited, const std::function<bool(CDocument&)>& readInFull) {
+CDocument* COrvanetApp::RevertToSavedVersion(CDocument& edited, const std::function<bool(const QString&)>& agrees,
+                                              const std::function<bool(CDocument&)>& readInFull) {
     const QString path = edited.GetPathName();
     int position = -1;
     for (int i = 0; m_pDocManager && i < m_pDocManager->GetTemplateCount(); ++i)
         if (m_pDocManager->GetTemplate(i) == edited.GetDocTemplate()) position = i;
     if (path.isEmpty() || position < 0) return nullptr;
-    // Only the file this window was saved to, read as what the window shows: whatever else now
-    // bears the name (a folder, nothing, another kind of file) must not cost the changes.
-    if (const QString why = WhyNotReadableAgain(path, position); !why.isEmpty()) {
-        SayNotReverted(path, why);
-        return nullptr;
+    for (;;) {
+        // The file as the question shows it: Yes gives up the changes for that file only.
+        const DiskFileStamp asked = ReadDiskFileStamp(path);
+        if (!agrees(path)) return nullptr;
+        // Only the file this window was saved to, read as what the window shows: whatever else now
+        // bears the name (a folder, nothing, another kind of file) must not cost the changes.
+        if (const QString why = WhyNotReadableAgain(path, position); !why.isEmpty()) {
+            SayNotReverted(path, why);
+            return nullptr;
+        }
+        if (ReadDiskFileStamp(path) != asked) continue;
+        // Without its path and changes meanwhile, so that nothing takes it for the file's document.
+        edited.CDocument::SetPathName(QString(), false);
+        edited.SetModifiedFlag(false);
+        CDocument* reopened = OpenTemplate(position, path, true);
+        bool keep = reopened == nullptr;  // the reading has said why
+        bool replacedWhileRead = false;
+        if (reopened && !IsSamePath(reopened->GetPathName(), path)) {
+            // The load-error prompt read another file: that is no revert of this one.
+            keep = true;
+            reopened = nullptr;
+        } else if (reopened && ReadDiskFileStamp(path) != asked) {
+            reopened->OnCloseDocument();
+            reopened = nullptr;
+            keep = replacedWhileRead = true;
+        } else if (reopened && readInFull && !readInFull(*reopened)) {
+            reopened->OnCloseDocument();
+            reopened = nullptr;
+            keep = true;
+            SayNotReverted(path, QStringLiteral("it could not be read in full"));
+        }
+        if (keep) {
+            edited.SetPathName(path, false);
+            edited.SetModifiedFlag(true);
+            if (replacedWhileRead) continue;
+            return nullptr;
+        }
+        g_bDocWindowsChanged = true;
+        if (CView* view = reopened->GetFirstView())
+            if (CMDIChildWnd* frame = view->GetParentFrame()) ActivateChildFrame(frame);
+        return reopened;
     }
-    // Without its path and changes meanwhile, so that nothing takes it for the file's document.
-    edited.CDocument::SetPathName(QString(), false);
-    edited.SetModifiedFlag(false);
-    CDocument* reopened = OpenTemplate(position, path, true);
-    bool keep = reopened == nullptr;  // the reading has said why
-    if (reopened && !IsSamePath(reopened->GetPathName(), path)) {
-        // The load-error prompt read another file: that is no revert of this one.
-        keep = true;
-        reopened = nullptr;
-    } else if (reopened && readInFull && !readInFull(*reopened)) {
-        reopened->OnCloseDocument();
-        reopened = nullptr;
-        keep = true;
-        SayNotReverted(path, QStringLiteral("it could not be read in full"));
-    }
-    if (keep) {
-        edited.SetPathName(path, false);
-        edited.SetModifiedFlag(true);
-        return nullptr;
-    }
-    g_bDocWindowsChanged = true;
-    if (CView* view = reopened->GetFirstView())
-        if (CMDIChildWnd* frame = view->GetParentFrame()) ActivateChildFrame(frame);
-    return reopened;
 }
 
 // The sibling icon editor is a program of another system: it is never found here.

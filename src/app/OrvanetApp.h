@@ -63,11 +63,15 @@ public:
     // Opens a path, folder or web address (every opening comes here: command line, File > Open,
     // recent files, transfer files, second starts). Null when nothing was opened here.
     CDocument* OpenDocumentFile(const QString& path);
-    // Revert: the edited document's file read again into a new document of the same kind, which
-    // is returned; the caller then closes the edited window. Null when the name no longer holds a
-    // readable regular file of that kind (`readInFull`, when given, judges the new document):
-    // the edited document keeps its path and its changes, and the user has been told why.
-    CDocument* ReopenSavedVersion(CDocument& edited, const std::function<bool(CDocument&)>& readInFull = {});
+    // Revert: `agrees` asks the window's question about the edited document's file (true: Yes);
+    // that file is then read again into a new document of the same kind, which is returned; the
+    // caller then closes the edited window. The answer holds only for the file the question
+    // showed: another file put at the name meanwhile is asked about again. Null when not agreed,
+    // or when the name no longer holds a readable regular file of that kind (`readInFull`, when
+    // given, judges the new document): the edited document keeps its path and its changes, and
+    // the user has been told why.
+    CDocument* RevertToSavedVersion(CDocument& edited, const std::function<bool(const QString& path)>& agrees,
+                                    const std::function<bool(CDocument&)>& readInFull = {});
     // The printer File > Printer Settings chose (the system's default until then); every print
     // and preview starts from it.
     QPrinter& Printer();

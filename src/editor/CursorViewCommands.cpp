@@ -377,9 +377,8 @@ void CCursorView::OnEditSelectAll() {
 void CCursorView::OnRevert() {
     CCursorDoc* doc = GetDoc();
     if (!doc || !doc->IsModified() || doc->GetPathName().isEmpty() || !g_pApp) return;
-    if (AskRevert(doc->GetPathName()) != IDYES) return;
     // The edited window goes only once the saved file has opened again.
-    if (!g_pApp->ReopenSavedVersion(*doc)) return;
+    if (!g_pApp->RevertToSavedVersion(*doc, [](const QString& path) { return AskRevert(path) == IDYES; })) return;
     if (CMDIChildWnd* frame = GetParentFrame()) frame->close();
 }
 

@@ -761,9 +761,9 @@ void CDibView::OnPrint() {
 void CDibView::OnRevert() {
     CDibDoc* doc = GetDoc();
     if (!doc || !doc->IsModified() || doc->GetPathName().isEmpty() || !g_pApp) return;
-    if (AskRevert(doc->GetPathName()) != IDYES) return;
     // The old window goes only once the file has opened again; otherwise it stays as it was.
-    if (g_pApp->ReopenSavedVersion(*doc)) doc->OnCloseDocument();
+    if (g_pApp->RevertToSavedVersion(*doc, [](const QString& path) { return AskRevert(path) == IDYES; }))
+        doc->OnCloseDocument();
 }
 
 void CDibView::OnSaveAsFilmstrip() {

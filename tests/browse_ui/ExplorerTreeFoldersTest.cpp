@@ -39,20 +39,6 @@ using namespace browsetest;
 
 namespace {
 
-// The tree's node of a folder; invalid when the tree has none.
-QModelIndex NodeOf(const CExplorerTreeCtrl& tree, const fs::path& folder) {
-    const QString path = orv::ToQString(folder.string());
-    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
-        for (int r = 0; r < tree.model()->rowCount(parent); ++r) {
-            const QModelIndex child = tree.model()->index(r, 0, parent);
-            if (child.data(CExplorerTreeCtrl::PathRole).toString() == path) return child;
-            if (const QModelIndex deeper = find(child); deeper.isValid()) return deeper;
-        }
-        return {};
-    };
-    return find(QModelIndex());
-}
-
 QStringList ChildNames(const CExplorerTreeCtrl& tree, const QModelIndex& node) {
     QStringList names;
     for (int r = 0; r < tree.model()->rowCount(node); ++r) names << tree.model()->index(r, 0, node).data().toString();

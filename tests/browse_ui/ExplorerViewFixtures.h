@@ -18,6 +18,7 @@
 #include "common/EventWait.h"
 #include "settings/AppSettings.h"
 #include "browse/BrowseFixtures.h"
+#include "browse/ui/ExplorerTreeCtrl.h"
 #include "browse/ui/ExplorerView.h"
 #include "formats/ImageLoading.h"
 #include "platform/QtConvert.h"
@@ -50,6 +51,20 @@ inline void DoubleClickRow(CExplorerListCtrl& list, int row) {
     QAbstractItemView* view = list.CurrentView();
     emit view->activated(view->model()->index(row, 0));
     QApplication::processEvents();
+}
+
+// The tree's node of a folder; invalid when the tree has none.
+inline QModelIndex NodeOf(const CExplorerTreeCtrl& tree, const fs::path& folder) {
+    const QString path = orv::ToQString(folder.string());
+    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
+        for (int r = 0; r < tree.model()->rowCount(parent); ++r) {
+            const QModelIndex child = tree.model()->index(r, 0, parent);
+            if (child.data(CExplorerTreeCtrl::PathRole).toString() == path) return child;
+            if (const QModelIndex deeper = find(child); deeper.isValid()) return deeper;
+        }
+        return {};
+    };
+    return find(QModelIndex());
 }
 
 inline std::vector<std::string> RowNames(const CExplorerView& view) {

@@ -68,8 +68,9 @@ QByteArray ValidBytes(const QString& name, const QString& scratch) {
 
 // Each kind of document, edited, F12 or File > Revert, and while "Revert to the Last Saved
 // Version" is open the file is moved away, a folder is put at its name, another kind of file is
-// put there, or a newer save of the same kind. Only the last reverts; the others keep the edited
-// window, its path and its edits, open nothing else (no File Browser, no new project) and say why.
+// put there, or a newer save of the same kind. Only the last reverts (after the question about
+// it); the others keep the edited window, its path and its edits, open nothing else (no File
+// Browser, no new project) and say why.
 TEST_F(KeepWhatIsOwn, RevertReadsOnlyTheSavedFileOfItsOwnKind) {
     using orvtest::Meanwhile;
     box.prompts.notFoundAnswer = kIdOk;  // a new project would be made for a missing name
@@ -128,7 +129,7 @@ TEST_F(KeepWhatIsOwn, RevertReadsOnlyTheSavedFileOfItsOwnKind) {
         onDialog = [&](CVtDialog& d) {
             shown.push_back(d.GetTemplateId());
             if (d.GetTemplateId() != 1503) return static_cast<QDialog&>(d).reject();
-            changed = orvtest::ActMeanwhile(meanwhile, orv::QStringToPath(path), other);
+            if (!changed) changed = orvtest::ActMeanwhile(meanwhile, orv::QStringToPath(path), other);
             QTest::mouseClick(d.GetDlgItem(kIdYes), Qt::LeftButton);
         };
         box.prompts.messages.clear();

@@ -52,6 +52,10 @@ public:
     bool IsEditingName() const { return m_pNewItem || m_pRenameItem; }
     std::function<void(const QString& oldPath, const QString& newPath)> onRenamed;
 
+    // The children of the filled items of that folder follow what the disk now holds; the other
+    // items, the open branches and the selection stay.
+    void FolderChanged(const QString& path);
+
     // Called when the selected folder changes.
     std::function<void()> onSelectionChanged;
     std::function<void()> onFocused;
@@ -81,9 +85,6 @@ private:
     // The child of a filled item by its folder name; null when no such folder exists.
     QStandardItem* ChildFolder(QStandardItem* item, const QString& name);
     QStandardItem* AddFolderItem(QStandardItem* parent, const QString& name, const QString& path);
-    // The children of the filled items of that folder follow what the disk now holds.
-    void FolderChanged(const QString& path);
-
     // The selected folder is brought into sight, and kept there whenever the tree is laid out
     // again (the window may get its size late), until the user scrolls or clicks the tree.
     void ScrollToSelected();

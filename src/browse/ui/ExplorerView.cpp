@@ -194,9 +194,10 @@ bool CExplorerView::OnIdle() {
         CountSelection();
         m_bRecountSelection = false;
     }
-    // The rebuild refills both panes: it waits until no name is being typed in either.
-    if (m_bTreeRefreshNeeded && !m_wndList->IsEditingName() && !m_wndTree->IsEditingName()) {
-        OnRefresh();
+    // Only the shown folder's node follows: the list, its selection, focus and scroll, and the
+    // tree's open branches stay (a name being typed in the tree holds the node until it ends).
+    if (m_bTreeRefreshNeeded) {
+        m_wndTree->FolderChanged(ShownFolderPath());
         m_bTreeRefreshNeeded = false;
     }
     QString shown = m_strShownFolder;
@@ -269,16 +270,27 @@ void CExplorerView::ApplyFolderChanges() {
         std::copy_if(lines.begin(), lines.end(), std::back_inserter(m_astrHeldChanges), ofEdited);
         std::erase_if(lines, ofEdited);
     }
+    m_bTreeRefreshNeeded = m_bTreeRefreshNeeded || NamesSubfolder(lines);
     m_wndList->ApplyFolderChanges(lines);
-    m_bTreeRefreshNeeded = m_bTreeRefreshNeeded || NeedsRefresh(lines);
 }
 
-bool CExplorerView::NeedsRefresh(const std::vector<std::string>& lines) const {
-    QString folder = m_strShownFolder;
-    if (!folder.endsWith('/')) folder += '/';
-    for (const std::string& line : lines)
-        if (line.size() > 1 && DirectoryExists(orv::ToStdString(folder) + line.substr(1))) return true;
+bool CExplorerView::NamesSubfolder(const std::vector<std::string>& lines) const {
+    const std::string folder = orv::ToStdString(ShownFolderPath()) + '/';
+    for (const std::string& line : lines) {
+        if (line.size() < 2) continue;
+        const std::string path = folder + line.substr(1);
+        if (DirectoryExists(path)) return true;
+        // Gone, or a file now: its row still tells whether it was a folder.
+        const CExplorerElement* listed = m_wndList->Model()->Element(m_wndList->Model()->RowOfPath(path));
+        if (listed && listed->IsFolder()) return true;
+    }
     return false;
+}
+
+QString CExplorerView::ShownFolderPath() const {
+    QString folder = m_strShownFolder;
+    if (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
+    return folder;
 }
 
 void CExplorerView::StartFolderWatch(const QString& folder) {

@@ -122,12 +122,16 @@ public:
     void RequestRefill();
     void StartFolderWatch(const QString& folder);
     void StopFolderWatch();
-    // The watch's changes into the list (and the tree rebuild when folders changed).
+    // The watch's changes into the list row by row (and the tree's node of the shown folder read
+    // again when subfolders changed).
     void ApplyFolderChanges();
     // The watch found changes the list has not taken yet: while it keeps its rows
     // (FolderChangesOnHold), or of the row whose name is being typed.
     bool FolderChangesHeld() const { return m_bChangesHeld || !m_astrHeldChanges.empty(); }
-    bool NeedsRefresh(const std::vector<std::string>& lines) const;
+    // A line names a subfolder of the shown folder, one there now or one the list shows.
+    bool NamesSubfolder(const std::vector<std::string>& lines) const;
+    // The shown folder as the tree names it (no closing slash).
+    QString ShownFolderPath() const;
 
     CExplorerListCtrl* List() const { return m_wndList; }
     CExplorerTreeCtrl* Tree() const { return m_wndTree; }
@@ -188,6 +192,7 @@ private:
     // The keyboard left the list's name editor for another window: it comes back to the list.
     bool m_bLeftWhileNaming = false;
     int m_nTick = 0;
+    // Subfolders of the shown folder were made, removed or renamed: its tree node follows.
     bool m_bTreeRefreshNeeded = false;
     bool m_bChangesHeld = false;
     bool m_bFilledOnce = false;  // the list has shown a folder

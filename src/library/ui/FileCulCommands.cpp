@@ -441,19 +441,20 @@ void CFileCulView::OnExportAsCursors() { ExportCursorSelectionAsCursors(*m_wndLi
 
 void CFileCulView::OnRevert() {
     CDocument* doc = GetDocument();
-    if (!doc || doc->GetPathName().isEmpty() || !doc->IsModified()) return;
-    const QString path = doc->GetPathName();
-    QString size, date;
-    FileSizeAndDateLines(path, size, date);
-    const int answer = LibraryPrompts().Revert(path, size, date);
-    if (answer == kIdCancel || answer == kIdNo) return;
+    if (!doc || doc->GetPathName().isEmpty() || !doc->IsModified() || !g_pApp) return;
+    const auto agrees = [](const QString& path) {
+        QString size, date;
+        FileSizeAndDateLines(path, size, date);
+        const int answer = LibraryPrompts().Revert(path, size, date);
+        return answer != kIdCancel && answer != kIdNo;
+    };
     // A library the readers could not take in full is no saved version to go back to.
     const auto readInFull = [](CDocument& reopened) {
         auto* cul = dynamic_cast<CFileCulDoc*>(&reopened);
         return !cul || !cul->m_bUnreadable;
     };
     // The saved file did not open again: this window stays as it was.
-    if (!g_pApp || !g_pApp->ReopenSavedVersion(*doc, readInFull)) return;
+    if (!g_pApp->RevertToSavedVersion(*doc, agrees, readInFull)) return;
     // The answer dropped every unsaved change, the edits of the cursor windows linked to this
     // window included: they close without writing back, and the closing window asks nothing more.
     CloseLinkedWindows(GetParentFrame() ? GetParentFrame()->mdiArea() : nullptr, this, false);
