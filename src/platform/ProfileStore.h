@@ -5,7 +5,9 @@
 // once unless a CProfileStore::Batch is open, which writes once when it closes; a value the store
 // holds already is not written again. Another instance of the program may write the same file:
 // a write puts this run's changes over the file as it is now, and one instance at a time reads
-// and writes it (orv::SharedFileLock).
+// and writes it (orv::SharedFileLock). The file is written by the program's save
+// (orv::WriteFileAtomically), which keeps what the file is: its other names, owner, mode and
+// access list.
 
 #include <QByteArray>
 #include <QSet>

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSettings>
 #include <QThread>
 
@@ -593,32 +594,166 @@ TEST_F(ProfileStoreTest, ARefusalNamesTheCauseOfTheCopyThatFailed) {
     EXPECT_EQ(orvtest::ReadAll(orv::QStringToPath(m_app)), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-// A run killed while it writes the settings leaves the old settings under a hidden second name
-// beside them; the next start removes it, and nothing else.
-TEST_F(ProfileStoreTest, ACopyAKilledWriteLeftGoesAtTheNextStart) {
+// A run killed while it writes the settings leaves them whole, the old values or the new; a hidden
+// copy of the old settings that an earlier run left beside them goes at the next start, and
+// nothing else does.
+TEST_F(ProfileStoreTest, AKilledWriteLeavesTheSettingsWholeAndOldCopiesGoAtTheNextStart) {
     ASSERT_TRUE(GetAppProfile().WriteProfileInt("prefs", "JpegQuality", 80));
+    orvtest::WriteText(m_dir / ".Orvanet.ini.0123abcd.kept", "old settings");
     orvtest::WriteText(m_dir / "notes.kept", "the user's");
     SetProfileFilesForTesting({}, {});
-    QElapsedTimer t;
-    t.start();
-    bool left = false;
-    while (!left && t.elapsed() < orvtest::kEventWaitMs) {
-        const pid_t writer = StartChild([&] {
-            CProfileStore store(m_app);
-            for (int round = 0;; ++round) store.WriteProfileInt("prefs", "Round", round);
-            return 0;
-        });
-        while (KeptCopies(m_dir.path()).isEmpty() && t.elapsed() < orvtest::kEventWaitMs) QThread::usleep(200);
-        ::kill(writer, SIGKILL);
-        ExitCodeOf(writer);
-        left = !KeptCopies(m_dir.path()).isEmpty();
-    }
-    ASSERT_TRUE(left) << "no write was killed while it kept the old settings";
+    int pipes[2];
+    ASSERT_EQ(::pipe(pipes), 0);
+    const pid_t writer = StartChild([&] {
+        CProfileStore store(m_app);
+        for (int round = 0;; ++round) {
+            store.WriteProfileInt("prefs", "Round", round);
+            if (round == 20) (void)!::write(pipes[1], "w", 1);
+        }
+        return 0;
+    });
+    ::close(pipes[1]);
+    char c;
+    ASSERT_EQ(::read(pipes[0], &c, 1), 1);  // many writes done, more going on
+    ::close(pipes[0]);
+    ::kill(writer, SIGKILL);
+    ExitCodeOf(writer);
 
     SetProfileFilesForTesting(m_app, m_maker);  // the next start
+    EXPECT_EQ(GetAppProfile().ReadRefusal().toStdString(), "");
     EXPECT_EQ(GetAppProfile().GetProfileInt("prefs", "JpegQuality", 0), 80);
+    EXPECT_GE(GetAppProfile().GetProfileInt("prefs", "Round", -1), 20);
     EXPECT_EQ(KeptCopies(m_dir.path()).join(' ').toStdString(), "");
     EXPECT_TRUE(std::filesystem::exists(m_dir / "notes.kept"));
+}
+
+// The file is written as the toolkit's INI writer writes it (so that files it wrote and its reader
+// go on working): section heads, escapes, quotes, binary values and lists alike.
+TEST_F(ProfileStoreTest, TheFileIsWrittenAsTheIniWriterWritesIt) {
+    struct Value {
+        const char* section;
+        const char* entry;
+        QVariant value;
+    };
+    const QString withNull = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const std::vector<Value> values = {
+        {"specs", "Plain", QStringLiteral("C:\\Program Files\\x")},
+        {"specs", "Separators", QStringLiteral("a, b; c = d")},
+        {"specs", "Quotes", QStringLiteral("say \"hi\"")},
+        {"specs", "Spaced", QStringLiteral("  spaced  ")},
+        {"specs", "Accents", QStringLiteral("été ✓ \U0001D11E")},
+        {"specs", "Controls", QStringLiteral("\t\n\r\x01" "abc\x7f")},
+        {"specs", "At", QStringLiteral("@")},
+        {"specs", "AtWord", QStringLiteral("@ByteArray(not binary)")},
+        {"specs", "Null", withNull},
+        {"specs", "Empty", QString()},
+        {"prefs", "Number", 80},
+        {"prefs", "Negative", -12},
+        {"General", "BarState", QByteArray("\x00\x01\x7f\x80\xff\n=,a\\\"", 11)},
+        {"Vantrel Recent Files", "File1", QStringLiteral("/home/u/x y.cur")},
+        {"Sym+bols&", "Key with space", QStringLiteral("v")},
+        {"Ünïcode ключ", "Ключ", QStringLiteral("значение")},
+    };
+    {
+        CProfileStore& p = GetAppProfile();
+        CProfileStore::Batch batch(p);
+        for (const Value& v : values) {
+            if (v.value.typeId() == QMetaType::Int)
+                p.WriteProfileInt(v.section, v.entry, v.value.toInt());
+            else if (v.value.typeId() == QMetaType::QByteArray)
+                p.WriteProfileBinary(v.section, v.entry, v.value.toByteArray());
+            else
+                p.WriteProfileString(v.section, v.entry, v.value.toString());
+        }
+    }
+    const QString reference = orv::PathToQString(m_dir / "reference.ini");
+    {
+        QSettings writer(reference, QSettings::IniFormat);  // written as it goes
+        for (const Value& v : values) writer.setValue(QStringLiteral("%1/%2").arg(v.section, v.entry), v.value);
+    }
+    const std::vector<uint8_t> written = orvtest::ReadAll(m_dir / "Orvanet.ini");
+    const std::vector<uint8_t> expected = orvtest::ReadAll(m_dir / "reference.ini");
+    EXPECT_EQ(std::string(written.begin(), written.end()), std::string(expected.begin(), expected.end()));
+
+    // A value the reader took as a list, and the file written again over what it holds.
+    {
+        QSettings writer(reference, QSettings::IniFormat);
+        writer.setValue("lists/Two", QStringList{"a", "b c"});
+        writer.setValue("lists/Empty", QStringList{});
+    }
+    std::filesystem::copy_file(m_dir / "reference.ini", m_dir / "Orvanet.ini", std::filesystem::copy_options::overwrite_existing);
+    SetProfileFilesForTesting(m_app, m_maker);
+    ASSERT_TRUE(GetAppProfile().WriteProfileInt("prefs", "Number", 81));
+    {
+        QSettings writer(reference, QSettings::IniFormat);
+        writer.setValue("prefs/Number", 81);
+    }
+    const std::vector<uint8_t> again = orvtest::ReadAll(m_dir / "Orvanet.ini");
+    const std::vector<uint8_t> expectedAgain = orvtest::ReadAll(m_dir / "reference.ini");
+    EXPECT_EQ(std::string(again.begin(), again.end()), std::string(expectedAgain.begin(), expectedAgain.end()));
+    CProfileStore reread(m_app);
+    EXPECT_EQ(reread.GetProfileString("specs", "Null", "x"), withNull);
+    EXPECT_EQ(reread.GetProfileString("lists", "Two", "x"), "a, b c");
+}
+
+// Each write of either settings file keeps what the file is: its other name (a hard link) sees
+// the new values, its mode and access list stay; a new file gets the mode the umask allows.
+TEST_F(ProfileStoreTest, AWriteKeepsTheFilesNamesModeAndAccessList) {
+    const auto stat = [](const std::filesystem::path& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return st;
+    };
+    const auto accessList = [](const std::filesystem::path& file) {
+        QProcess getfacl;
+        getfacl.start("getfacl", {"-p", orv::PathToQString(file)});
+        getfacl.waitForFinished(-1);
+        // The list without the header that names the file.
+        QStringList lines = QString::fromUtf8(getfacl.readAllStandardOutput()).split('\n');
+        lines.removeIf([](const QString& line) { return line.startsWith("# file:"); });
+        return lines.join('\n').toStdString();
+    };
+    struct Standing {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Standing standings[] = {
+        {"a second name", [&](const std::filesystem::path& file) {
+             std::filesystem::create_hard_link(file, m_dir / "other-name");
+         }},
+        {"an access list", [&](const std::filesystem::path& file) {
+             ::chmod(file.c_str(), 0640);
+             EXPECT_EQ(QProcess::execute("setfacl", {"-m", "u:nobody:rw", orv::PathToQString(file)}), 0);
+         }},
+        {"mode 0640", [&](const std::filesystem::path& file) { ::chmod(file.c_str(), 0640); }},
+    };
+    for (const Standing& standing : standings) {
+        for (const bool maker : {false, true}) {
+            SCOPED_TRACE(std::string(standing.what) + (maker ? ", Vantrel.ini" : ", Orvanet.ini"));
+            std::filesystem::remove(m_dir / "other-name");
+            SetProfileFilesForTesting(m_app, m_maker);
+            CProfileStore& store = maker ? GetMakerProfile() : GetAppProfile();
+            const std::filesystem::path file = orv::QStringToPath(store.FileName());
+            ASSERT_TRUE(store.WriteProfileInt("prefs", "Value", 1));
+            standing.make(file);
+            const struct stat before = stat(file);
+            const std::string listBefore = accessList(file);
+            ASSERT_TRUE(store.WriteProfileInt("prefs", "Value", 2));
+            const struct stat after = stat(file);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(accessList(file), listBefore);
+            if (std::filesystem::exists(m_dir / "other-name"))
+                EXPECT_EQ(CProfileStore(orv::PathToQString(m_dir / "other-name")).GetProfileInt("prefs", "Value", 0), 2)
+                    << "the other name sees the new values";
+        }
+    }
+    std::filesystem::remove(m_dir / "Orvanet.ini");
+    const mode_t umaskBefore = ::umask(077);
+    SetProfileFilesForTesting(m_app, m_maker);
+    EXPECT_TRUE(GetAppProfile().WriteProfileInt("prefs", "Value", 3));
+    ::umask(umaskBefore);
+    EXPECT_EQ(stat(m_dir / "Orvanet.ini").st_mode & 07777, 0600u);
 }
 
 // Two instances end together and each puts the file it opened on top of the recent files: each
