@@ -381,6 +381,7 @@ bool HoldsNoValue(const QByteArray& line) {
 }
 
 std::function<void(const QString&, const QString&)> g_failureHandler;
+std::function<void(const QString&)> g_heldFileHook;
 
 // A text holding bytes that were no UTF-8 (a file name's, kept as lone surrogates): the INI writer
 // would put U+FFFD in their place, so such a text is stored as its bytes.
@@ -391,6 +392,8 @@ bool HoldsRawBytes(const QString& text) {
 }
 
 }  // namespace
+
+void SetProfileHeldFileHook(std::function<void(const QString& file)> hook) { g_heldFileHook = std::move(hook); }
 
 void SetProfileWriteFailureHandler(std::function<void(const QString& file, const QString& cause)> handler) {
     g_failureHandler = std::move(handler);
@@ -511,13 +514,15 @@ bool CProfileStore::Flush() {
     if (m_changed.isEmpty() && !m_bFailed) return true;
     std::error_code ec;
     std::filesystem::path file = orv::QStringToPath(FileName());
-    // Held from the read of the file as it is now to its rename (the batch may hold it already).
-    const orv::SharedFileLock lock(file);
+    // Held from the read of the file as it is now to its write. A batch that read the file holds
+    // it already, or was refused it: then the write is refused without another wait.
+    const std::unique_ptr<orv::SharedFileLock> own = m_pBatchLock ? nullptr : HoldFile();
+    const QString held = HeldRefusal(own ? *own : *m_pBatchLock);
     // What bears the file's name is no settings file (now, or since the start): nothing replaces it.
-    QString unreadable = !m_strRefusal.isEmpty() ? m_strRefusal : QString::fromStdString(lock.Refusal());
+    QString unreadable = !m_strRefusal.isEmpty() ? m_strRefusal : held;
     if (unreadable.isEmpty())
         unreadable = QString::fromStdString(orv::UnreadableFileWords(file, orv::kMaxConfigFileBytes));
-    // The user's mark that the file stays as it is, whoever runs the program: Qt's save would go
+    // The user's mark that the file stays as it is, whoever runs the program: a new file would go
     // through the folder, past it.
     if (unreadable.isEmpty() && orv::IsReadOnlyFile(file)) unreadable = ReadOnlyFileWords(EACCES);
     if (unreadable.isEmpty()) {
@@ -533,8 +538,11 @@ bool CProfileStore::Flush() {
         m_strFailure = cause;
         return false;
     }
-    // The file as it is now (another instance may have written it), with this run's changes over it.
-    QVariantMap values = ValuesOfFile(m_strPath);
+    // The file as it is now (another instance may have written it), with this run's changes over
+    // it. Read by its bytes: the toolkit's reader keeps what it read of a name and reads it again
+    // only when its size or time changed, which two writes within a tick of the clock may not do.
+    const std::shared_ptr<const CProfileStore> now = FileAsItIsNow();
+    QVariantMap values = now ? now->m_values : ValuesOfFile(m_strPath);
     // Removals first: one may take a whole section with it.
     for (const QString& key : std::as_const(m_changed))
         if (!m_values.contains(key)) RemoveWithItsGroup(values, NormalizedKey(key));
@@ -634,10 +642,29 @@ bool CProfileStore::HasEntry(const QString& section, const QString& entry) const
     return m_values.contains(Key(section, entry));
 }
 
+std::unique_ptr<orv::SharedFileLock> CProfileStore::HoldFile() const {
+    using namespace std::chrono_literals;
+    auto lock = std::make_unique<orv::SharedFileLock>(orv::QStringToPath(m_strPath),
+                                                      m_strHeldElsewhere.isEmpty() ? orv::kSharedFileLockWait : 0ms);
+    if (lock->Refusal().empty()) {
+        m_strHeldElsewhere.clear();
+    } else if (m_strHeldElsewhere.isEmpty()) {
+        m_strHeldElsewhere = QString::fromStdString(lock->Refusal());
+        if (g_heldFileHook) g_heldFileHook(FileName());
+    }
+    return lock;
+}
+
+QString CProfileStore::HeldRefusal(const orv::SharedFileLock& lock) const {
+    return lock.Refusal().empty() ? QString() : m_strHeldElsewhere;
+}
+
 std::shared_ptr<const CProfileStore> CProfileStore::FileAsItIsNow() const {
     if (!m_strRefusal.isEmpty()) return nullptr;
     // Within a batch, what is read now is what the batch's write goes over.
-    if (m_batchDepth > 0 && !m_pBatchLock) m_pBatchLock = std::make_unique<orv::SharedFileLock>(orv::QStringToPath(m_strPath));
+    if (m_batchDepth > 0 && !m_pBatchLock) m_pBatchLock = HoldFile();
+    // Another instance holds the file: what it holds now is not known.
+    if (m_pBatchLock && !m_pBatchLock->Refusal().empty()) return nullptr;
     QFile file(m_strPath);
     if (!orv::OpenRegularFileForRead(file)) return nullptr;
     // No more than a settings file may hold: one grown past it is not read (as at the start).

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -66,18 +68,8 @@ QStringList KeptCopies(const std::filesystem::path& folder) {
     return QDir(orv::PathToQString(folder)).entryList({".Orvanet.ini.*.kept"}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
-pid_t StartChild(const std::function<int()>& work) {
-    const pid_t pid = ::fork();
-    if (pid == 0) std::_Exit(work());
-    return pid;
-}
-
-int ExitCodeOf(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using orvtest::ExitCodeOf;
+using orvtest::StartChild;
 
 TEST_F(ProfileStoreTest, ValuesRoundTripThroughTheFile) {
     CProfileStore& p = GetAppProfile();
@@ -800,4 +792,82 @@ TEST_F(ProfileStoreTest, TwoProcessesThatWriteAListTogetherKeepBothEntries) {
         EXPECT_TRUE(written.contains("/home/u/base.cur")) << written.join(" ").toStdString();
     }
     EXPECT_EQ(EntriesIn(m_dir.path()), 1u) << "nothing left beside it";
+}
+
+// Another instance holds the settings (stopped while it wrote them): the batch that reads the file
+// as it is now waits once, its write is refused without a second wait and told once; later writes
+// of this run do not wait again until the file is had, and then the next holder is waited for again.
+TEST_F(ProfileStoreTest, AFileAnotherInstanceHoldsIsWaitedForOnce) {
+    CProfileStore& app = GetAppProfile();
+    CProfileStore& maker = GetMakerProfile();
+    ASSERT_TRUE(app.WriteProfileInt("prefs", "Before", 1));
+    ASSERT_TRUE(maker.WriteProfileInt("prefs", "Before", 1));
+    QStringList waits, told;
+    SetProfileHeldFileHook([&](const QString& file) { waits << file; });
+    SetProfileWriteFailureHandler([&](const QString& file, const QString& cause) { told << file + ": " + cause; });
+    // The other instance's hold, as it takes it.
+    const auto hold = [&] {
+        const int fd = ::open((m_dir / ".Orvanet.ini.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+        return fd;
+    };
+    const auto letGo = [&](int fd) {
+        std::filesystem::remove(m_dir / ".Orvanet.ini.lock");
+        ::close(fd);
+    };
+    int other = hold();
+    {
+        CProfileStore::Batch batch(app, maker);
+        EXPECT_EQ(app.FileAsItIsNow(), nullptr) << "what the other instance holds is not known";
+        EXPECT_NE(maker.FileAsItIsNow(), nullptr);
+        app.WriteProfileInt("prefs", "Exit", 1);
+        maker.WriteProfileString("folders", "LibrarianLocation", "/home/u/lib");
+    }
+    EXPECT_EQ(waits, QStringList{m_app});
+    ASSERT_EQ(told.size(), 1) << told.join(" / ").toStdString();
+    EXPECT_TRUE(told[0].endsWith("another instance of the program held it for more than 5 seconds")) << told[0].toStdString();
+    EXPECT_TRUE(app.WriteFailed());
+    EXPECT_FALSE(maker.WriteFailed());
+
+    // The exit's later writes: refused at once, with the same words.
+    const std::vector<uint8_t> asItWas = orvtest::ReadAll(m_dir / "Orvanet.ini");
+    {
+        CProfileStore::Batch batch(app);
+        EXPECT_EQ(app.FileAsItIsNow(), nullptr);
+        app.WriteProfileInt("prefs", "Later", 1);
+    }
+    EXPECT_TRUE(app.WriteFailed());
+    EXPECT_FALSE(app.WriteProfileInt("prefs", "Later", 2));
+    EXPECT_EQ(waits.size(), 1);
+    EXPECT_EQ(told.size(), 3);
+    EXPECT_TRUE(told.back().endsWith("more than 5 seconds")) << told.back().toStdString();
+    EXPECT_EQ(orvtest::ReadAll(m_dir / "Orvanet.ini"), asItWas) << "the file as it was";
+
+    letGo(other);
+    EXPECT_TRUE(app.WriteProfileInt("prefs", "Later", 3));
+    const CProfileStore written(m_app);
+    EXPECT_EQ(written.GetProfileInt("prefs", "Exit", 0), 1);
+    EXPECT_EQ(written.GetProfileInt("prefs", "Later", 0), 3);
+    EXPECT_EQ(written.GetProfileInt("prefs", "Before", 0), 1);
+
+    other = hold();
+    EXPECT_FALSE(app.WriteProfileInt("prefs", "Later", 4));
+    EXPECT_EQ(waits.size(), 2) << "waited for again once the file was had";
+    letGo(other);
+    SetProfileHeldFileHook({});
+    SetProfileWriteFailureHandler({});
+}
+
+// Writes one right after the other, each changing one value to one of the same length, so that
+// the file keeps its size: each write goes over the file as the one before left it.
+TEST_F(ProfileStoreTest, WritesInQuickSuccessionEachGoOverTheLast) {
+    CProfileStore& p = GetAppProfile();
+    for (int round = 0; round < 200; ++round) {
+        const int value = round % 2;
+        ASSERT_TRUE(p.WriteProfileInt("quick", "A", value));
+        ASSERT_TRUE(p.WriteProfileInt("quick", "B", value));
+        const std::vector<uint8_t> bytes = orvtest::ReadAll(m_dir / "Orvanet.ini");
+        const std::string expected = "[quick]\nA=" + std::to_string(value) + "\nB=" + std::to_string(value) + "\n";
+        ASSERT_EQ(std::string(bytes.begin(), bytes.end()), expected) << "round " << round;
+    }
 }
