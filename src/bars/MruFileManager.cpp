@@ -61,12 +61,13 @@ void CMruFileList::WriteList(CProfileStore& store) const {
     // Begun first: the file is held from its read as it is now to its write.
     CProfileStore::Batch batch(store);
     QStringList entries = m_entries;
-    // Merged as the settings' other lists are: what another instance added or removed since this
-    // run read the list stays so.
+    // Merged as the settings' other lists are, with the file's list as the base: what another
+    // instance added or removed since this run read the list stays so, and what this run opened
+    // goes where it put it, on top.
     if (const std::shared_ptr<const CProfileStore> now = store.FileAsItIsNow()) {
         const auto vec = [](const QStringList& list) { return std::vector<QString>(list.begin(), list.end()); };
         const std::vector<QString> merged =
-            orv::MergedList(vec(m_read), vec(m_entries), vec(EntriesOf(*now, m_strSection, m_strEntryFormat, m_nSize)),
+            orv::MergedList(vec(m_read), vec(EntriesOf(*now, m_strSection, m_strEntryFormat, m_nSize)), vec(m_entries),
                             static_cast<size_t>(m_nSize));
         entries = QStringList(merged.begin(), merged.end());
     }
