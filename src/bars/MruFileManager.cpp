@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "platform/ProfileStore.h"
+#include "platform/core/SharedFile.h"
 #include "bars/MenuResource.h"
 
 CMruFileList::CMruFileList(int firstId, QString section, QString entryFormat, Filter filter, int size, int displayLength,
@@ -19,9 +20,6 @@ CMruFileList::CMruFileList(int firstId, QString section, QString entryFormat, Fi
       m_nStart(numberingStart) {}
 
 void CMruFileList::Add(const QString& path) {
-    m_added.removeAll(path);
-    m_added << path;
-    m_removed.removeAll(path);
     m_entries.removeAll(path);
     m_entries.prepend(path);
     while (m_entries.size() > m_nSize) m_entries.removeLast();
@@ -29,8 +27,7 @@ void CMruFileList::Add(const QString& path) {
 
 void CMruFileList::Remove(int index) {
     if (index < 0 || index >= m_entries.size()) return;
-    m_added.removeAll(m_entries[index]);
-    m_removed << m_entries[index];
+    if (!m_read.contains(m_entries[index])) m_read << m_entries[index];
     m_entries.removeAt(index);
 }
 
@@ -53,37 +50,26 @@ QStringList EntriesOf(const CProfileStore& store, const QString& section, const 
     return entries;
 }
 
-// The list as the settings file holds it now (the store keeps what it read at the start); false
-// when the file cannot be read.
-bool EntriesOnDisk(const CProfileStore& store, const QString& section, const QString& format, int size,
-                   QStringList& entries) {
-    const std::shared_ptr<const CProfileStore> disk = store.FileAsItIsNow();
-    if (!disk) return false;
-    entries = EntriesOf(*disk, section, format, size);
-    return true;
-}
-
 }  // namespace
 
 void CMruFileList::ReadList(CProfileStore& store) {
     m_entries = EntriesOf(store, m_strSection, m_strEntryFormat, m_nSize);
-    m_added.clear();
-    m_removed.clear();
+    m_read = m_entries;
 }
 
 void CMruFileList::WriteList(CProfileStore& store) const {
     // Begun first: the file is held from its read as it is now to its write.
     CProfileStore::Batch batch(store);
     QStringList entries = m_entries;
-    QStringList onDisk;
-    if (EntriesOnDisk(store, m_strSection, m_strEntryFormat, m_nSize, onDisk)) {
-        entries = onDisk;
-        for (const QString& gone : m_removed) entries.removeAll(gone);
-        for (const QString& added : m_added) {
-            entries.removeAll(added);
-            entries.prepend(added);
-        }
-        while (entries.size() > m_nSize) entries.removeLast();
+    // Merged as the settings' other lists are, with the file's list as the base: what another
+    // instance added or removed since this run read the list stays so, and what this run opened
+    // goes where it put it, on top.
+    if (const std::shared_ptr<const CProfileStore> now = store.FileAsItIsNow()) {
+        const auto vec = [](const QStringList& list) { return std::vector<QString>(list.begin(), list.end()); };
+        const std::vector<QString> merged =
+            orv::MergedList(vec(m_read), vec(EntriesOf(*now, m_strSection, m_strEntryFormat, m_nSize)), vec(m_entries),
+                            static_cast<size_t>(m_nSize));
+        entries = QStringList(merged.begin(), merged.end());
     }
     // Unused slots hold no value at all, not an empty one (an entry that left the list goes).
     for (int k = 1; k <= m_nSize; ++k) {

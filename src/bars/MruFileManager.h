@@ -27,8 +27,8 @@ public:
     void Add(const QString& path);
     void Remove(int index);
     void ReadList(CProfileStore& store);
-    // Writes the list as the file holds it now, with this run's additions on top and its
-    // removals gone: what another instance added since this one read it stays.
+    // Writes this run's list merged with the file's as it is now: what another instance added or
+    // removed since this run read the list stays so.
     void WriteList(CProfileStore& store) const;
 
     int FirstId() const { return m_nFirstId; }
@@ -50,10 +50,10 @@ private:
     int m_nDisplayLength;
     int m_nStart;
     QStringList m_entries;
-    // What this run added (oldest first) and removed: another instance of the program may write
-    // the same settings file meanwhile, and the list written merges with what it wrote.
-    QStringList m_added;
-    QStringList m_removed;
+    // The list as this run read it, and the entries it removed since: another instance of the
+    // program may write the same settings file meanwhile, and the list written merges with what
+    // it wrote (an entry here that this run's list lacks is one this run removed).
+    QStringList m_read;
 };
 
 // The display name of a path in at most `maxLength` characters: the file name with as much of

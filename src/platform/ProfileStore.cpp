@@ -1,10 +1,15 @@
 #include "platform/ProfileStore.h"
 
 #include <QFile>
+#include <QDataStream>
 #include <QFileInfo>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -19,7 +24,6 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
-#include <random>
 #include <string>
 #include <system_error>
 
@@ -49,6 +53,188 @@ QString EscapeName(QString name) {
     name.replace(QLatin1Char('/'), QLatin1String("%2F"));
     name.replace(QLatin1Char('\\'), QLatin1String("%5C"));
     return name;
+}
+
+// The INI text of the settings, as the toolkit's INI reader takes it and its writer would write
+// it: the file is written by the program's own save (which keeps its names, owner, mode and
+// access list), never by the toolkit's, which replaces it by a new file.
+
+// A key as the reader gives it: no leading, trailing or doubled '/'.
+QString NormalizedKey(const QString& key) {
+    QString normal;
+    normal.reserve(key.size());
+    for (QChar c : key)
+        if (c != QLatin1Char('/') || (!normal.isEmpty() && !normal.endsWith(QLatin1Char('/')))) normal += c;
+    if (normal.endsWith(QLatin1Char('/'))) normal.chop(1);
+    return normal;
+}
+
+// Removes `key` and every key below it, as the reader's removal of a group does.
+void RemoveWithItsGroup(QVariantMap& values, const QString& key) {
+    values.remove(key);
+    const QString prefix = key + QLatin1Char('/');
+    for (auto it = values.lowerBound(prefix); it != values.end() && it.key().startsWith(prefix);) it = values.erase(it);
+}
+
+char HexDigit(uint n) { return "0123456789ABCDEF"[n & 15]; }
+
+// A section or value name: letters, digits, '_', '-' and '.' as they are, '/' as '\', the rest
+// as %XX or %UXXXX.
+void AppendIniKey(const QString& key, QByteArray& out) {
+    for (QChar qc : key) {
+        const uint c = qc.unicode();
+        if (c == '/') {
+            out += '\\';
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                   c == '.') {
+            out += static_cast<char>(c);
+        } else if (c <= 0xFF) {
+            out += '%';
+            out += HexDigit(c >> 4);
+            out += HexDigit(c);
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4) out += HexDigit(c >> shift);
+        }
+    }
+}
+
+bool IsHexDigit(uint c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A value's text: control characters, quotes and backslashes escaped, quoted when it holds a
+// separator or starts or ends with a space. The binary forms ("@ByteArray(...)") keep to ASCII.
+void AppendIniString(const QString& text, QByteArray& out) {
+    const bool binary = text.startsWith(QLatin1String("@ByteArray(")) || text.startsWith(QLatin1String("@Variant(")) ||
+                        text.startsWith(QLatin1String("@DateTime("));
+    const qsizetype start = out.size();
+    bool quoted = false;
+    bool escapeNextIfHex = false;
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    for (QChar qc : text) {
+        const uint c = qc.unicode();
+        if (c == ';' || c == ',' || c == '=') quoted = true;
+        if (escapeNextIfHex && IsHexDigit(c)) {
+            out += "\\x" + QByteArray::number(c, 16);
+            continue;
+        }
+        escapeNextIfHex = false;
+        switch (c) {
+            case '\0': out += "\\0"; escapeNextIfHex = true; break;
+            case '\a': out += "\\a"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\v': out += "\\v"; break;
+            case '"':
+            case '\\':
+                out += '\\';
+                out += static_cast<char>(c);
+                break;
+            default:
+                if (c <= 0x1F || (c >= 0x7F && binary)) {
+                    out += "\\x" + QByteArray::number(c, 16);
+                    escapeNextIfHex = true;
+                } else if (!binary) {
+                    out += QByteArray(utf8(QStringView(&qc, 1)));
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    if (quoted || (start < out.size() && (out.at(start) == ' ' || out.back() == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+// A value other than a list as the reader reads it back: its type in an "@...(...)" form where
+// the text alone would not tell it.
+QString IniValueText(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::UnknownType: return QStringLiteral("@Invalid()");
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            return QLatin1String("@ByteArray(") + QLatin1String(bytes.constData(), bytes.size()) + QLatin1Char(')');
+        }
+        case QMetaType::QString:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Bool:
+        case QMetaType::Float:
+        case QMetaType::Double: {
+            QString text = value.toString();
+            if (text.contains(QChar::Null)) return QLatin1String("@String(") + text + QLatin1Char(')');
+            if (text.startsWith(QLatin1Char('@'))) text.prepend(QLatin1Char('@'));
+            return text;
+        }
+        case QMetaType::QRect: {
+            const QRect r = value.toRect();
+            return QString::asprintf("@Rect(%d %d %d %d)", r.x(), r.y(), r.width(), r.height());
+        }
+        case QMetaType::QSize: {
+            const QSize size = value.toSize();
+            return QString::asprintf("@Size(%d %d)", size.width(), size.height());
+        }
+        case QMetaType::QPoint: {
+            const QPoint p = value.toPoint();
+            return QString::asprintf("@Point(%d %d)", p.x(), p.y());
+        }
+        default: {
+            const bool dateTime = value.typeId() == QMetaType::QDateTime;
+            QByteArray bytes;
+            QDataStream stream(&bytes, QIODevice::WriteOnly);
+            stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+            stream << value;
+            return QLatin1String(dateTime ? "@DateTime(" : "@Variant(") + QLatin1String(bytes.constData(), bytes.size()) +
+                   QLatin1Char(')');
+        }
+    }
+}
+
+void AppendIniValue(const QVariant& value, QByteArray& out) {
+    if (value.typeId() != QMetaType::QStringList) return AppendIniString(IniValueText(value), out);
+    // A list is its texts between commas; an empty one reads back as no value.
+    const QStringList list = value.toStringList();
+    if (list.isEmpty()) out += "@Invalid()";
+    for (qsizetype k = 0; k < list.size(); ++k) {
+        if (k != 0) out += ", ";
+        AppendIniString(list[k], out);
+    }
+}
+
+// The whole file: a section head for each section (the part of a key before its first '/'), keys
+// outside any section under [General], a blank line between sections, each value on a line.
+QByteArray IniText(const QVariantMap& values) {
+    QMap<QString, QList<QVariantMap::const_iterator>> sections;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
+        sections[slash < 0 ? QString() : it.key().left(slash)].append(it);
+    }
+    QByteArray text;
+    for (auto section = sections.begin(); section != sections.end(); ++section) {
+        QByteArray head;
+        AppendIniKey(section.key(), head);
+        if (head.isEmpty())
+            head = "[General]";
+        else if (head.compare("general", Qt::CaseInsensitive) == 0)
+            head = "[%General]";
+        else
+            head = '[' + head + ']';
+        if (!text.isEmpty()) text += '\n';
+        text += head + '\n';
+        for (const QVariantMap::const_iterator& it : section.value()) {
+            const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
+            AppendIniKey(slash < 0 ? it.key() : it.key().mid(slash + 1), text);
+            text += '=';
+            AppendIniValue(it.value(), text);
+            text += '\n';
+        }
+    }
+    return text;
 }
 
 // The store holds `value` under `key` already, so that writing it would give the same file.
@@ -113,47 +299,13 @@ void RemoveKeptCopies(const std::filesystem::path& file) {
 // read would first make room for all of it (megabytes at every read of a small file).
 QByteArray ReadUpTo(QFile& file, qint64 limit) { return file.read(std::min(limit, file.size() + 1)); }
 
-// Qt's INI writer puts each value on a line of its own, ended by a line break (besides section
-// heads in brackets and blank lines): a file cut short holds fewer such lines than values.
-bool HoldsAValueLineEach(const std::filesystem::path& file, qsizetype values) {
-    QFile f(orv::PathToQString(file));
-    if (!orv::OpenRegularFileForRead(f)) return values == 0 && !f.exists();
-    const QByteArray text = ReadUpTo(f, static_cast<qint64>(orv::kMaxConfigFileBytes));
-    qsizetype lines = 0;
-    for (qsizetype start = 0, end; (end = text.indexOf('\n', start)) >= 0; start = end + 1) {
-        const QByteArray line = text.sliced(start, end - start).trimmed();
-        if (!line.isEmpty() && !line.startsWith('[')) ++lines;
-    }
-    return lines == values;
-}
-
-// A second name for `file` beside it (a hard link, so that nothing is written), under which the
-// old settings outlive a save that replaced them; empty when there is no file or no link.
-std::filesystem::path KeepUnderSecondName(const std::filesystem::path& file) {
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%08x.kept", static_cast<unsigned>(rd()));
-        const std::filesystem::path kept = file.parent_path() / ("." + file.filename().string() + suffix);
-        if (::link(file.c_str(), kept.c_str()) == 0) return kept;
-        if (errno != EEXIST) break;
-    }
-    return {};
-}
-
-// Whether two names are one file (device and inode).
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 QString SystemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString ReadOnlyFileWords(int error) { return QStringLiteral("the file is read-only (%1)").arg(SystemText(error)); }
 
 // Why the file could not be written, in words: what the writer of the file could not do. The
-// writer replaces the file by a new one in its folder, so the folder must take files.
+// save makes a new file in its folder (only a file with other names is written in place), so the
+// folder must take files.
 QString DescribeWriteFailure(const std::filesystem::path& file, qint64 bytes) {
     const std::filesystem::path folder = file.parent_path();
     struct stat st {};
@@ -174,6 +326,8 @@ QString DescribeWriteFailure(const std::filesystem::path& file, qint64 bytes) {
     struct statvfs fs {};
     if (::statvfs(folder.c_str(), &fs) == 0 && static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize) < bytes)
         return SystemText(ENOSPC);
+    const orv::FileErrorNote& note = orv::LastFileError();
+    if (note.error != 0) return QString::fromStdString(orv::FileRefusalWords(note));
     return QStringLiteral("the file could not be written whole");
 }
 
@@ -227,6 +381,7 @@ bool HoldsNoValue(const QByteArray& line) {
 }
 
 std::function<void(const QString&, const QString&)> g_failureHandler;
+std::function<void(const QString&)> g_heldFileHook;
 
 // A text holding bytes that were no UTF-8 (a file name's, kept as lone surrogates): the INI writer
 // would put U+FFFD in their place, so such a text is stored as its bytes.
@@ -237,6 +392,8 @@ bool HoldsRawBytes(const QString& text) {
 }
 
 }  // namespace
+
+void SetProfileHeldFileHook(std::function<void(const QString& file)> hook) { g_heldFileHook = std::move(hook); }
 
 void SetProfileWriteFailureHandler(std::function<void(const QString& file, const QString& cause)> handler) {
     g_failureHandler = std::move(handler);
@@ -357,13 +514,15 @@ bool CProfileStore::Flush() {
     if (m_changed.isEmpty() && !m_bFailed) return true;
     std::error_code ec;
     std::filesystem::path file = orv::QStringToPath(FileName());
-    // Held from the read of the file as it is now to its rename (the batch may hold it already).
-    const orv::SharedFileLock lock(file);
+    // Held from the read of the file as it is now to its write. A batch that read the file holds
+    // it already, or was refused it: then the write is refused without another wait.
+    const std::unique_ptr<orv::SharedFileLock> own = m_pBatchLock ? nullptr : HoldFile();
+    const QString held = HeldRefusal(own ? *own : *m_pBatchLock);
     // What bears the file's name is no settings file (now, or since the start): nothing replaces it.
-    QString unreadable = !m_strRefusal.isEmpty() ? m_strRefusal : QString::fromStdString(lock.Refusal());
+    QString unreadable = !m_strRefusal.isEmpty() ? m_strRefusal : held;
     if (unreadable.isEmpty())
         unreadable = QString::fromStdString(orv::UnreadableFileWords(file, orv::kMaxConfigFileBytes));
-    // The user's mark that the file stays as it is, whoever runs the program: Qt's save would go
+    // The user's mark that the file stays as it is, whoever runs the program: a new file would go
     // through the folder, past it.
     if (unreadable.isEmpty() && orv::IsReadOnlyFile(file)) unreadable = ReadOnlyFileWords(EACCES);
     if (unreadable.isEmpty()) {
@@ -379,55 +538,32 @@ bool CProfileStore::Flush() {
         m_strFailure = cause;
         return false;
     }
-    // Qt saves through a temporary file, but the last part of it reaches the disk only as the file
-    // closes, and a failure there (a full disk, the file size limit) goes unnoticed: the cut file
-    // replaces the old one. The old file is kept until the new one is known whole and put back
-    // when it is not; a new file that is cut goes.
-    if (std::filesystem::is_symlink(file, ec)) file = std::filesystem::canonical(file, ec);  // Qt writes there
-    struct stat old {};
-    const bool existed = ::stat(file.c_str(), &old) == 0;
-    const std::filesystem::path kept = existed ? KeepUnderSecondName(file) : std::filesystem::path();
-    // The file as it is now (another instance may have written it), with this run's changes over it.
-    QSettings settings(m_strPath, QSettings::IniFormat);
+    // The file as it is now (another instance may have written it), with this run's changes over
+    // it. Read by its bytes: the toolkit's reader keeps what it read of a name and reads it again
+    // only when its size or time changed, which two writes within a tick of the clock may not do.
+    const std::shared_ptr<const CProfileStore> now = FileAsItIsNow();
+    QVariantMap values = now ? now->m_values : ValuesOfFile(m_strPath);
     // Removals first: one may take a whole section with it.
     for (const QString& key : std::as_const(m_changed))
-        if (!m_values.contains(key)) settings.remove(key);
+        if (!m_values.contains(key)) RemoveWithItsGroup(values, NormalizedKey(key));
     for (const QString& key : std::as_const(m_changed))
-        if (m_values.contains(key)) settings.setValue(key, m_values.value(key));
+        if (m_values.contains(key)) values.insert(NormalizedKey(key), m_values.value(key));
     // What the reader did not understand is dropped, as a bad line is, not carried on.
-    for (const QString& key : settings.allKeys())
-        if (!IsUnderstoodKey(key)) settings.remove(key);
-    settings.sync();
-    // A line the reader did not understand leaves its mark on the status for good, though the
-    // write drops it: then only a new file in the old one's place shows that the write went.
-    bool claimed = settings.status() == QSettings::NoError;
-    const bool unreadLines = settings.status() == QSettings::FormatError;
-    if (unreadLines) {
-        struct stat now {};
-        claimed = ::stat(file.c_str(), &now) == 0 && (!existed || now.st_ino != old.st_ino || now.st_dev != old.st_dev);
-    }
-    const QStringList keys = settings.allKeys();
-    m_bFailed = !claimed || !HoldsAValueLineEach(file, keys.size());
-    if (!kept.empty()) {
-        // A write that never replaced the file leaves both names on the old one.
-        if (m_bFailed && !SameFile(kept, file))
-            std::filesystem::rename(kept, file, ec);
-        else
-            std::filesystem::remove(kept, ec);
-    } else if (m_bFailed && claimed && !existed) {
-        std::filesystem::remove(file, ec);
-    }
-    if (m_bFailed) {
-        qint64 bytes = 0;
-        for (const QString& key : keys) bytes += key.size() + settings.value(key).toString().toUtf8().size() + 2;
-        m_strFailure = DescribeWriteFailure(file, bytes);
+    values.removeIf([](const auto& item) { return !IsUnderstoodKey(item.key()); });
+    // Through the program's save, which keeps the file's other names, owner, mode and access list.
+    const QByteArray text = IniText(values);
+    orv::ClearFileError();
+    if (!orv::WriteFileAtomically(file, std::span(reinterpret_cast<const uint8_t*>(text.constData()),
+                                                  static_cast<size_t>(text.size())))) {
+        m_bFailed = true;
+        m_strFailure = DescribeWriteFailure(file, text.size());
         m_bFailureNew = true;
         return false;
     }
+    m_bFailed = false;
     // The file holds this run's values and what others wrote: this run sees it as it is now.
     m_changed.clear();
-    m_values.clear();
-    for (const QString& key : keys) m_values.insert(key, settings.value(key));
+    m_values = std::move(values);
     m_bUnreadLines = false;
     return true;
 }
@@ -506,10 +642,29 @@ bool CProfileStore::HasEntry(const QString& section, const QString& entry) const
     return m_values.contains(Key(section, entry));
 }
 
+std::unique_ptr<orv::SharedFileLock> CProfileStore::HoldFile() const {
+    using namespace std::chrono_literals;
+    auto lock = std::make_unique<orv::SharedFileLock>(orv::QStringToPath(m_strPath),
+                                                      m_strHeldElsewhere.isEmpty() ? orv::kSharedFileLockWait : 0ms);
+    if (lock->Refusal().empty()) {
+        m_strHeldElsewhere.clear();
+    } else if (m_strHeldElsewhere.isEmpty()) {
+        m_strHeldElsewhere = QString::fromStdString(lock->Refusal());
+        if (g_heldFileHook) g_heldFileHook(FileName());
+    }
+    return lock;
+}
+
+QString CProfileStore::HeldRefusal(const orv::SharedFileLock& lock) const {
+    return lock.Refusal().empty() ? QString() : m_strHeldElsewhere;
+}
+
 std::shared_ptr<const CProfileStore> CProfileStore::FileAsItIsNow() const {
     if (!m_strRefusal.isEmpty()) return nullptr;
     // Within a batch, what is read now is what the batch's write goes over.
-    if (m_batchDepth > 0 && !m_pBatchLock) m_pBatchLock = std::make_unique<orv::SharedFileLock>(orv::QStringToPath(m_strPath));
+    if (m_batchDepth > 0 && !m_pBatchLock) m_pBatchLock = HoldFile();
+    // Another instance holds the file: what it holds now is not known.
+    if (m_pBatchLock && !m_pBatchLock->Refusal().empty()) return nullptr;
     QFile file(m_strPath);
     if (!orv::OpenRegularFileForRead(file)) return nullptr;
     // No more than a settings file may hold: one grown past it is not read (as at the start).

@@ -5,7 +5,9 @@
 // once unless a CProfileStore::Batch is open, which writes once when it closes; a value the store
 // holds already is not written again. Another instance of the program may write the same file:
 // a write puts this run's changes over the file as it is now, and one instance at a time reads
-// and writes it (orv::SharedFileLock).
+// and writes it (orv::SharedFileLock). The file is written by the program's save
+// (orv::WriteFileAtomically), which keeps what the file is: its other names, owner, mode and
+// access list.
 
 #include <QByteArray>
 #include <QSet>
@@ -53,7 +55,8 @@ public:
     // The file as it is now, read into a store of its own that never writes it (another instance
     // of the program may have written the file since this store read it); null when there is no
     // file or it cannot be read. A file that holds the same bytes as at the last call gives the same
-    // store. Called within a batch, it holds the file for this process until the batch's write.
+    // store. Called within a batch, it holds the file for this process until the batch's write;
+    // null when another instance held it past the wait (the batch's write is then refused).
     std::shared_ptr<const CProfileStore> FileAsItIsNow() const;
     // The last write of the file failed (it holds what it held before).
     bool WriteFailed() const { return m_bFailed; }
@@ -92,6 +95,11 @@ private:
     bool Flush();
     // Tells the failure handler about the write that just failed.
     void ReportFailure();
+    // Holds the file for this process. Once another instance held it past the whole wait, the
+    // store does not wait for it again until it has had it: it tries once.
+    std::unique_ptr<orv::SharedFileLock> HoldFile() const;
+    // Why the write may not go on under `lock` (another instance holds the file), or empty.
+    QString HeldRefusal(const orv::SharedFileLock& lock) const;
 
     // Reads the values of the file, none when the file is refused; lines of the file the reader
     // would misplace are left out.
@@ -105,6 +113,9 @@ private:
     QVariantMap m_values;
     QSet<QString> m_changed;
     mutable std::unique_ptr<orv::SharedFileLock> m_pBatchLock;
+    // Why another instance's hold on the file was refused after the whole wait, while this store
+    // has not had the file since; empty otherwise.
+    mutable QString m_strHeldElsewhere;
     bool m_bUnreadLines = false;  // the file holds lines the reader did not understand
     // FileAsItIsNow's last store and the bytes it was read from.
     mutable std::shared_ptr<const CProfileStore> m_pNow;
@@ -119,6 +130,10 @@ private:
 // Called on the writing thread for each write of a store that fails (once for a batch): the
 // file's name and the cause in words. The old file stays as it was.
 void SetProfileWriteFailureHandler(std::function<void(const QString& file, const QString& cause)> handler);
+
+// Called on the writing thread each time a store gave up its wait for its file, which another
+// instance held past the whole wait (tests count the waits). Empty: nothing.
+void SetProfileHeldFileHook(std::function<void(const QString& file)> hook);
 
 // Values of the program's "specs" section: the text (the default when missing), and writing
 // one (false when the file could not be written).

@@ -329,6 +329,17 @@ public:
         }
         return Start();
     }
+    // Starts the program as a user who is there to be told things and has seen the start's
+    // notices (none of them is shown).
+    bool StartWithUserWhoSawTheNotices() {
+        greetUser = true;
+        {
+            CProfileStore store(AppIni());
+            for (const char* notice : {"ShowSplashScreen", "ShowWarnComponents", "ShowWarnTypes", "ShowWelcome"})
+                store.WriteProfileInt("prefs", notice, 0);
+        }
+        return StartWithoutNewProject();
+    }
     void Stop() {
         if (!app) return;
         app->ExitInstance();

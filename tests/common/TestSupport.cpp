@@ -1,6 +1,7 @@
 #include "common/TestSupport.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -182,6 +183,19 @@ print(int(re.search(rb'/Count\s+(\d+)', obj(pages)).group(1)))
     } catch (const std::exception&) {
         return -1;
     }
+}
+
+int StartChild(const std::function<int()>& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) std::_Exit(work());
+    return pid;
+}
+
+int ExitCodeOf(int pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace orvtest

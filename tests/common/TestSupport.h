@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,12 @@ bool ActMeanwhile(Meanwhile meanwhile, const std::filesystem::path& file, const 
 
 // tests/data/<name>
 std::filesystem::path DataFile(const std::string& name);
+
+// Runs `work` in a child process (as another instance of the program runs), which ends with what
+// it returns; the child's id.
+int StartChild(const std::function<int()>& work);
+// Waits until the child ends: its exit code, or 128 + the signal that ended it.
+int ExitCodeOf(int pid);
 
 // Runs a command line through the shell; returns its exit status and fills `output` with what it
 // printed on standard output. Used to let independent tools (Pillow, ImageMagick, icotool) judge

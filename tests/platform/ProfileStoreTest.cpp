@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSettings>
 #include <QThread>
 
@@ -65,18 +68,8 @@ QStringList KeptCopies(const std::filesystem::path& folder) {
     return QDir(orv::PathToQString(folder)).entryList({".Orvanet.ini.*.kept"}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
-pid_t StartChild(const std::function<int()>& work) {
-    const pid_t pid = ::fork();
-    if (pid == 0) std::_Exit(work());
-    return pid;
-}
-
-int ExitCodeOf(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using orvtest::ExitCodeOf;
+using orvtest::StartChild;
 
 TEST_F(ProfileStoreTest, ValuesRoundTripThroughTheFile) {
     CProfileStore& p = GetAppProfile();
@@ -593,32 +586,166 @@ TEST_F(ProfileStoreTest, ARefusalNamesTheCauseOfTheCopyThatFailed) {
     EXPECT_EQ(orvtest::ReadAll(orv::QStringToPath(m_app)), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-// A run killed while it writes the settings leaves the old settings under a hidden second name
-// beside them; the next start removes it, and nothing else.
-TEST_F(ProfileStoreTest, ACopyAKilledWriteLeftGoesAtTheNextStart) {
+// A run killed while it writes the settings leaves them whole, the old values or the new; a hidden
+// copy of the old settings that an earlier run left beside them goes at the next start, and
+// nothing else does.
+TEST_F(ProfileStoreTest, AKilledWriteLeavesTheSettingsWholeAndOldCopiesGoAtTheNextStart) {
     ASSERT_TRUE(GetAppProfile().WriteProfileInt("prefs", "JpegQuality", 80));
+    orvtest::WriteText(m_dir / ".Orvanet.ini.0123abcd.kept", "old settings");
     orvtest::WriteText(m_dir / "notes.kept", "the user's");
     SetProfileFilesForTesting({}, {});
-    QElapsedTimer t;
-    t.start();
-    bool left = false;
-    while (!left && t.elapsed() < orvtest::kEventWaitMs) {
-        const pid_t writer = StartChild([&] {
-            CProfileStore store(m_app);
-            for (int round = 0;; ++round) store.WriteProfileInt("prefs", "Round", round);
-            return 0;
-        });
-        while (KeptCopies(m_dir.path()).isEmpty() && t.elapsed() < orvtest::kEventWaitMs) QThread::usleep(200);
-        ::kill(writer, SIGKILL);
-        ExitCodeOf(writer);
-        left = !KeptCopies(m_dir.path()).isEmpty();
-    }
-    ASSERT_TRUE(left) << "no write was killed while it kept the old settings";
+    int pipes[2];
+    ASSERT_EQ(::pipe(pipes), 0);
+    const pid_t writer = StartChild([&] {
+        CProfileStore store(m_app);
+        for (int round = 0;; ++round) {
+            store.WriteProfileInt("prefs", "Round", round);
+            if (round == 20) (void)!::write(pipes[1], "w", 1);
+        }
+        return 0;
+    });
+    ::close(pipes[1]);
+    char c;
+    ASSERT_EQ(::read(pipes[0], &c, 1), 1);  // many writes done, more going on
+    ::close(pipes[0]);
+    ::kill(writer, SIGKILL);
+    ExitCodeOf(writer);
 
     SetProfileFilesForTesting(m_app, m_maker);  // the next start
+    EXPECT_EQ(GetAppProfile().ReadRefusal().toStdString(), "");
     EXPECT_EQ(GetAppProfile().GetProfileInt("prefs", "JpegQuality", 0), 80);
+    EXPECT_GE(GetAppProfile().GetProfileInt("prefs", "Round", -1), 20);
     EXPECT_EQ(KeptCopies(m_dir.path()).join(' ').toStdString(), "");
     EXPECT_TRUE(std::filesystem::exists(m_dir / "notes.kept"));
+}
+
+// The file is written as the toolkit's INI writer writes it (so that files it wrote and its reader
+// go on working): section heads, escapes, quotes, binary values and lists alike.
+TEST_F(ProfileStoreTest, TheFileIsWrittenAsTheIniWriterWritesIt) {
+    struct Value {
+        const char* section;
+        const char* entry;
+        QVariant value;
+    };
+    const QString withNull = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const std::vector<Value> values = {
+        {"specs", "Plain", QStringLiteral("C:\\Program Files\\x")},
+        {"specs", "Separators", QStringLiteral("a, b; c = d")},
+        {"specs", "Quotes", QStringLiteral("say \"hi\"")},
+        {"specs", "Spaced", QStringLiteral("  spaced  ")},
+        {"specs", "Accents", QStringLiteral("été ✓ \U0001D11E")},
+        {"specs", "Controls", QStringLiteral("\t\n\r\x01" "abc\x7f")},
+        {"specs", "At", QStringLiteral("@")},
+        {"specs", "AtWord", QStringLiteral("@ByteArray(not binary)")},
+        {"specs", "Null", withNull},
+        {"specs", "Empty", QString()},
+        {"prefs", "Number", 80},
+        {"prefs", "Negative", -12},
+        {"General", "BarState", QByteArray("\x00\x01\x7f\x80\xff\n=,a\\\"", 11)},
+        {"Vantrel Recent Files", "File1", QStringLiteral("/home/u/x y.cur")},
+        {"Sym+bols&", "Key with space", QStringLiteral("v")},
+        {"Ünïcode ключ", "Ключ", QStringLiteral("значение")},
+    };
+    {
+        CProfileStore& p = GetAppProfile();
+        CProfileStore::Batch batch(p);
+        for (const Value& v : values) {
+            if (v.value.typeId() == QMetaType::Int)
+                p.WriteProfileInt(v.section, v.entry, v.value.toInt());
+            else if (v.value.typeId() == QMetaType::QByteArray)
+                p.WriteProfileBinary(v.section, v.entry, v.value.toByteArray());
+            else
+                p.WriteProfileString(v.section, v.entry, v.value.toString());
+        }
+    }
+    const QString reference = orv::PathToQString(m_dir / "reference.ini");
+    {
+        QSettings writer(reference, QSettings::IniFormat);  // written as it goes
+        for (const Value& v : values) writer.setValue(QStringLiteral("%1/%2").arg(v.section, v.entry), v.value);
+    }
+    const std::vector<uint8_t> written = orvtest::ReadAll(m_dir / "Orvanet.ini");
+    const std::vector<uint8_t> expected = orvtest::ReadAll(m_dir / "reference.ini");
+    EXPECT_EQ(std::string(written.begin(), written.end()), std::string(expected.begin(), expected.end()));
+
+    // A value the reader took as a list, and the file written again over what it holds.
+    {
+        QSettings writer(reference, QSettings::IniFormat);
+        writer.setValue("lists/Two", QStringList{"a", "b c"});
+        writer.setValue("lists/Empty", QStringList{});
+    }
+    std::filesystem::copy_file(m_dir / "reference.ini", m_dir / "Orvanet.ini", std::filesystem::copy_options::overwrite_existing);
+    SetProfileFilesForTesting(m_app, m_maker);
+    ASSERT_TRUE(GetAppProfile().WriteProfileInt("prefs", "Number", 81));
+    {
+        QSettings writer(reference, QSettings::IniFormat);
+        writer.setValue("prefs/Number", 81);
+    }
+    const std::vector<uint8_t> again = orvtest::ReadAll(m_dir / "Orvanet.ini");
+    const std::vector<uint8_t> expectedAgain = orvtest::ReadAll(m_dir / "reference.ini");
+    EXPECT_EQ(std::string(again.begin(), again.end()), std::string(expectedAgain.begin(), expectedAgain.end()));
+    CProfileStore reread(m_app);
+    EXPECT_EQ(reread.GetProfileString("specs", "Null", "x"), withNull);
+    EXPECT_EQ(reread.GetProfileString("lists", "Two", "x"), "a, b c");
+}
+
+// Each write of either settings file keeps what the file is: its other name (a hard link) sees
+// the new values, its mode and access list stay; a new file gets the mode the umask allows.
+TEST_F(ProfileStoreTest, AWriteKeepsTheFilesNamesModeAndAccessList) {
+    const auto stat = [](const std::filesystem::path& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return st;
+    };
+    const auto accessList = [](const std::filesystem::path& file) {
+        QProcess getfacl;
+        getfacl.start("getfacl", {"-p", orv::PathToQString(file)});
+        getfacl.waitForFinished(-1);
+        // The list without the header that names the file.
+        QStringList lines = QString::fromUtf8(getfacl.readAllStandardOutput()).split('\n');
+        lines.removeIf([](const QString& line) { return line.startsWith("# file:"); });
+        return lines.join('\n').toStdString();
+    };
+    struct Standing {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Standing standings[] = {
+        {"a second name", [&](const std::filesystem::path& file) {
+             std::filesystem::create_hard_link(file, m_dir / "other-name");
+         }},
+        {"an access list", [&](const std::filesystem::path& file) {
+             ::chmod(file.c_str(), 0640);
+             EXPECT_EQ(QProcess::execute("setfacl", {"-m", "u:nobody:rw", orv::PathToQString(file)}), 0);
+         }},
+        {"mode 0640", [&](const std::filesystem::path& file) { ::chmod(file.c_str(), 0640); }},
+    };
+    for (const Standing& standing : standings) {
+        for (const bool maker : {false, true}) {
+            SCOPED_TRACE(std::string(standing.what) + (maker ? ", Vantrel.ini" : ", Orvanet.ini"));
+            std::filesystem::remove(m_dir / "other-name");
+            SetProfileFilesForTesting(m_app, m_maker);
+            CProfileStore& store = maker ? GetMakerProfile() : GetAppProfile();
+            const std::filesystem::path file = orv::QStringToPath(store.FileName());
+            ASSERT_TRUE(store.WriteProfileInt("prefs", "Value", 1));
+            standing.make(file);
+            const struct stat before = stat(file);
+            const std::string listBefore = accessList(file);
+            ASSERT_TRUE(store.WriteProfileInt("prefs", "Value", 2));
+            const struct stat after = stat(file);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(accessList(file), listBefore);
+            if (std::filesystem::exists(m_dir / "other-name"))
+                EXPECT_EQ(CProfileStore(orv::PathToQString(m_dir / "other-name")).GetProfileInt("prefs", "Value", 0), 2)
+                    << "the other name sees the new values";
+        }
+    }
+    std::filesystem::remove(m_dir / "Orvanet.ini");
+    const mode_t umaskBefore = ::umask(077);
+    SetProfileFilesForTesting(m_app, m_maker);
+    EXPECT_TRUE(GetAppProfile().WriteProfileInt("prefs", "Value", 3));
+    ::umask(umaskBefore);
+    EXPECT_EQ(stat(m_dir / "Orvanet.ini").st_mode & 07777, 0600u);
 }
 
 // Two instances end together and each puts the file it opened on top of the recent files: each
@@ -665,4 +792,82 @@ TEST_F(ProfileStoreTest, TwoProcessesThatWriteAListTogetherKeepBothEntries) {
         EXPECT_TRUE(written.contains("/home/u/base.cur")) << written.join(" ").toStdString();
     }
     EXPECT_EQ(EntriesIn(m_dir.path()), 1u) << "nothing left beside it";
+}
+
+// Another instance holds the settings (stopped while it wrote them): the batch that reads the file
+// as it is now waits once, its write is refused without a second wait and told once; later writes
+// of this run do not wait again until the file is had, and then the next holder is waited for again.
+TEST_F(ProfileStoreTest, AFileAnotherInstanceHoldsIsWaitedForOnce) {
+    CProfileStore& app = GetAppProfile();
+    CProfileStore& maker = GetMakerProfile();
+    ASSERT_TRUE(app.WriteProfileInt("prefs", "Before", 1));
+    ASSERT_TRUE(maker.WriteProfileInt("prefs", "Before", 1));
+    QStringList waits, told;
+    SetProfileHeldFileHook([&](const QString& file) { waits << file; });
+    SetProfileWriteFailureHandler([&](const QString& file, const QString& cause) { told << file + ": " + cause; });
+    // The other instance's hold, as it takes it.
+    const auto hold = [&] {
+        const int fd = ::open((m_dir / ".Orvanet.ini.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+        return fd;
+    };
+    const auto letGo = [&](int fd) {
+        std::filesystem::remove(m_dir / ".Orvanet.ini.lock");
+        ::close(fd);
+    };
+    int other = hold();
+    {
+        CProfileStore::Batch batch(app, maker);
+        EXPECT_EQ(app.FileAsItIsNow(), nullptr) << "what the other instance holds is not known";
+        EXPECT_NE(maker.FileAsItIsNow(), nullptr);
+        app.WriteProfileInt("prefs", "Exit", 1);
+        maker.WriteProfileString("folders", "LibrarianLocation", "/home/u/lib");
+    }
+    EXPECT_EQ(waits, QStringList{m_app});
+    ASSERT_EQ(told.size(), 1) << told.join(" / ").toStdString();
+    EXPECT_TRUE(told[0].endsWith("another instance of the program held it for more than 5 seconds")) << told[0].toStdString();
+    EXPECT_TRUE(app.WriteFailed());
+    EXPECT_FALSE(maker.WriteFailed());
+
+    // The exit's later writes: refused at once, with the same words.
+    const std::vector<uint8_t> asItWas = orvtest::ReadAll(m_dir / "Orvanet.ini");
+    {
+        CProfileStore::Batch batch(app);
+        EXPECT_EQ(app.FileAsItIsNow(), nullptr);
+        app.WriteProfileInt("prefs", "Later", 1);
+    }
+    EXPECT_TRUE(app.WriteFailed());
+    EXPECT_FALSE(app.WriteProfileInt("prefs", "Later", 2));
+    EXPECT_EQ(waits.size(), 1);
+    EXPECT_EQ(told.size(), 3);
+    EXPECT_TRUE(told.back().endsWith("more than 5 seconds")) << told.back().toStdString();
+    EXPECT_EQ(orvtest::ReadAll(m_dir / "Orvanet.ini"), asItWas) << "the file as it was";
+
+    letGo(other);
+    EXPECT_TRUE(app.WriteProfileInt("prefs", "Later", 3));
+    const CProfileStore written(m_app);
+    EXPECT_EQ(written.GetProfileInt("prefs", "Exit", 0), 1);
+    EXPECT_EQ(written.GetProfileInt("prefs", "Later", 0), 3);
+    EXPECT_EQ(written.GetProfileInt("prefs", "Before", 0), 1);
+
+    other = hold();
+    EXPECT_FALSE(app.WriteProfileInt("prefs", "Later", 4));
+    EXPECT_EQ(waits.size(), 2) << "waited for again once the file was had";
+    letGo(other);
+    SetProfileHeldFileHook({});
+    SetProfileWriteFailureHandler({});
+}
+
+// Writes one right after the other, each changing one value to one of the same length, so that
+// the file keeps its size: each write goes over the file as the one before left it.
+TEST_F(ProfileStoreTest, WritesInQuickSuccessionEachGoOverTheLast) {
+    CProfileStore& p = GetAppProfile();
+    for (int round = 0; round < 200; ++round) {
+        const int value = round % 2;
+        ASSERT_TRUE(p.WriteProfileInt("quick", "A", value));
+        ASSERT_TRUE(p.WriteProfileInt("quick", "B", value));
+        const std::vector<uint8_t> bytes = orvtest::ReadAll(m_dir / "Orvanet.ini");
+        const std::string expected = "[quick]\nA=" + std::to_string(value) + "\nB=" + std::to_string(value) + "\n";
+        ASSERT_EQ(std::string(bytes.begin(), bytes.end()), expected) << "round " << round;
+    }
 }
