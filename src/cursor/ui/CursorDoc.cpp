@@ -27,6 +27,7 @@
 #include "platform/core/AtomicSave.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/core/Progress.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/OverwriteTarget.h"
@@ -310,7 +311,11 @@ void CCursorDoc::ReportSaveLoadFailure(const QString& path, bool saving) {
         AppMessageBox(refusal, MB_ICONEXCLAMATION);
     } else if (saving)
         AppMessageBox(TextWith(IDS_UNABLE_TO_SAVE_DOCUMENT, path), MB_ICONEXCLAMATION);
-    else if (refused.error != 0 && !refused.writing && refused.path == orv::QStringToPath(path).string())
+    else if (const std::string notAFile = orv::UnreadableFileWords(orv::QStringToPath(path), UINT64_MAX); !notAFile.empty()) {
+        // A pipe or a device is said as what it is, not by the error of its refused open.
+        orv::ClearFileError();
+        ShowMessage(Text(59944).arg(path) + QStringLiteral("\n\n") + orv::ToQString(notAFile) + QLatin1Char('.'), 0);
+    } else if (refused.error != 0 && !refused.writing && refused.path == orv::QStringToPath(path).string())
         // A file that could not be read is not a bad cursor file: the message says why instead.
         ShowMessage(Text(59944).arg(path), 0);
     else
