@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "cursor/CursorFileIo.h"
 #include "cursor/CursorFormatFiles.h"
 #include "cursor/CursorModelSettings.h"
 #include "cursor/CursorStrings.h"
@@ -284,6 +285,7 @@ bool CCursorDoc::OnOpenDocument(const QString& path) {
     m_strLoadPath = m_strStorePath = path;
     BusyScope busy;
     m_bLoadError = m_bOpenStopped = false;
+    m_nLoadRefusedBytes = 0;
     if (!CDocument::OnOpenDocument(path)) return false;
     // Stopped by the user, it opens no window and says nothing, as a stopped new project.
     if (m_bOpenStopped) {
@@ -292,7 +294,15 @@ bool CCursorDoc::OnOpenDocument(const QString& path) {
     }
     if (m_bLoadError) {
         DeleteContents();
-        ShowMessageId(IDS_CURSOR_LOAD_ERROR, 0);
+        // A file refused for what its images would take is no damaged file: said as it is.
+        if (m_nLoadRefusedBytes != 0)
+            ShowMessage(QStringLiteral("\"%1\" is too large to open: its images take %2 of memory or more. A cursor may "
+                                       "take at most %3.")
+                            .arg(path, orv::ToQString(FormatFileSizeShort(m_nLoadRefusedBytes)),
+                                 orv::ToQString(FormatFileSizeShort(orv::kMaxDecodedCursorBytes))),
+                        0);
+        else
+            ShowMessageId(IDS_CURSOR_LOAD_ERROR, 0);
         return false;
     }
     const QString file = QFileInfo(path).fileName();
