@@ -344,14 +344,15 @@ void CLibraryBar::OnChangeFolderIcon() {
     dialog.m_nIconIndex = current.index;
     const int result = dialog.DoModal();
     m_pTree->setFocus();
-    // No icon listed, none chosen: the folder keeps the one it has.
-    if (result != IDOK || dialog.m_nIconIndex < 0) return;
+    if (result != IDOK) return;
     if (!QFileInfo(path).isDir()) {
         // Moved or deleted while the icon was chosen: no desktop.ini for a folder that is not there.
         SayItemsGone({orv::ToStdString(QFileInfo(path).fileName())});
         OnRefresh();
         return;
     }
+    // No icon listed, none chosen: the folder keeps the one it has.
+    if (dialog.m_nIconIndex < 0) return;
     errno = 0;
     if (!lib::SetFolderIcon(orv::ToStdString(path), orv::ToStdString(dialog.m_strIconFile), dialog.m_nIconIndex))
         SayFolderIconRefused(path, errno);
