@@ -207,8 +207,16 @@ bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly, bo
 
     std::vector<std::unique_ptr<CIconImage>> decoded(frameCount);
     std::vector<bool> tried(frameCount, false);
+    std::vector<uint64_t> frameBytes(frameCount, 0);
     // Every image made counts: the decoded frames kept for later steps and each copy of one.
     orv::CursorImageBudget built;
+    // Refused for its size: the copies the steps left would make are counted, not made, so that
+    // the refusal tells what the file asks for (a frame not read yet counts nothing).
+    auto refuseFrom = [&](uint64_t next) {
+        for (uint64_t k = next; k < steps; ++k)
+            if (const uint64_t f = frameOf(k); f < frameCount && --uses[f] != 0) built.CountUnmade(frameBytes[f]);
+        return false;
+    };
     AniStepsProgress shown(progress && !firstStepOnly, steps);
     for (uint64_t j = 0; j < steps; ++j) {
         shown.Done(j);
@@ -219,15 +227,19 @@ bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly, bo
             tried[f] = true;
             bool ok = true;
             decoded[f] = DecodeFrame(s.frames[f], built, ok);
-            if (!ok) return false;
+            if (decoded[f]) frameBytes[f] = decoded[f]->m_dwResourceSize + decoded[f]->OtherImageBytes();
+            if (!ok) {
+                --uses[f];
+                return refuseFrom(j + 1);
+            }
         }
         --uses[f];
         if (!decoded[f]) continue;
-        const uint64_t copyBytes = decoded[f]->m_dwResourceSize + decoded[f]->OtherImageBytes();
+        const uint64_t copyBytes = frameBytes[f];
         // Past the first step, the first step's read only counts what the whole read would make,
         // so that a file the whole read refuses is refused here too.
         if (firstStepOnly && !out.steps.empty()) {
-            if (uses[f] != 0 && !built.Take(copyBytes)) return false;
+            if (uses[f] != 0 && !built.Take(copyBytes)) return refuseFrom(j + 1);
             continue;
         }
         std::unique_ptr<CIconImage> step;
@@ -236,7 +248,7 @@ bool BuildSteps(const AniParseState& s, AniContents& out, bool firstStepOnly, bo
         } else {
             step = std::make_unique<CIconImage>();
             if (!step->CopyFrom(*decoded[f])) throw std::bad_alloc();
-            if (uses[f] != 0 && !built.Take(copyBytes)) return false;
+            if (uses[f] != 0 && !built.Take(copyBytes)) return refuseFrom(j + 1);
         }
         // A rate beyond what a frame holds is the longest one, not its low 16 bits.
         const uint32_t rate = j < s.rates.size() ? s.rates[j] : s.anih.iDispRate;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <new>
+#include <utility>
 
 #include "platform/core/AtomicSave.h"
 
@@ -9,12 +10,14 @@ namespace orv {
 
 namespace {
 std::atomic<uint64_t> g_largestReading{0};
+thread_local uint64_t t_sizeRefusal = 0;
 }  // namespace
 
 CursorImageBudget::~CursorImageBudget() {
     uint64_t seen = g_largestReading.load(std::memory_order_relaxed);
     while (m_used > seen && !g_largestReading.compare_exchange_weak(seen, m_used, std::memory_order_relaxed)) {
     }
+    if (Spent()) t_sizeRefusal = m_unmade > UINT64_MAX - m_used ? UINT64_MAX : m_used + m_unmade;
 }
 
 bool CursorImageBudget::Take(uint64_t bytes) {
@@ -23,6 +26,8 @@ bool CursorImageBudget::Take(uint64_t bytes) {
 }
 
 uint64_t TakeLargestCursorImageReading() { return g_largestReading.exchange(0, std::memory_order_relaxed); }
+
+uint64_t TakeCursorSizeRefusal() { return std::exchange(t_sizeRefusal, 0); }
 
 bool ReadRestOfHandle(FileHandle handle, std::vector<uint8_t>& bytes) {
     bytes.clear();

@@ -33,14 +33,23 @@ public:
     bool Take(uint64_t bytes);
     bool Spent() const { return m_used > kMaxDecodedCursorBytes; }
     uint64_t Used() const { return m_used; }
+    // Once spent: the bytes the reading would have gone on to build, counted for the note of the
+    // refusal only (see TakeCursorSizeRefusal).
+    void CountUnmade(uint64_t bytes) { m_unmade = bytes > UINT64_MAX - m_unmade ? UINT64_MAX : m_unmade + bytes; }
 
 private:
     uint64_t m_used = 0;
+    uint64_t m_unmade = 0;
 };
 
 // The most image bytes any one reading has built since the last call: what a hostile file can
 // make a reader allocate, for the tests and benchmarks that measure it.
 uint64_t TakeLargestCursorImageReading();
+
+// A reading refused by kMaxDecodedCursorBytes leaves, on its thread, the image bytes it counted
+// (at least what the file asks for), so that the refusal can be told as one of size; this takes
+// the note of the last such refusal, 0 when there was none.
+uint64_t TakeCursorSizeRefusal();
 
 // The whole file; false when it can't be opened or read, or is larger than the limit.
 bool ReadCursorFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes);

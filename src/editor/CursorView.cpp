@@ -577,6 +577,7 @@ void CCursorView::SetFloatingBehind() {
     CCursorObject* f = GetCurrentObject();
     if (!f || !f->m_pFloatImage || f->m_bBehindImage) return;
     f->m_bBehindImage = true;
+    RefreshImageLists();
     InvalidateView();
 }
 
@@ -584,6 +585,7 @@ void CCursorView::SetFloatingInFront() {
     CCursorObject* f = GetCurrentObject();
     if (!f || !f->m_pFloatImage || !f->m_bBehindImage) return;
     f->m_bBehindImage = false;
+    RefreshImageLists();
     InvalidateView();
 }
 

@@ -16,6 +16,8 @@
 #include "cursor/CursorObject.h"
 #include "cursor/ui/CursorDoc.h"
 #include "editor/CursorView.h"
+#include "browse/ExplorerElement.h"
+#include "librarian/core/LibrarianPaths.h"
 #include "librarian/dialogs/AddToLibrarianDialogs.h"
 #include "editor/CursorEditCommands.h"
 #include "editor/DialPastePalette.h"
@@ -41,6 +43,7 @@
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/OverwriteTarget.h"
+#include "util/PathUtils.h"
 #include "util/StripFrames.h"
 #include "util/Texts.h"
 
@@ -97,6 +100,20 @@ NameCheck CheckHandOverName(const QString& typed, const QString& tidied) {
         return NameCheck::again;
     }
     return NameCheck::ok;
+}
+
+// A new item at `file` would show the texts that another item, removed outside the program, left
+// at its name: refused in words, as moves, copies and renames refuse it, so that another name can
+// be typed. An item already there owns its texts (its replacement is asked about).
+bool RefuseOtherItemTexts(const QString& file) {
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(orv::QStringToPath(file), ignored))) return false;
+    const std::string path = orv::ToStdString(file);
+    if (!orv::librarian::OtherItemTextsAt({}, path)) return false;
+    AppMessageBox(orv::ToQString(orv::librarian::OtherItemTextsRefusal(
+                      GetFileNameFromPath(path), GetFileNameFromPath(GetItemInfoFileName(path)), "new item")),
+                  MB_ICONEXCLAMATION);
+    return true;
 }
 
 // The file formats of image objects.
@@ -181,6 +198,7 @@ void CCursorView::OnAddToLibrarian() {
             }
             const QString file =
                 handover::JoinFolder(folder, name + (IsAnimated() ? QStringLiteral(".ani") : QStringLiteral(".cur")));
+            if (RefuseOtherItemTexts(file)) continue;
             COverwriteTarget target(file);
             const TargetAnswer answer = AskHandOverOverwrite(target, false);
             if (answer == TargetAnswer::other) continue;
@@ -265,6 +283,7 @@ void CCursorView::OnAddToLibrarianAsImageObject() {
         CDIB dib;
         if (const CCursorObject* current = GetCurrentObject()) current->GetDibWithAlpha(dib, true);
         const QString file = handover::JoinFolder(folder, name + QString::fromLatin1(ObjectExtension(format)));
+        if (RefuseOtherItemTexts(file)) continue;
         COverwriteTarget target(file);
         TargetAnswer answer = AskHandOverOverwrite(target, true);
         Jp2SaveOptions jp2;

@@ -289,8 +289,16 @@ bool CDibDoc::SayWhyNotLoaded(const QString& path) {
     errno = 0;
     const int fd = orv::OpenRegularFileForRead(orv::QStringToPath(path));
     if (fd < 0) {
-        orv::NoteFileError(errno != 0 ? errno : EIO, orv::QStringToPath(path), false);
-        AfxMessageBox(AppText(59944).arg(path), MB_ICONHAND);
+        const int error = errno != 0 ? errno : EIO;
+        QString text = AppText(59944).arg(path);
+        // A pipe or a device is said as what it is, not by the error of its refused open.
+        if (const std::string notAFile = orv::UnreadableFileWords(orv::QStringToPath(path), UINT64_MAX); !notAFile.empty()) {
+            orv::ClearFileError();
+            text += QStringLiteral("\n\n") + orv::ToQString(notAFile) + QLatin1Char('.');
+        } else {
+            orv::NoteFileError(error, orv::QStringToPath(path), false);
+        }
+        AfxMessageBox(text, MB_ICONHAND);
         return true;
     }
     ::close(fd);  // read only: a failed close loses nothing

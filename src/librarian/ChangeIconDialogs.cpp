@@ -6,13 +6,13 @@
 #include "app/AppPrompts.h"
 #include "cursor/IconGroup.h"
 #include "cursor/IconImage.h"
-#include "formats/IcnsFile.h"
 #include "library/AnyFileCursors.h"
 #include "librarian/LibrarianText.h"
 #include "ui/DataExchange.h"
 #include "ui/DibImage.h"
 #include "ui/MessageBox.h"
 #include "ui/WinStyles.h"
+#include "util/FileTypes.h"
 
 using namespace orv::ui;
 
@@ -65,12 +65,20 @@ IconGroupArray ReadIconsOfFile(const QString& file) {
     IconGroupArray groups;
     if (file.trimmed().isEmpty()) return groups;
     const std::filesystem::path path = orv::QStringToPath(file);
-    const QString lower = file.toLower();
-    // Resource forks and MacBinary files hold Macintosh icon families, never program icons.
-    const bool macFile = lower.endsWith(".icns") || lower.endsWith(".rsc") || lower.endsWith(".rsrc") ||
-                         (lower.endsWith(".bin") && IsMacBinaryFile(path.string()));
-    if (lower.endsWith(".ico") || macFile) LoadIconFileGroup(groups, path);
-    else LoadModuleIcons(groups, path);
+    if (IsMacIconFile(path)) {
+        LoadIconFileGroup(groups, path);
+        return groups;
+    }
+    const int kind = GetFileKind(path.string());
+    if (kind == FILEKIND_ICO || kind == FILEKIND_CUR || kind == FILEKIND_ANI) {
+        LoadFileImagesIntoArray(groups, path);
+    } else {
+        // Any other name is read as a module (icon libraries among them): its icons, then its
+        // cursors, so that a program's icon keeps the index of its resource; a cursor library holds
+        // only cursors.
+        LoadModuleIcons(groups, path);
+        LoadModuleCursors(groups, path);
+    }
     return groups;
 }
 

@@ -8,8 +8,9 @@
 #include "library/ModuleCursors.h"
 #include "ui/VtDialog.h"
 
-// The icons of a file in index order: an .ico (and the other icon files) one per group, a module
-// one per icon resource; none for a blank or unreadable file.
+// The images of a file in index order: one per group of an icon or cursor file (.ico, .cur, .ani,
+// the Macintosh icon files), a module's icons then its cursors (a cursor library's cursors); none
+// for a blank or unreadable file.
 IconGroupArray ReadIconsOfFile(const QString& file);
 // One icon of a file as a picture for the tree; null when there is none.
 QIcon IconOfFile(const QString& file, int index);

@@ -328,7 +328,7 @@ void CLibraryBar::OnChangeFolderIcon() {
         dialog.m_nIconIndex = index;
         const int result = dialog.DoModal();
         m_pTree->setFocus();
-        if (result != IDOK) return;
+        if (result != IDOK || dialog.m_nIconIndex < 0) return;
         file = dialog.m_strIconFile;
         index = dialog.m_nIconIndex;
         // The choice is kept in the settings either way: it is written with the next change.
@@ -351,8 +351,10 @@ void CLibraryBar::OnChangeFolderIcon() {
         OnRefresh();
         return;
     }
+    // No icon listed, none chosen: the folder keeps the one it has.
+    if (dialog.m_nIconIndex < 0) return;
     errno = 0;
-    if (!lib::SetFolderIcon(orv::ToStdString(path), orv::ToStdString(dialog.m_strIconFile), std::max(0, dialog.m_nIconIndex)))
+    if (!lib::SetFolderIcon(orv::ToStdString(path), orv::ToStdString(dialog.m_strIconFile), dialog.m_nIconIndex))
         SayFolderIconRefused(path, errno);
     OnRefresh();
 }

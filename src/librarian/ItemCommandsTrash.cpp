@@ -178,16 +178,6 @@ namespace {
 // Item texts files are small; anything larger is not one.
 constexpr uint64_t kItemTextsLimit = uint64_t{1} << 20;
 
-// Whether the ".ii" texts file of another item (one removed outside the program) has the texts
-// name of `to`, which the item at `from` would take over.
-bool OtherTextsAt(const std::string& from, const std::string& to) {
-    const std::string own = GetItemInfoFileName(from), there = GetItemInfoFileName(to);
-    struct stat st {};
-    if (there == own || ::lstat(there.c_str(), &st) != 0) return false;
-    // The item's own texts under another letter case, on a file system that ignores case.
-    return !orv::librarian::IsSameExistingFile(own, there);
-}
-
 // Writes a copy of the texts file `own` at `there`, never over a file that is there unless
 // `replace`; 0 or the cause.
 int CopyTexts(const std::string& own, const std::string& there, bool replace) {
@@ -247,12 +237,12 @@ QString MoveInfoFileAlong(const std::string& from, const std::string& to, bool r
         if (cause == 0) cause = errno != 0 ? errno : EIO;
     } else if (!hasTexts && cause == 0) {
         // Without texts of its own, the item would show those of whatever file has its new name.
-        inTheWay = OtherTextsAt(from, to);
+        inTheWay = orv::librarian::OtherItemTextsAt(from, to);
         if (!inTheWay) return {};
     } else if (hasTexts) {
         cause = PlaceTexts(own, there, how, false);
         if (cause == 0) return {};
-        inTheWay = cause == EEXIST && OtherTextsAt(from, to);
+        inTheWay = cause == EEXIST && orv::librarian::OtherItemTextsAt(from, to);
     }
     // An item and its texts keep one name: the item goes back to its own.
     takenBack = takeBack && takeBack();
@@ -261,9 +251,8 @@ QString MoveInfoFileAlong(const std::string& from, const std::string& to, bool r
     const QString why = QString::fromStdString(std::generic_category().message(cause));
     if (how == ItemTextsGo::renamed) {
         if (takenBack)
-            return inTheWay ? QStringLiteral("'%1' cannot be used as a name: the texts file '%2' of another item is there, "
-                                             "and the renamed item would take them over. Move or delete that file first.")
-                                  .arg(newName, other)
+            return inTheWay ? orv::ToQString(orv::librarian::OtherItemTextsRefusal(
+                                  GetFileNameFromPath(to), GetFileNameFromPath(there), "renamed item"))
                             : QStringLiteral("'%1' was not renamed: its texts '%2' could not take the new name (%3).")
                                   .arg(item, texts, why);
         const QString what = inTheWay ? QStringLiteral("the texts file '%1' of another item is there").arg(other)

@@ -15,14 +15,13 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Macintosh icon files, told by their extension; a .bin file only when it is a MacBinary file.
 bool IsMacIconFile(const fs::path& path) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".icns" || ext == ".rsc" || ext == ".rsrc" || (ext == ".bin" && IsMacBinaryFile(path.string()));
 }
+
+namespace {
 
 // The icon families of a Macintosh icon file (an .icns file, a resource fork, a MacBinary file):
 // with `perImage` one static group per image of the first family, in the order of its elements;

@@ -13,6 +13,9 @@
 #include "cursor/CursorFileIo.h"
 #include "library/ModuleCursors.h"
 
+// Macintosh icon files, told by their extension; a .bin file only when it is a MacBinary file.
+bool IsMacIconFile(const std::filesystem::path& path);
+
 // One static group holding every image of an .ico or .cur file, without hot spots. Nothing is
 // appended when an image can't be read. A file whose extension is "icns", "rsc" or "rsrc", or a
 // MacBinary file named .bin, gives one group per icon family found in it (flagged animated, as

@@ -64,26 +64,32 @@ void ColorBarModel::LoadSwatchesAtStartup(const std::filesystem::path& folder,
     m_bSwatchFileUnread = true;
     // Why, in words: what is no file, what may not be opened, or a content that is no list.
     std::string cause = orv::UnreadableFileWords(path, uint64_t{64} << 20);
-    if (cause.empty()) {
+    // Only a file whose bytes were there to read and are no list is damaged; what could not be
+    // read at all (no file, no permission) may read again once the user sets it right.
+    bool damaged = false;
+    if (cause.empty() || std::filesystem::is_regular_file(path, ec)) {
         const int fd = orv::OpenRegularFileForRead(path);
-        if (fd < 0)
+        if (fd < 0) {
             cause = orv::FileErrorWords(errno);
-        else {
+        } else {
             ::close(fd);
+            damaged = true;
             // A list cut short keeps the swatches before the cut, and the panel shows them.
             const int read = m_swatches.GetSize();
-            cause = read == 0 ? "it holds no swatch list"
-                              : "it is cut short after " + std::to_string(read) +
-                                    (read == 1 ? " swatch, which is shown" : " swatches, which are shown");
+            if (cause.empty())
+                cause = read == 0 ? "it holds no swatch list"
+                                  : "it is cut short after " + std::to_string(read) +
+                                        (read == 1 ? " swatch, which is shown" : " swatches, which are shown");
         }
     }
     // Nothing read: the whole default set, as without a file (a list cut short keeps what it
     // had before the cut).
     if (m_swatches.GetSize() == 0) m_swatches.ResetToDefault();
-    // Keep the user's file for a look later: moved aside, never written over.
+    // A damaged file is kept for a look later: moved aside, never written over. Anything else is
+    // left as it is, and this run writes nothing there.
     const std::string bad = m_strSwatchPath + ".bad";
     std::string message;
-    if (MoveFileNoReplace(m_strSwatchPath, bad)) {
+    if (damaged && MoveFileNoReplace(m_strSwatchPath, bad)) {
         message = "The swatch file " + m_strSwatchPath + " could not be read (" + cause + "); it was renamed " + bad + ".";
     } else {
         m_bSwatchFileWritable = false;

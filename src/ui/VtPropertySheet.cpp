@@ -50,6 +50,10 @@ QString CVtPropertyPage::GetTitle() const { return QString::fromUtf8(m_tpl.capti
 bool CVtPropertyPage::Create() {
     if (m_bCreated) return true;
     BuildDialogControls(this, m_tpl);
+    // The template's size is the least a page takes: the page fills the sheet's page area, which
+    // a larger page or a wider row of tabs makes larger.
+    setMinimumSize(size());
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setWindowTitle(GetTitle());
     ConnectControlNotifications(this, this);
     m_bSubclassed = false;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <QTest>
+
+#include <sys/stat.h>
 #include <QMdiSubWindow>
 
 #include "AppTestSupport.h"
+#include "InstanceHandOver.h"
 #include "LocalHttpServer.h"
 #include "network/DownloadName.h"
 #include "network/HttpDownload.h"
@@ -111,6 +115,39 @@ TEST_F(OpenDocumentTest, DecisionTable) {
 }
 
 // "Already open" compares the files themselves; names that differ in case are other files.
+// A pipe bearing a picture's or a cursor's name, named on the command line or handed over by a
+// later start: the message names it and says that it is a pipe, not the error of its refused
+// open; no window opens and nothing waits on it.
+TEST_F(OpenDocumentTest, APipeNamedOnTheCommandLineOrHandedOverIsSaidToBeOne) {
+    const QStringList names = {QStringLiteral("fifo.png"), QStringLiteral("fifo.cur")};
+    for (const QString& name : names) ASSERT_EQ(::mkfifo((box.dir / name.toStdString()).c_str(), 0600), 0);
+    const auto told = [&](const QString& name) {
+        return QStringLiteral("Unable to read the file \"%1\".\n\nit is a pipe, not a file.")
+            .arg(apptest::Q(box.dir / name.toStdString()));
+    };
+    const auto expectTold = [&] {
+        for (const QString& name : names)
+            EXPECT_EQ(box.prompts.messages.count(told(name)), 1) << box.prompts.messages.join(" / ").toStdString();
+        EXPECT_EQ(box.OpenCount(), 0);
+    };
+    {
+        SCOPED_TRACE("command line");
+        box.Stop();
+        QStringList args;
+        for (const QString& name : names) args << apptest::Q(box.dir / name.toStdString());
+        ASSERT_TRUE(box.Start(args));
+        QCoreApplication::processEvents();
+        expectTold();
+    }
+    {
+        SCOPED_TRACE("handed over");
+        box.prompts.messages.clear();
+        ASSERT_TRUE(apptest::HandOver(box.Socket(), apptest::Q(box.dir.path()), names));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.prompts.messages.size() >= names.size(); }, orvtest::kEventWaitMs));
+        expectTold();
+    }
+}
+
 TEST_F(OpenDocumentTest, AlreadyOpen) {
     const QString lower = Png("a.png");
     const QString upper = Png("A.png");

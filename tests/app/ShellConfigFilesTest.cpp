@@ -278,20 +278,22 @@ TEST(ShellConfigFiles, FileTypesThatCannotBeSavedAreTold) {
 
 // A pipe, a folder or a text file in the place of the swatch file: the start tells the user why
 // it was not read, once the main window is up; the Colors panel holds the whole default set, as
-// without a file; the end leaves no file under its name and the thing aside as it was.
+// without a file. Damaged content (the text) is moved aside and the end leaves no file under its
+// name; what is no file is left where it is, as it is.
 TEST(ShellConfigFiles, ASwatchFileThatDoesNotReadIsToldAndNotReplaced) {
     struct Case {
         const char* what;
         std::function<void(const std::filesystem::path&)> make;
         const char* cause;
+        bool movedAside;
         std::function<bool(const std::filesystem::path&)> kept;
     } const cases[] = {
         {"pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "it is a pipe, not a file",
-         [](const std::filesystem::path& p) { return std::filesystem::is_fifo(p); }},
-        {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, nullptr,
-         [](const std::filesystem::path& p) { return std::filesystem::is_directory(p); }},
+         false, [](const std::filesystem::path& p) { return std::filesystem::is_fifo(p); }},
+        {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "it is a folder, not a file",
+         false, [](const std::filesystem::path& p) { return std::filesystem::is_directory(p); }},
         {"text", [](const std::filesystem::path& p) { orvtest::WriteText(p, "red green blue\n"); }, "it holds no swatch list",
-         [](const std::filesystem::path& p) { return std::filesystem::is_regular_file(p); }},
+         true, [](const std::filesystem::path& p) { return std::filesystem::is_regular_file(p); }},
     };
     CSwatches defaults;
     defaults.ResetToDefault();
@@ -305,20 +307,23 @@ TEST(ShellConfigFiles, ASwatchFileThatDoesNotReadIsToldAndNotReplaced) {
         const std::filesystem::path swatches = folder / "SillaretSwatches";
         c.make(swatches);
         ASSERT_TRUE(box.StartWithoutNewProject());
-        const QString told = QStringLiteral("The swatch file %1 could not be read (%2); it was renamed %1.bad")
-                                 .arg(apptest::Q(swatches), c.cause ? QString(c.cause) : QString());
-        const QString head = told.left(told.indexOf(QStringLiteral("();")) + 1);
-        EXPECT_EQ(CountContaining(box.prompts.messages, c.cause ? told : head), 1)
-            << box.prompts.messages.join(" / ").toStdString();
-        EXPECT_EQ(CountContaining(box.prompts.messages, QStringLiteral("; it was renamed %1.bad").arg(apptest::Q(swatches))), 1);
+        const QString told = QStringLiteral("The swatch file %1 could not be read (%2)").arg(apptest::Q(swatches), c.cause) +
+                             (c.movedAside ? QStringLiteral("; it was renamed %1.bad.").arg(apptest::Q(swatches))
+                                           : QStringLiteral(" and is left as it is."));
+        EXPECT_EQ(CountContaining(box.prompts.messages, told), 1) << box.prompts.messages.join(" / ").toStdString();
         ColorBarModel* colours = GetColorBarModel();
         ASSERT_NE(colours, nullptr);
         std::vector<uint8_t> shown;
         ASSERT_TRUE(colours->m_swatches.ToSwatchFileBytes(shown));
         EXPECT_EQ(shown, expected) << "the Colors panel holds " << colours->m_swatches.GetSize() << " swatches";
         ExitThroughTheMenu(box);
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(swatches)));
-        EXPECT_TRUE(c.kept(folder / "SillaretSwatches.bad"));
+        if (c.movedAside) {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(swatches)));
+            EXPECT_TRUE(c.kept(folder / "SillaretSwatches.bad"));
+        } else {
+            EXPECT_TRUE(c.kept(swatches));
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder / "SillaretSwatches.bad")));
+        }
     }
 }
 

@@ -324,7 +324,9 @@ TEST(CursorDocOpen, EntriesSharingOneLargeStreamAreRefusedWithBoundedMemory) {
     EXPECT_TRUE(doc.m_bLoadError);
     EXPECT_EQ(doc.GetImageCount(), 0);
     ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_EQ(messages.texts[0], QString::fromStdString(orv::LoadString(IDS_CURSOR_LOAD_ERROR)));
+    // Refused for its size, and said so.
+    EXPECT_TRUE(messages.texts[0].startsWith(QStringLiteral("\"%1\" is too large to open: its images take ").arg(Q(dir / "many.cur"))))
+        << messages.texts[0].toStdString();
     const uint64_t built = orv::TakeLargestCursorImageReading();
     EXPECT_GT(built, orv::kMaxDecodedCursorBytes);
     EXPECT_LE(built, orv::kMaxDecodedCursorBytes + oneFormat);

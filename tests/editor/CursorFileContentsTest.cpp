@@ -13,9 +13,11 @@
 #include "EditorTestSupport.h"
 #include "LongWorkSupport.h"
 #include "common/TestSupport.h"
+#include "cursor/CursorFileIo.h"
 #include "cursor/ui/CursorDoc.h"
 #include "platform/CommandIds.h"
 #include "settings/AppGlobals.h"
+#include "util/Texts.h"
 
 namespace {
 
@@ -61,11 +63,12 @@ protected:
     }
 };
 
-// An animated cursor of one 4 x 4 frame shown by `steps` steps, its sequence all zeros.
-std::vector<uint8_t> ManyStepsAni(uint32_t steps) {
+// An animated cursor of one frame (4 x 4, 32 bits unless said) shown by `steps` steps, its
+// sequence all zeros.
+std::vector<uint8_t> ManyStepsAni(uint32_t steps, int side = 4, int bits = 32) {
     using namespace cursortest;
     std::vector<uint8_t> fram, chunks;
-    PutChunk(fram, "icon", IconChunkData(*MakeImage(4, 4, 32, 3)));
+    PutChunk(fram, "icon", IconChunkData(*MakeImage(side, side, bits, 3)));
     PutChunk(chunks, "anih", AnihData(1, steps, 6));
     PutChunk(chunks, "seq ", std::vector<uint8_t>(4 * size_t{steps}, 0));
     PutChunk(chunks, "LIST", ListChunkData("fram", fram));
@@ -123,6 +126,22 @@ TEST_F(CursorFileContentsTest, ManyStepsOpenWithProgressAndEscStopsThem) {
     EXPECT_EQ(doc->GetImageCount(), static_cast<int>(kSteps));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(g_astrRecentlyUsed.contains(path));
+}
+
+// A file of 200,000 steps of one 32 x 32 32-bit frame asks for more image memory than a cursor
+// may take: opened from the command line it is refused in words that give the size and the
+// limit, not as a damaged file, and no window opens.
+TEST_F(CursorFileContentsTest, AnAnimationTooLargeToOpenSaysItsSize) {
+    constexpr uint32_t kSteps = 200000;
+    const QString path = WriteBytes("long.ani", ManyStepsAni(kSteps, 32, 32));
+    const uint64_t stepBytes = cursortest::MakeImage(32, 32, 32, 3)->m_dwResourceSize;
+    EXPECT_EQ(StartWith(path, kTplAnimatedCursor), nullptr);
+    EXPECT_TRUE(box.DocsAt(kTplAnimatedCursor).empty());
+    const QString told = QStringLiteral("\"%1\" is too large to open: its images take %2 of memory or more. A cursor may "
+                                        "take at most %3.")
+                             .arg(path, QString::fromStdString(FormatFileSizeShort(kSteps * stepBytes)),
+                                  QString::fromStdString(FormatFileSizeShort(orv::kMaxDecodedCursorBytes)));
+    EXPECT_EQ(box.prompts.messages, QStringList{told});
 }
 
 // An animated cursor whose frames hold a 32 x 32 and a 48 x 48 image, saved without an edit:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/VtDialog.h"
+#include "ui/WinStyles.h"
 
 namespace editortest {
 
@@ -38,6 +39,20 @@ inline void PressButton(CVtDialog& dlg, int id) {
     if (!button) return;
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
     QCoreApplication::processEvents();
+}
+
+// Ctrl+V in `view` (its window active), the Paste dialog answered with "Resize image to fit the
+// editor area" and OK; the dialogs that came, in order.
+inline std::vector<int> PasteFittedToTheEditorArea(QWidget& frame, QWidget& view) {
+    DialogAnswers paste;
+    paste.answers[1323] = [](CVtDialog& dlg) {
+        QTest::mouseClick(dlg.GetDlgItem(5594), Qt::LeftButton, {}, QPoint(4, 4));  // Resize image to fit
+        PressButton(dlg, IDOK);
+    };
+    frame.activateWindow();
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    return paste.shown;
 }
 
 }  // namespace editortest

@@ -402,15 +402,7 @@ TEST_F(EditCommandsTest, AnOutlineFittedOnPasteKeepsItsColourOnEverySide) {
     ASSERT_EQ(f->m_nBitCount, 32);
     ASSERT_EQ(f->m_nWidth, 32);
     g_settings.ShowPasteOptions = 1;
-    editortest::DialogAnswers paste;
-    paste.answers[1323] = [](CVtDialog& dlg) {
-        QTest::mouseClick(dlg.GetDlgItem(5594), Qt::LeftButton, {}, QPoint(4, 4));  // Resize image to fit
-        editortest::PressButton(dlg, IDOK);
-    };
-    box.Frame().activateWindow();
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(paste.shown, std::vector<int>{1323});
+    ASSERT_EQ(editortest::PasteFittedToTheEditorArea(box.Frame(), *view), std::vector<int>{1323});
     ASSERT_EQ(editor::g_nPasteMode, 1);
 
     const QString target = box.File("outline.cur", QByteArray());

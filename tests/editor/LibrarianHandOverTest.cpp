@@ -490,6 +490,50 @@ TEST_F(LibrarianHandOverTest, AddToAFolderThatTakesNoFileSaysWhy) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 
+// The texts file of an item removed outside the program stays at its name: F3 (and Ctrl+F3) with
+// that name would give the new item those texts, so it is refused in words and the name asked
+// again; the other name typed then is written, and the stray texts stay as they are.
+TEST_F(LibrarianHandOverTest, ANameWithAnotherItemsTextsIsAskedAgain) {
+    CCursorView* view = OpenOne("fresh source.cur", 32, 32);
+    ASSERT_NE(view, nullptr);
+    const struct {
+        Qt::KeyboardModifiers keys;
+        int dialog;
+        const char* written;
+        const char* stray;
+        const char* other;
+    } cases[] = {{Qt::NoModifier, 1206, "Fresh.cur", "Fresh_cur.ii", "Other.cur"},
+                 {Qt::ControlModifier, 1501, "fresh.png", "fresh_png.ii", "other.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const QString stray = folder + "/" + c.stray;
+        orvtest::WriteText(orv::QStringToPath(stray), "STRAY-TITLE\nSTRAY-AUTHOR");
+        int dialogs = 0;
+        answers[c.dialog] = [&](CVtDialog& dlg) {
+            ++dialogs;
+            if (dialogs == 2) EXPECT_EQ(dlg.GetDlgItemText(5487), "fresh") << "the name typed comes back";
+            Answer(dialogs == 1 ? "fresh" : "other", 0)(dlg);
+        };
+        box.prompts.messages.clear();
+        box.Frame().activateWindow();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_F3, c.keys);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs, 2);
+        ASSERT_EQ(box.prompts.messages.size(), 1);
+        EXPECT_EQ(box.prompts.messages[0],
+                  QStringLiteral("'%1' cannot be used as a name: the texts file '%2' of another item is there, and the "
+                                 "new item would take them over. Move or delete that file first.")
+                      .arg(c.written, c.stray));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/" + c.written));
+        EXPECT_TRUE(QFileInfo::exists(folder + "/" + c.other));
+        QFile texts(stray);
+        ASSERT_TRUE(texts.open(QIODevice::ReadOnly));
+        EXPECT_EQ(texts.readAll(), "STRAY-TITLE\nSTRAY-AUTHOR");
+        answers.erase(c.dialog);
+    }
+}
+
 // F3 with the librarian's folder under a plain file (a librarian root that is a file): the words
 // name the cursor, the folder and the reason.
 TEST_F(LibrarianHandOverTest, AddUnderAPlainFileNamesTheCursorAndTheFolder) {

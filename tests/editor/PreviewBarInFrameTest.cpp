@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include "DialogScriptSupport.h"
 #include "EditorTestSupport.h"
 #include "app/MainFrame.h"
 #include "tools/ui/ColorPickerDlg.h"
@@ -134,6 +136,42 @@ TEST_F(PreviewBarInFrameTest, ShowsNothingOnceTheLastWindowCloses) {
         return seen;
     };
     EXPECT_EQ(colours(bar->BackBuffer()), colours(empty));
+}
+
+// A picture pasted over a format floats in front of it; Edit > Set Floating Selection to
+// Background puts it behind and back again: the preview shows each state as soon as it is set,
+// as a fresh paint of it would.
+TEST_F(PreviewBarInFrameTest, TheFloatingSelectionSetBehindShowsAtOnce) {
+    CPreviewBar* bar = box.Frame().PreviewBar();
+    ASSERT_TRUE(bar);
+    std::vector<std::unique_ptr<CIconImage>> images;
+    images.push_back(cursortest::MakeImage(48, 48, 32, 7));
+    CCursorView* view = Open(WriteCur("under.cur", images));
+    ASSERT_TRUE(view);
+    QImage blue(16, 16, QImage::Format_ARGB32);
+    blue.fill(QColor(0, 0, 255));
+    QGuiApplication::clipboard()->setImage(blue);
+    g_settings.ShowPasteOptions = 1;
+    ASSERT_EQ(editortest::PasteFittedToTheEditorArea(box.Frame(), *view), std::vector<int>{1323});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->GetCurrentObject()->HasFloatingSelection());
+    // What the bar shows now, and what it paints of the state as it is.
+    const auto shownAndFresh = [bar] {
+        QCoreApplication::processEvents();
+        const QImage shown = bar->BackBuffer();
+        bar->grab();
+        return std::make_pair(shown, bar->BackBuffer());
+    };
+    const auto [inFront, inFrontFresh] = shownAndFresh();
+    EXPECT_TRUE(inFront == inFrontFresh);
+    for (const bool behind : {true, false}) {
+        SCOPED_TRACE(behind ? "behind" : "in front");
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 33359));  // Edit > Set Floating Selection to Background
+        ASSERT_EQ(view->GetCurrentObject()->m_bBehindImage, behind);
+        const auto [shown, fresh] = shownAndFresh();
+        EXPECT_TRUE(shown == fresh) << "the preview shows the state the command set";
+        EXPECT_EQ(shown == inFront, !behind);
+    }
 }
 
 TEST_F(PreviewBarInFrameTest, MoreColorsOpensTheColorPicker) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QContextMenuEvent>
 #include <QAbstractButton>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include "app/FrameRouting.h"
 #include "bars/MenuResource.h"
 #include "bars/PopupMenus.h"
+#include "cursor/AniFile.h"
 #include "cursor/CursorFixtures.h"
 #include "desktop/ExternalEditors.h"
 #include "editor/CursorEditorKinds.h"
@@ -213,6 +215,73 @@ TEST_F(LibrarianMenus, ChangeIconStartsOnTheCurrentIconAndOkKeepsIt) {
     EXPECT_EQ(g_settings.EmptyTrashDirIconIndex, 9);
     EXPECT_EQ(g_settings.FullTrashDirIconIndex, 11);
     EXPECT_EQ(g_settings.EmptyTrashDirIconFileName, module);
+}
+
+// Change Icon lists every cursor or icon a cursor file holds: the pathname typed into the dialog
+// fills the list, OK sets the folder's icon to the first and the tree shows it. A file with
+// nothing to list leaves the choice at -1 and OK keeps the folder's desktop.ini as it was.
+TEST_F(LibrarianMenus, ChangeIconListsTheCursorsOfCursorFiles) {
+    const QString files = g_strLibrarianRoot + "Pointers/";
+    ASSERT_TRUE(QDir().mkpath(files));
+    ASSERT_TRUE(libtest::WriteCursorFile(files + "arrow.cur", 5));
+    ASSERT_TRUE(libuitest::WriteLibrary(files + "three.cul", libuitest::Named({"one", "two", "three"})));
+    const std::unique_ptr<CIconImage> frame = cursortest::MakeImage(32, 32, 32, 9);
+    const CIconImage* frames[] = {frame.get(), frame.get()};
+    ASSERT_TRUE(SaveAniFile(orv::QStringToPath(files + "busy.ani"), frames, "", ""));
+    QFile junk(files + "broken.cur");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly) && junk.write("not a cursor") > 0);
+    junk.close();
+
+    const QString sub = folder + "/Sub";
+    const QString ini = sub + "/desktop.ini";
+    QString typed;
+    int listed = -1;
+    SetModalDialogHook([&](CVtDialog& d) {
+        ASSERT_EQ(d.GetTemplateId(), 1246);
+        auto* edit = qobject_cast<QLineEdit*>(d.GetDlgItem(5267));
+        auto* list = qobject_cast<QListWidget*>(d.GetDlgItem(5382));
+        ASSERT_TRUE(edit && list);
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        listed = list->count();
+        QTest::mouseClick(static_cast<QAbstractButton*>(d.GetDlgItem(IDOK)), Qt::LeftButton);
+    });
+    const struct {
+        const char* name;
+        int images;
+    } cases[] = {{"arrow.cur", 1}, {"three.cul", 3}, {"busy.ani", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        typed = files + c.name;
+        Show(sub);
+        TreeMenu(bar->Tree()->SelectedItem(), [](QMenu& menu) { Trigger(menu, 32819); });
+        EXPECT_EQ(listed, c.images);
+        const orv::librarian::FolderIcon icon = orv::librarian::GetFolderIcon(orv::ToStdString(sub));
+        EXPECT_EQ(icon.file, orv::ToStdString(typed));
+        EXPECT_EQ(icon.index, 0);
+        Show(sub);
+        const QImage shown = bar->Tree()->SelectedItem()->icon(0).pixmap(32).toImage();
+        const QImage cursor = IconOfFile(typed, 0).pixmap(32).toImage();
+        EXPECT_FALSE(cursor.isNull());
+        EXPECT_TRUE(shown == cursor) << "the tree shows the chosen cursor";
+    }
+
+    QFile before(ini);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray kept = before.readAll();
+    before.close();
+    for (const char* name : {"broken.cur", "missing.cur"}) {
+        SCOPED_TRACE(name);
+        typed = files + name;
+        Show(sub);
+        TreeMenu(bar->Tree()->SelectedItem(), [](QMenu& menu) { Trigger(menu, 32819); });
+        EXPECT_EQ(listed, 0);
+        QFile after(ini);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll().toStdString(), kept.toStdString());
+    }
+    SetModalDialogHook([](CVtDialog& d) { static_cast<QDialog&>(d).reject(); });
 }
 
 // Each of the four pop-ups, opened by a right click, holds the librarian's own commands for what

@@ -706,6 +706,44 @@ TEST_F(PreferencesInFrame, F2ShowsEveryTabAndTheArrowsWorkADropDownList) {
     EXPECT_EQ(g_settings.TransparencyStyle, styleBefore) << "the sheet was cancelled";
 }
 
+// Each page of F2's sheet fills the tab control's page area, however wide the row of tabs makes
+// it: no band of the sheet's colour between a page and the frame.
+TEST_F(PreferencesInFrame, EachPageFillsTheSheet) {
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QStringList gaps;
+    int pages = 0;
+    bool opened = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* sheet = qobject_cast<CPrefsPropertySheet*>(QApplication::activeModalWidget());
+        if (!sheet || !sheet->isVisible() || opened) return;
+        opened = true;
+        QTabWidget* tabs = sheet->GetTabControl();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QWidget* page = tabs->currentWidget();
+            ++pages;
+            if (page->geometry() != page->parentWidget()->rect())
+                gaps << QStringLiteral("%1: %2x%3 in %4x%5")
+                            .arg(tabs->tabText(i))
+                            .arg(page->width())
+                            .arg(page->height())
+                            .arg(page->parentWidget()->width())
+                            .arg(page->parentWidget()->height());
+        }
+        static_cast<QDialog*>(sheet)->reject();
+    });
+    poll.start(10);
+    QApplication::setActiveWindow(&box.Frame());
+    QTest::keyClick(&box.Frame(), Qt::Key_F2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened && !QApplication::activeModalWidget(); }, orvtest::kEventWaitMs));
+    poll.stop();
+    EXPECT_EQ(pages, 8);
+    EXPECT_TRUE(gaps.isEmpty()) << gaps.join(" / ").toStdString();
+}
+
 // The proxy question after a 407, answered in the real dialog with keys: a blank user name is
 // refused and the keyboard comes back to that field; without a secret store the user is told
 // that the password lasts for this session only, as Preferences' OK does.

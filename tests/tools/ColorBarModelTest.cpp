@@ -87,21 +87,27 @@ TEST(ColorBarModel, UnreadableSwatchFileIsMovedAsideNotOverwritten) {
 }
 
 // A swatch file an ordinary user may not read, or a pipe in its place: the message says why, the
-// thing is moved aside, and the stand-in list is saved only once the user changed it.
-TEST(ColorBarModel, ASwatchFileThatCannotBeOpenedSaysWhyAndKeepsItsName) {
+// thing is left as it is and never written over, the panel shows the defaults; once the user gives
+// the file its mode back, the next start reads the user's list.
+TEST(ColorBarModel, ASwatchFileThatCannotBeOpenedIsToldAndLeftAsItIs) {
     struct Case {
         const char* what;
         std::function<void(const std::filesystem::path&)> make;
         const char* cause;
+        std::function<bool(const std::filesystem::path&)> kept;
     } const cases[] = {
         {"mode 000",
          [](const std::filesystem::path& p) {
              orvtest::WriteAll(p, {0, 1, 0, 1, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0});
              std::filesystem::permissions(p, std::filesystem::perms::none);
          },
-         "(Permission denied)"},
+         "(Permission denied)",
+         [](const std::filesystem::path& p) {
+             return std::filesystem::status(p).permissions() == std::filesystem::perms::none &&
+                    std::filesystem::file_size(p) == 14;
+         }},
         {"pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-         "(it is a pipe, not a file)"},
+         "(it is a pipe, not a file)", [](const std::filesystem::path& p) { return std::filesystem::is_fifo(p); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,19 +121,37 @@ TEST(ColorBarModel, ASwatchFileThatCannotBeOpenedSaysWhyAndKeepsItsName) {
             FilesAsNobody nobody;
             model.LoadSwatchesAtStartup(dir.path(), [&](const std::string& m) { logged = m; });
             model.FinishStartup();
-            EXPECT_TRUE(model.SaveSwatchFile());
+            EXPECT_FALSE(model.SaveSwatchFile());
+            // Not even a swatch the user adds goes over it.
+            model.m_swatches.InsertSwatch(std::make_unique<CColorSwatch>(1, 2, 3), -1);
+            EXPECT_FALSE(model.SaveSwatchFile());
         }
-        EXPECT_NE(logged.find("could not be read " + std::string(c.cause) + "; it was renamed " + path.string() + ".bad"),
-                  std::string::npos)
-            << logged;
-        EXPECT_FALSE(std::filesystem::exists(path)) << "the stand-in took the file's name";
-        EXPECT_GT(model.m_swatches.GetSize(), 1) << "the default set, not one black swatch";
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir / "SillaretSwatches.bad")));
-        // A swatch the user adds is theirs: it is saved.
-        model.m_swatches.InsertSwatch(std::make_unique<CColorSwatch>(1, 2, 3), -1);
-        EXPECT_TRUE(model.SaveSwatchFile());
-        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ(logged, "The swatch file " + path.string() + " could not be read " + c.cause + " and is left as it is.");
+        EXPECT_TRUE(c.kept(path));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "SillaretSwatches.bad")));
+        EXPECT_GT(model.m_swatches.GetSize(), 2) << "the default set, not one black swatch";
     }
+    // The mode given back: the user's one swatch reads again.
+    orvtest::TempDir dir;
+    orvtest::WriteAll(dir / "SillaretSwatches", {0, 1, 0, 1, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0});
+    std::filesystem::permissions(dir / "SillaretSwatches", std::filesystem::perms::none);
+    {
+        FilesAsNobody nobody;
+        ColorBarModel refused;
+        refused.LoadSwatchesAtStartup(dir.path(), [](const std::string&) {});
+        refused.FinishStartup();
+        (void)refused.SaveSwatchFile();
+    }
+    std::filesystem::permissions(dir / "SillaretSwatches", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                                                std::filesystem::perms::others_read);
+    ColorBarModel again;
+    std::string logged;
+    {
+        FilesAsNobody nobody;
+        again.LoadSwatchesAtStartup(dir.path(), [&](const std::string& m) { logged = m; });
+    }
+    EXPECT_EQ(logged, "");
+    EXPECT_EQ(again.m_swatches.GetSize(), 1);
 }
 
 TEST(ColorBarModel, SettingsRoundTripAndSanitisedIndexes) {

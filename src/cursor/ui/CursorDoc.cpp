@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "cursor/CursorFileIo.h"
 #include "cursor/CursorFormatFiles.h"
 #include "cursor/CursorModelSettings.h"
 #include "cursor/CursorStrings.h"
@@ -27,6 +28,7 @@
 #include "platform/core/AtomicSave.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/core/Progress.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/OverwriteTarget.h"
@@ -283,6 +285,7 @@ bool CCursorDoc::OnOpenDocument(const QString& path) {
     m_strLoadPath = m_strStorePath = path;
     BusyScope busy;
     m_bLoadError = m_bOpenStopped = false;
+    m_nLoadRefusedBytes = 0;
     if (!CDocument::OnOpenDocument(path)) return false;
     // Stopped by the user, it opens no window and says nothing, as a stopped new project.
     if (m_bOpenStopped) {
@@ -291,7 +294,15 @@ bool CCursorDoc::OnOpenDocument(const QString& path) {
     }
     if (m_bLoadError) {
         DeleteContents();
-        ShowMessageId(IDS_CURSOR_LOAD_ERROR, 0);
+        // A file refused for what its images would take is no damaged file: said as it is.
+        if (m_nLoadRefusedBytes != 0)
+            ShowMessage(QStringLiteral("\"%1\" is too large to open: its images take %2 of memory or more. A cursor may "
+                                       "take at most %3.")
+                            .arg(path, orv::ToQString(FormatFileSizeShort(m_nLoadRefusedBytes)),
+                                 orv::ToQString(FormatFileSizeShort(orv::kMaxDecodedCursorBytes))),
+                        0);
+        else
+            ShowMessageId(IDS_CURSOR_LOAD_ERROR, 0);
         return false;
     }
     const QString file = QFileInfo(path).fileName();
@@ -310,7 +321,11 @@ void CCursorDoc::ReportSaveLoadFailure(const QString& path, bool saving) {
         AppMessageBox(refusal, MB_ICONEXCLAMATION);
     } else if (saving)
         AppMessageBox(TextWith(IDS_UNABLE_TO_SAVE_DOCUMENT, path), MB_ICONEXCLAMATION);
-    else if (refused.error != 0 && !refused.writing && refused.path == orv::QStringToPath(path).string())
+    else if (const std::string notAFile = orv::UnreadableFileWords(orv::QStringToPath(path), UINT64_MAX); !notAFile.empty()) {
+        // A pipe or a device is said as what it is, not by the error of its refused open.
+        orv::ClearFileError();
+        ShowMessage(Text(59944).arg(path) + QStringLiteral("\n\n") + orv::ToQString(notAFile) + QLatin1Char('.'), 0);
+    } else if (refused.error != 0 && !refused.writing && refused.path == orv::QStringToPath(path).string())
         // A file that could not be read is not a bad cursor file: the message says why instead.
         ShowMessage(Text(59944).arg(path), 0);
     else

@@ -115,6 +115,7 @@ public:
     // ---- fields
     bool m_bLoadError = false;
     bool m_bOpenStopped = false;  // the user stopped the reading of the file
+    uint64_t m_nLoadRefusedBytes = 0;  // a read refused for its size: the image bytes it asked for
     CursorObjectList m_arrImages;
     bool m_bInLibrarian = false;
     QString m_strLibrarianFolder;

@@ -11,6 +11,7 @@
 
 #include "cursor/AniFile.h"
 #include "cursor/CurIcoFile.h"
+#include "cursor/CursorFileIo.h"
 #include "cursor/CursorFormatFiles.h"
 #include "cursor/CursorHooks.h"
 #include "cursor/ui/CursorDoc.h"
@@ -293,8 +294,11 @@ void CCursorDoc::LoadCursorFile(const std::vector<uint8_t>& bytes, bool animated
         m_nAniHotSpotX = first.m_iconImage.m_wHotSpotX;
         m_nAniHotSpotY = first.m_iconImage.m_wHotSpotY;
     };
+    uint64_t refusedBytes = 0;
     if (!animated) {
+        (void)orv::TakeCursorSizeRefusal();
         read = ReadCursorFileFormats(bytes.data(), bytes.size(), animated, file);
+        refusedBytes = orv::TakeCursorSizeRefusal();
         fill();
     } else {
         // A small file can name hundreds of thousands of steps: they are built beside the window
@@ -305,7 +309,9 @@ void CCursorDoc::LoadCursorFile(const std::vector<uint8_t>& bytes, bool animated
             GetFirstView(),
             [&] {
                 const orv::HoldCursorWarnings hold(warnings);
+                (void)orv::TakeCursorSizeRefusal();
                 read = ReadCursorFileFormats(bytes.data(), bytes.size(), animated, file);
+                refusedBytes = orv::TakeCursorSizeRefusal();
             },
             2, fill);
         orv::SayHeldCursorWarnings(warnings);
@@ -314,7 +320,10 @@ void CCursorDoc::LoadCursorFile(const std::vector<uint8_t>& bytes, bool animated
             return;
         }
     }
-    if (!read) m_bLoadError = true;
+    if (!read) {
+        m_bLoadError = true;
+        m_nLoadRefusedBytes = refusedBytes;
+    }
 }
 
 bool CCursorDoc::CollectImages(std::vector<std::unique_ptr<CIconImage>>& rendered,

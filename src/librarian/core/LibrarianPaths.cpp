@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "browse/ExplorerElement.h"
 #include "platform/core/PathMoves.h"
 #include "util/FileUtils.h"
 
@@ -148,6 +149,22 @@ bool IsSameExistingFile(const std::string& first, const std::string& second) {
     struct stat a {}, b {};
     if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool OtherItemTextsAt(const std::string& from, const std::string& to) {
+    const std::string there = GetItemInfoFileName(to);
+    struct stat st {};
+    if (::lstat(there.c_str(), &st) != 0) return false;
+    if (from.empty()) return true;
+    // The item's own texts under another letter case, on a file system that ignores case.
+    const std::string own = GetItemInfoFileName(from);
+    return there != own && !IsSameExistingFile(own, there);
+}
+
+std::string OtherItemTextsRefusal(std::string_view name, std::string_view texts, std::string_view item) {
+    return "'" + std::string(name) + "' cannot be used as a name: the texts file '" + std::string(texts) +
+           "' of another item is there, and the " + std::string(item) +
+           " would take them over. Move or delete that file first.";
 }
 
 bool RenameEntry(const std::string& from, const std::string& to) {

@@ -70,6 +70,13 @@ LabelRefusal WhyLabelRefused(std::string_view typed, bool library);
 // ignores case); compared by device and inode.
 bool IsSameExistingFile(const std::string& first, const std::string& second);
 
+// Whether the ".ii" texts file of another item (one removed outside the program) has the texts
+// name of `to`, which the item at `from` would take over; `from` is empty for a new item.
+bool OtherItemTextsAt(const std::string& from, const std::string& to);
+// The refusal of `name` for an item (`item`: "renamed item", "new item") that would take over
+// `texts`, the texts file of another item.
+std::string OtherItemTextsRefusal(std::string_view name, std::string_view texts, std::string_view item);
+
 // Moves a file or folder to a new path that must not exist, or that is the same file; never
 // replaces another entry. False on failure.
 [[nodiscard]] bool RenameEntry(const std::string& from, const std::string& to);
