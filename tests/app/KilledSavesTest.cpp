@@ -24,6 +24,8 @@
 #include "image/BmpFile.h"
 #include "image/PackedDib.h"
 #include "library/CursorLibrary.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 #include "tools/Swatches.h"
 
@@ -68,11 +70,18 @@ bool WriteSwatches(const fs::path& file, int version) {
     return swatches.SaveFile(file.string());
 }
 
+bool WriteSettings(const fs::path& file, int version) {
+    CProfileStore store(orv::PathToQString(file));
+    return store.WriteProfileString(QStringLiteral("prefs"), QStringLiteral("Value"),
+                                    QString(200000, QChar(version == 1 ? u'a' : u'b')));
+}
+
 const Writer kWriters[] = {
     {"a picture", "big.bmp", WritePicture},
     {"a cursor", "pointer.cur", WriteCursor},
     {"a library", "set.cul", WriteLibrary},
     {"the swatches", "SillaretSwatches", WriteSwatches},
+    {"the settings", "Orvanet.ini", WriteSettings},
 };
 
 // Runs `write` in a child process that keeps its notes in `notes`, killed at its `killAt`th step
@@ -126,10 +135,13 @@ std::set<int> StepsToKillAt(int total) {
     return steps;
 }
 
+// Working files: hidden files beside the file, but for the lock that shared files keep.
 std::vector<std::string> HiddenIn(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with('.')) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with('.') && !name.ends_with(".lock")) names.push_back(name);
+    }
     return names;
 }
 

@@ -116,6 +116,7 @@ TEST(SessionEnd, SettingsThatCannotBeWrittenAreToldOnceAndLeftAsTheyWere) {
     };
     const Case cases[] = {
         {"read-only file", "0444 config/Vantrel/Orvanet.ini", "the file is read-only"},
+        {"read-only folder", "0555 config/Vantrel", "cannot be written to"},
         {"read-only file, the program run by root", "0444 config/Vantrel/Orvanet.ini", "the file is read-only", true},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "browse/ExplorerElement.h"
+#include "browse/ExplorerFileOps.h"
 #include "platform/core/PathMoves.h"
 #include "util/FileUtils.h"
 
@@ -152,12 +153,10 @@ bool IsSameExistingFile(const std::string& first, const std::string& second) {
 }
 
 bool OtherItemTextsAt(const std::string& from, const std::string& to) {
-    const std::string there = GetItemInfoFileName(to);
-    struct stat st {};
-    if (::lstat(there.c_str(), &st) != 0) return false;
+    if (!ItemTextsThere(to)) return false;
     if (from.empty()) return true;
     // The item's own texts under another letter case, on a file system that ignores case.
-    const std::string own = GetItemInfoFileName(from);
+    const std::string there = GetItemInfoFileName(to), own = GetItemInfoFileName(from);
     return there != own && !IsSameExistingFile(own, there);
 }
 
