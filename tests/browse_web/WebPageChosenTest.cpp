@@ -94,6 +94,7 @@ TEST_F(WebPageChosen, APageLeftWhileItsDialogIsOpenIsNeitherSavedNorPrinted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         box.prompts.messages.clear();
+        for (const QString& name : Written()) QFile::remove(out + QLatin1Char('/') + name);
         CDocument* doc = box.app->OpenDocumentFile(p4);
         ASSERT_NE(doc, nullptr);
         auto* view = dynamic_cast<CBrowserView*>(doc->GetFirstView());
