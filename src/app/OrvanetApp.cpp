@@ -69,6 +69,7 @@
 #include "platform/QtConvert.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/ResourceStoreQt.h"
+#include "platform/RunningJob.h"
 #include "platform/core/BusyCursor.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/StringTable.h"
@@ -695,21 +696,28 @@ bool COrvanetApp::OnFileSaveAll() {
         if (SaveDocument(doc) || (changedOutside && doc->IsDiskFileChanged(doc->GetPathName()))) return;
         unsaved << (doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName());
     };
+    // Esc (or a close) during any document's save stops Save All: that save gives up, keeping
+    // its old file, and the documents after it keep their changes. The user asked for it: no
+    // list of them follows.
+    const CCommandStop stop;
     // Each document is saved once: the windows a save opens or closes do not bring it back.
     std::set<const CDocument*> done;
     for (CDocument* doc : all) {
         if (!doc->IsModified() || !WritesIntoAContainer(doc, all, bar)) continue;
+        if (stop.Asked()) return false;
         done.insert(doc);
         save(doc);
     }
     for (const bool withFile : {true, false}) {
         for (CDocument* doc : AllDocuments(*m_pDocManager)) {
             if (done.count(doc) || doc->GetPathName().isEmpty() == withFile || !doc->IsModified()) continue;
+            if (stop.Asked()) return false;
             done.insert(doc);
             if (!withFile || orv::IsReadOnlyFile(orv::QStringToPath(doc->GetPathName()))) ActivateDocumentFrame(doc);
             save(doc);
         }
     }
+    if (stop.Asked()) return false;
     const bool libraryKept = !bar || bar->SaveShownLibraryChanges();
     if (!unsaved.isEmpty())
         AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(62895),

@@ -4,6 +4,7 @@
 #include <QActionEvent>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -321,6 +322,11 @@ bool CMenuBar::OpenKeyboardContextMenu(QWidget* widget, Qt::KeyboardModifiers mo
     return true;
 }
 
+bool CMenuBar::IsFrameOrItsFloatingBar(const QWidget* widget) const {
+    const QWidget* window = widget->window();
+    return window == m_pFrame || (qobject_cast<const QDockWidget*>(window) && window->parentWidget() == m_pFrame);
+}
+
 bool CMenuBar::TranslateFrameKey(QKeyEvent* e, bool override) {
     if (IsContextMenuKey(e) && m_nTracking == kTrackNone) {
         if (e->type() == QEvent::KeyRelease) return false;
@@ -402,7 +408,7 @@ bool CMenuBar::eventFilter(QObject* watched, QEvent* event) {
         // opens at its current item instead.
         auto* menu = static_cast<QContextMenuEvent*>(event);
         auto* widget = FilteredCast<QWidget>(watched);
-        if (menu->reason() != QContextMenuEvent::Keyboard || !widget || widget->window() != m_pFrame) return false;
+        if (menu->reason() != QContextMenuEvent::Keyboard || !widget || !IsFrameOrItsFloatingBar(widget)) return false;
         const std::optional<QPoint> at = ItemMenuPoint(widget);
         if (!at || *at == menu->pos()) return false;
         return OpenKeyboardContextMenu(widget, menu->modifiers(), false);
@@ -435,7 +441,11 @@ bool CMenuBar::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseButtonPress && m_pOpenMenu && (widget == m_pOpenMenu || widget == this) &&
         ClosesOpenMenu(static_cast<QMouseEvent*>(event)))
         return true;
-    if (widget->window() != m_pFrame || !isVisible() || IsBeneathRunningDialog(widget)) return false;
+    if (!isVisible() || IsBeneathRunningDialog(widget)) return false;
+    // In a floating bar only Shift+F10 is the frame's: the menu keys stay with that window.
+    if (widget->window() != m_pFrame &&
+        (type == QEvent::MouseButtonPress || !IsContextMenuKey(static_cast<QKeyEvent*>(event)) || !IsFrameOrItsFloatingBar(widget)))
+        return false;
     if (type == QEvent::MouseButtonPress) {
         m_bMenuKeyDown = false;  // Alt with a click is no menu key
         if (m_nTracking == kTrackButton && widget != this) SetTracking(kTrackNone, -1);

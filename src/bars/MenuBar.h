@@ -103,6 +103,9 @@ private:
     // A context menu asked from the keyboard (Shift+F10, the Menu key) for `widget`: sent to it at
     // its current item; false when it has no item to place the menu at and `anyway` is not set.
     bool OpenKeyboardContextMenu(QWidget* widget, Qt::KeyboardModifiers modifiers, bool anyway);
+    // Whether the window of `widget` is the frame or one of its bars floating beside it (whose
+    // keyboard context menus open as they do docked).
+    bool IsFrameOrItsFloatingBar(const QWidget* widget) const;
     void SetTracking(int state, int hot);
     QAction* ButtonAction(int index) const;
     void OnMenuShown(QMenu* menu);

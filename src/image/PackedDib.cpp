@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/core/Progress.h"
+
 using orv::ReadLe16;
 using orv::ReadLe32;
 using orv::WriteLe16;
@@ -196,6 +198,17 @@ PackedDib CopyGlobalHandle(const PackedDib& h) {
 }
 
 PackedDib DuplicateDib(const PackedDib& dib) { return CopyGlobalHandle(dib); }
+
+PackedDib CopyDibUnlessStopped(const PackedDib& h) {
+    constexpr size_t kSliceBytes = size_t{8} << 20;
+    if (!h) return nullptr;
+    PackedDib copy = PackedDib::AllocateForOverwrite(h.Size());
+    for (size_t done = 0; copy && done < h.Size(); done += kSliceBytes) {
+        if (orv::ReadStopped()) return nullptr;
+        std::memcpy(copy.Data() + done, h.Data() + done, std::min(kSliceBytes, h.Size() - done));
+    }
+    return copy;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Measures

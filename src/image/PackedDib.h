@@ -185,6 +185,10 @@ PackedDib CopyGlobalHandle(const PackedDib& h);
 // The same copy (the block is zero-filled before the copy).
 PackedDib DuplicateDib(const PackedDib& dib);
 
+// CopyGlobalHandle for work that can be stopped: made a slice of a few megabytes at a time, and
+// null as soon as the work on this thread is asked to stop (orv::ReadStopped).
+PackedDib CopyDibUnlessStopped(const PackedDib& h);
+
 // ---------------------------------------------------------------------------------------------
 // Measures of a block. The pointer forms take the start of a block whose header and table the
 // caller has validated (blocks built by the program always are; use GetDibInfo for outside

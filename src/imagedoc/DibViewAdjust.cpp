@@ -182,9 +182,10 @@ void CDibView::RunLivePreviews() {
         PackedDib adjusted;
         // Until a preview is shown the document's own picture is the base.
         const PackedDib& base = m_dibPreviewBase.IsEmpty() ? doc->m_dib.m_hDIB : m_dibPreviewBase.m_hDIB;
+        // The copy and the adjustment look at the stop a slice at a time: Cancel ends them at once.
         RunWhileTheLoopRuns(job, [&] {
             CDIB copy;
-            copy.CopyFromHandle(base);
+            copy.Attach(CopyDibUnlessStopped(base));
             if (ApplyAdjustment(kind, wanted.data(), copy.m_hDIB) && !orv::ReadStopped())
                 adjusted = std::move(copy.m_hDIB);
         });

@@ -273,12 +273,20 @@ private:
 
 }  // namespace
 
+namespace {
+CCommandStop* g_commandStop = nullptr;
+}  // namespace
+
+CCommandStop::CCommandStop() : m_outer(std::exchange(g_commandStop, this)) {}
+
+CCommandStop::~CCommandStop() { g_commandStop = m_outer; }
+
 bool RunStoppableWork(QWidget* owner, const std::function<void()>& work, int passes, const std::function<void()>& apply) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::atomic<bool> stop{false};
+    std::atomic<bool> ownStop{false};
     CLoopJob job;
     job.owner = owner;
-    job.stop = &stop;
+    job.stop = g_commandStop ? &g_commandStop->m_stop : &ownStop;
     job.statusProgress = true;
     job.passes = passes;
     job.apply = apply;

@@ -141,6 +141,24 @@ bool RunWhileTheLoopRuns(const CLoopJob& task, const std::function<void()>& work
 bool RunStoppableWork(QWidget* owner, const std::function<void()>& work, int passes = 1,
                       const std::function<void()>& apply = {});
 
+// Held by a command that runs the long work of several windows one after the other (Save All):
+// while it lives, RunStoppableWork hands every job the command's one stop, so an Esc or a close
+// during one job stops the command, and the jobs after it give up at their first look. The
+// command asks Asked() before each step. The innermost one counts.
+class CCommandStop {
+public:
+    CCommandStop();
+    ~CCommandStop();
+    CCommandStop(const CCommandStop&) = delete;
+    CCommandStop& operator=(const CCommandStop&) = delete;
+    bool Asked() const { return m_stop.load(); }
+
+private:
+    friend bool RunStoppableWork(QWidget*, const std::function<void()>&, int, const std::function<void()>&);
+    std::atomic<bool> m_stop{false};
+    CCommandStop* m_outer;
+};
+
 // Tests: called on this thread each time a job's work has ended, before its result is applied
 // and while input is still held: the moment of a key pressed as the bar shows 100 %.
 void SetWorkEndedHook(std::function<void()> hook);

@@ -6,9 +6,11 @@
 #include "platform/View.h"
 #include "cursor/CurIcoFile.h"
 #include "platform/ProfileStore.h"
+#include "platform/RunningJob.h"
 #include "ui/VtDialog.h"
 #include "ui/WinStyles.h"
 
+#include <QFile>
 #include <QImage>
 #include <QMdiArea>
 #include <QRandomGenerator>
@@ -308,4 +310,47 @@ TEST_F(CloseAllTest, SaveAllThatFailsShowsTheFailingWindowAndNamesItsFile) {
     EXPECT_TRUE(picture->IsModified());
     EXPECT_FALSE(cursor->IsModified()) << "Save All went on past the failure";
     picture->SetModifiedFlag(false);
+}
+
+// Esc during Save All stops the whole command: the save under way gives up with its old file
+// kept, and the documents after it are not saved (no list of them follows: the user asked).
+TEST_F(CloseAllTest, EscDuringTheFirstSaveOfSaveAllLeavesEveryDocumentUnsaved) {
+    box.Frame().show();
+    QApplication::setActiveWindow(&box.Frame());
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    struct Picture {
+        QString path;
+        QByteArray bytes;
+        CDocument* doc = nullptr;
+    } pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        Picture& p = pictures[i];
+        p.path = apptest::Q(box.dir / ("picture" + std::to_string(i) + ".png"));
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(i == 0 ? Qt::red : Qt::blue);
+        ASSERT_TRUE(image.save(p.path));
+        p.bytes = read(p.path);
+        p.doc = box.app->OpenDocumentFile(p.path);
+        ASSERT_NE(p.doc, nullptr);
+        p.doc->SetModifiedFlag(true);
+    }
+    // Esc as the first save's job begins (its guard stands, its work not yet begun).
+    int jobs = 0;
+    SetJobLoopHook([&] {
+        if (++jobs == 1) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box.Frame(), Qt::Key_Escape);
+    });
+    ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32917));  // File > Save All
+    SetJobLoopHook({});
+
+    EXPECT_EQ(jobs, 1) << "a save ran after Esc";
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.path.toStdString());
+        EXPECT_TRUE(p.doc->IsModified());
+        EXPECT_EQ(read(p.path), p.bytes) << "the file was written";
+    }
+    EXPECT_TRUE(box.prompts.messages.isEmpty()) << box.prompts.messages.join(" | ").toStdString();
+    for (const Picture& p : pictures) p.doc->SetModifiedFlag(false);
 }

@@ -19,7 +19,7 @@
 #include <signal.h>
 
 #include <functional>
-#include <iostream>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -194,8 +194,10 @@ constexpr int kAssociatedRow[3][2] = {{0, 3}, {2, 6}, {8, 10}};
 // What a file shared by the instances must hold after a change: the file and a text in it.
 using Found = std::vector<std::pair<QString, QByteArray>>;
 
+// Each row is a test of its own, run under X as a ctest entry of its own (its name is listed in
+// tests/app/CMakeLists.txt): three rounds of two instances take a while on a busy machine.
 struct SharedFileRow {
-    const char* file;
+    const char* name;  // the test's name: letters, digits and _
     bool throughWindows;  // the change is made with keys and clicks in the instance's windows
     // What instance `which` (0 or 1) changes in round `round`, up to its last step.
     std::function<void(const SharedHome&, const Instance&, int which, int round)> change;
@@ -239,7 +241,7 @@ const std::vector<SharedFileRow>& SharedFileRows() {
          }},
         // The file types: one instance types the first type's viewer, the other its editor, both
         // in the preferences open at once, then OK in both.
-        {"file types", true,
+        {"file_types", true,
          [](const SharedHome&, const Instance& instance, int which, int round) {
              const QString sheet = OpenFileAssociationsPage(instance);
              // All, Associate, the icon, Change Icon, the viewer, its "...", the editor.
@@ -272,11 +274,15 @@ const std::vector<SharedFileRow>& SharedFileRows() {
     return rows;
 }
 
+class InstancesEndTogether : public ::testing::TestWithParam<SharedFileRow> {};
+
 }  // namespace
 
 // Each instance changes each file they share in its own way; both are sent SIGTERM in one go,
 // round after round: each file holds both changes each time, and nothing is left beside it.
-TEST(InstancesEndTogether, EachSharedFileKeepsBothChanges) {
+TEST_P(InstancesEndTogether, EachSharedFileKeepsBothChanges) {
+    const SharedFileRow& row = GetParam();
+    if (row.throughWindows && !Desk::Usable()) GTEST_SKIP() << "needs an X display and xdotool";
     SharedHome home;
     {
         // A first start makes the settings; the start-up notices are then turned off, as by a
@@ -288,33 +294,38 @@ TEST(InstancesEndTogether, EachSharedFileKeepsBothChanges) {
         for (const char* name : {"ShowWelcome", "ShowWarnComponents", "ShowWarnTypes", "NewProjectAtStartup", "ShowSplashScreen"})
             settings.setValue(QStringLiteral("prefs/") + name, 0);
     }
-    for (const SharedFileRow& row : SharedFileRows()) {
-        SCOPED_TRACE(row.file);
-        if (row.throughWindows && !Desk::Usable()) {
-            std::cout << "[ SKIPPED ] " << row.file << ": needs an X display and xdotool" << std::endl;
-            continue;
-        }
-        for (int round = 0; round < 3; ++round) {
-            SCOPED_TRACE(round);
-            Instance instances[2] = {home.Start("rt1"), home.Start("rt2")};
-            for (int which : {0, 1}) row.change(home, instances[which], which, round);
-            if (row.finish)
-                for (const Instance& instance : instances) row.finish(instance);
-            for (const Instance& instance : instances) ::kill(static_cast<pid_t>(instance.Pid()), SIGTERM);
-            for (const Instance& instance : instances) ASSERT_TRUE(EndsNormally(*instance.process));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Instance instances[2] = {home.Start("rt1"), home.Start("rt2")};
+        for (int which : {0, 1}) row.change(home, instances[which], which, round);
+        if (row.finish)
+            for (const Instance& instance : instances) row.finish(instance);
+        for (const Instance& instance : instances) ::kill(static_cast<pid_t>(instance.Pid()), SIGTERM);
+        for (const Instance& instance : instances) ASSERT_TRUE(EndsNormally(*instance.process));
 
-            for (int which : {0, 1})
-                for (const auto& [file, text] : row.found(home, which, round)) {
-                    const QByteArray bytes = home.Read(file);
-                    EXPECT_TRUE(bytes.contains(text)) << file.toStdString() << " lacks " << text.toStdString();
-                    const QStringList beside =
-                        QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-                    for (const QString& name : beside)
-                        EXPECT_FALSE(name.startsWith(u'.')) << "left beside " << file.toStdString() << ": " << name.toStdString();
-                }
-            const QStringList beside =
-                QDir(home.Path("config/Vantrel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-            EXPECT_EQ(beside, QStringList{"Orvanet.ini"}) << "nothing left beside the settings";
-        }
+        for (int which : {0, 1})
+            for (const auto& [file, text] : row.found(home, which, round)) {
+                const QByteArray bytes = home.Read(file);
+                EXPECT_TRUE(bytes.contains(text)) << file.toStdString() << " lacks " << text.toStdString();
+                const QStringList beside =
+                    QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+                for (const QString& name : beside)
+                    EXPECT_FALSE(name.startsWith(u'.')) << "left beside " << file.toStdString() << ": " << name.toStdString();
+            }
+        const QStringList beside =
+            QDir(home.Path("config/Vantrel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(beside, QStringList{"Orvanet.ini"}) << "nothing left beside the settings";
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedFiles, InstancesEndTogether, ::testing::ValuesIn(SharedFileRows()),
+                         [](const ::testing::TestParamInfo<SharedFileRow>& info) { return std::string(info.param.name); });
+
+// Under X each row runs as a ctest entry of its own: a row missing from that list would be tried
+// only where its windows cannot be reached.
+TEST(InstancesEndTogetherEntries, EachRowHasOne) {
+    QStringList names;
+    for (const SharedFileRow& row : SharedFileRows()) names << QString::fromLatin1(row.name);
+    EXPECT_EQ(names.join(u','), QStringLiteral(ORV_INSTANCES_END_TOGETHER_ROWS))
+        << "list the rows in the entries of tests/app/CMakeLists.txt";
 }

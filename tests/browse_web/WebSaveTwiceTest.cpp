@@ -171,5 +171,5 @@ TEST_F(WebSaveTwiceTest, ASaveWaitingWhileItsPageGoesSavesNothingElseUnderItsNam
     ASSERT_TRUE(WaitUntil([&] { return ShownProgressWindowCount() == 0; }));
     QTest::qWait(0);
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("one.png")});
-    EXPECT_EQ(box.prompts.messages, QStringList{AppText(56009).arg(0)});
+    EXPECT_EQ(box.prompts.messages, QStringList{AppText(62866).arg(server.Url("/pic.png"))});
 }

@@ -19,6 +19,7 @@
 #include "ImageWindowsFixture.h"
 #include "LongWorkAsStarted.h"
 #include "image/ColorAdjust.h"
+#include "image/ProgressRecorder.h"
 #include "imagedoc/DibDoc.h"
 #include "imagedoc/DibView.h"
 #include "platform/RunningJob.h"
@@ -152,4 +153,42 @@ TEST_F(TrackClickPreviewsOnce, OneStepOnePreviewAndNoneAfterTheDialog) {
         doc->SetModifiedFlag(false);
         doc->OnCloseDocument();
     }
+}
+
+// Cancel given as the preview of a large picture begins: the copy of the picture it works on sees
+// the stop before any row is adjusted (the status bar was never begun).
+TEST_F(TrackClickPreviewsOnce, CancelAsThePreviewBeginsEndsItBeforeAnyRow) {
+    CDibDoc* doc = Open(Varied({2400, 1800}, QImage::Format_RGB888), "large.bmp");
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CDibView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    const std::vector<uint8_t> before = Bytes(doc->m_dib.m_hDIB);
+    QPointer<CVtDialog> shown;
+    JobLoops jobs([&] {
+        if (shown) QTest::mouseClick(shown->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    });
+    std::vector<std::string> rowsReported;
+    WhenDialogUp user(1280, [&](CVtDialog& dlg) {
+        shown = &dlg;
+        QApplication::setActiveWindow(&dlg);
+        auto* slider = qobject_cast<QSlider*>(dlg.GetDlgItem(5655));
+        ASSERT_NE(slider, nullptr);
+        orvtest::ProgressRecorder progress;
+        worktest::ClickTrack(slider);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return jobs.begun > 0 && !JobLoopRuns(); }, orvtest::kEventWaitMs));
+        rowsReported = progress.log;
+    });
+    QApplication::setActiveWindow(&box.Frame());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, orvtest::kEventWaitMs));
+    QTest::keyClick(view, Qt::Key_B);
+    orv::SetProgressSink(&box.Frame());
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+
+    ASSERT_TRUE(user.seen);
+    EXPECT_FALSE(shown && shown->isVisible());
+    EXPECT_EQ(jobs.begun, 1);
+    EXPECT_TRUE(rowsReported.empty()) << "rows adjusted after Cancel: " << rowsReported.size();
+    EXPECT_TRUE(Bytes(doc->m_dib.m_hDIB) == before);
+    EXPECT_FALSE(doc->IsModified());
+    doc->OnCloseDocument();
 }

@@ -801,6 +801,7 @@ bool CWebBrowser::Create(const QString& windowName, const QRect& rect, QWidget* 
         });
     });
     connect(m_pView->page(), &QWebEnginePage::windowCloseRequested, this, [this] {
+        m_bCloseAsked = true;
         QTimer::singleShot(0, this, [this] {
             if (m_bPrintAsked) m_bCloseAfterPrint = true;
             else emit CloseRequested();
@@ -949,7 +950,7 @@ bool CWebBrowser::CanCreateTarget(const QString& path) {
 
 void CWebBrowser::ReportDownloadFailure(const QString& text) {
     // Not from within the engine's call.
-    QTimer::singleShot(0, this, [text] { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
+    QTimer::singleShot(0, qApp, [text] { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
 }
 
 QWebEnginePage* CWebBrowser::Page() const { return m_pView ? m_pView->page() : nullptr; }
@@ -1086,10 +1087,15 @@ QString CWebBrowser::GetLocationTitle() const { return m_pView ? m_pView->title(
 
 void CWebBrowser::ExecPrint() {
     if (!m_pView) return;
+    const QUrl page = m_pView->url();
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(printer.get(), this);
     CheckPrintDialogFile(dialog);
     if (dialog.exec() != QDialog::Accepted || !m_pView) return;
+    if (!Shows(page)) {
+        AfxMessageBox(orv::ToQString(orv::LoadString(62867)).arg(page.toString()), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     // The page prints asynchronously; the printer lives until it has.
     m_pPrints->Add(std::move(printer));
 }
@@ -1102,17 +1108,25 @@ void CWebBrowser::ExecSaveAs() {
     if (!m_pView) return;
     QString name = QFileInfo(m_pView->url().path()).fileName();
     if (name.isEmpty()) name = QStringLiteral("page.html");
+    const QUrl page = m_pView->url();
     COverwriteTarget target;
-    if (ChooseSaveTarget(QDir::home().filePath(name), QStringLiteral("Web Page (*.html *.htm *.mht);;All Files (*)"), target))
-        SavePage(target);
+    if (!ChooseSaveTarget(QDir::home().filePath(name), QStringLiteral("Web Page (*.html *.htm *.mht);;All Files (*)"), target))
+        return;
+    // The page closed its window while the dialog was open: the engine would drop its save.
+    if (m_bCloseAsked) return ReportDownloadFailure(orv::ToQString(orv::LoadString(62869)));
+    SavePage(target, page);
 }
 
 void CWebBrowser::SavePageTo(const QString& path) {
     COverwriteTarget target(path);
-    if (target.Agreed() == TargetAnswer::write) SavePage(target);
+    if (m_pView && target.Agreed() == TargetAnswer::write) SavePage(target, m_pView->url());
 }
 
-void CWebBrowser::SavePage(const COverwriteTarget& chosen) {
+bool CWebBrowser::Shows(const QUrl& page) const {
+    return m_pView && m_pView->url().adjusted(QUrl::RemoveFragment) == page.adjusted(QUrl::RemoveFragment);
+}
+
+void CWebBrowser::SavePage(const COverwriteTarget& chosen, const QUrl& page) {
     const QString& path = chosen.Path();
     if (!m_pView || !CanCreateTarget(path)) return;
     // The engine writes a file of its own name beside the chosen one: a file already there stays
@@ -1128,7 +1142,7 @@ void CWebBrowser::SavePage(const COverwriteTarget& chosen) {
         return;
     }
     beside.close();
-    m_pageSaves.push_back({chosen, beside.fileName(), m_pView->url()});
+    m_pageSaves.push_back({chosen, beside.fileName(), page});
     AskNextPageSave();
 }
 
@@ -1138,11 +1152,10 @@ void CWebBrowser::AskNextPageSave() {
     if (m_bPageSaveAsked || m_pSaveInEngine || !m_pView) return;
     // One whose page went meanwhile (another address) would save the next page under its name:
     // it has stopped, as the one under way did.
-    const QUrl shown = m_pView->url().adjusted(QUrl::RemoveFragment);
-    while (!m_pageSaves.empty() && m_pageSaves.front().page.adjusted(QUrl::RemoveFragment) != shown) {
+    while (!m_pageSaves.empty() && !Shows(m_pageSaves.front().page)) {
         QFile::remove(m_pageSaves.front().written);
+        ReportDownloadFailure(orv::ToQString(orv::LoadString(62866)).arg(m_pageSaves.front().page.toString()));
         m_pageSaves.erase(m_pageSaves.begin());
-        ReportDownloadFailure(orv::ToQString(orv::LoadString(56009)).arg(0));
     }
     if (m_pageSaves.empty()) return;
     m_bPageSaveAsked = true;

@@ -79,6 +79,8 @@ public:
     QString GetStatusText() const { return m_strStatus; }
 
     // The document commands: the print dialog, Copy of the page's selection, Save As of the page.
+    // Print and Save As act on the page shown when their dialog opened: one the window has left
+    // meanwhile (another address), or closed, is said and not printed or saved.
     void ExecPrint();
     void ExecCopy();
     void ExecSaveAs();
@@ -151,8 +153,11 @@ private:
     // The save dialog (`filter`, `proposed` name) until it gives a name that is free or one the
     // user agrees to replace; false when cancelled or when the control went meanwhile.
     bool ChooseSaveTarget(const QString& proposed, const QString& filter, COverwriteTarget& target);
-    // The page's save into the file of `target`, which keeps what the user agreed to replace.
-    void SavePage(const COverwriteTarget& target);
+    // The save of the page at `page` into the file of `target`, which keeps what the user agreed
+    // to replace.
+    void SavePage(const COverwriteTarget& target, const QUrl& page);
+    // Whether the window still shows `page` (its fragment aside).
+    bool Shows(const QUrl& page) const;
     // The pending save `request` of the engine is for, taken from the list: the one whose file it
     // was asked to write, else the oldest, whose file it then writes.
     PendingPageSave TakePageSave(QWebEngineDownloadRequest* request);
@@ -160,8 +165,9 @@ private:
     void AskNextPageSave();
     // Watches the engine's request for the save it was asked for: the next goes once it ends.
     void FollowPageSave(QWebEngineDownloadRequest* request);
-    // A download's failure text, in a message box once the engine's call is over.
-    void ReportDownloadFailure(const QString& text);
+    // A download's failure text, in a message box once the engine's call is over (also when
+    // this control has gone by then).
+    static void ReportDownloadFailure(const QString& text);
 
     QWebEngineView* m_pView = nullptr;
     CWebBrowserPrints* m_pPrints = nullptr;
@@ -187,4 +193,6 @@ private:
     // asked meanwhile waits for it.
     bool m_bPrintAsked = false;
     bool m_bCloseAfterPrint = false;
+    // The page asked to close its window (window.close()).
+    bool m_bCloseAsked = false;
 };
