@@ -66,6 +66,13 @@ QString WriteFailureCause(const QString& path) {
     return ErrorWords(note.error != 0 && note.path == orv::QStringToPath(path).string() ? note.error : errno);
 }
 
+// A file the user made read-only is kept as it is, as the program's own settings are.
+bool RefusedAsReadOnly(const QString& path, AssociationFailure& failure) {
+    if (!orv::IsReadOnlyFile(orv::QStringToPath(path))) return false;
+    Failed(failure, path, QStringLiteral("the file is read-only (%1)").arg(ErrorWords(EACCES)));
+    return true;
+}
+
 // Put in place only when whole: a write the disk takes only in part leaves no cut file.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, AssociationFailure& failure) {
     const QString folder = QFileInfo(path).path();
@@ -156,6 +163,7 @@ bool CAssociationStore::WriteOwnEntry(const QStringList& mimeTypes, AssociationF
     // adding a type of its own meanwhile would lose it: the entry is held from the read to the write.
     const orv::SharedFileLock lock(orv::QStringToPath(OwnEntryPath()));
     if (!lock.Refusal().empty()) return Failed(failure, OwnEntryPath(), QString::fromStdString(lock.Refusal()));
+    if (RefusedAsReadOnly(OwnEntryPath(), failure)) return false;
     QStringList types = DesktopEntryValue(OwnEntryPath(), "Desktop Entry", "MimeType")
                             .split(u';', Qt::SkipEmptyParts);
     for (const QString& m : mimeTypes)
@@ -249,10 +257,7 @@ bool CAssociationStore::WriteAssociation(const CMediaType& t, AssociationFailure
     } else if (!LoadMimeAppsList(listFile, list)) {
         const std::string why = orv::UnreadableFileWords(listFile, orv::kMaxConfigFileBytes);
         Failed(failure, listPath, why.empty() ? ErrorWords(errno) : QString::fromStdString(why));
-    } else if (orv::IsReadOnlyFile(listFile)) {
-        // A list the user made read-only is kept as it is, as the program's own settings are.
-        Failed(failure, listPath, QStringLiteral("the file is read-only (%1)").arg(ErrorWords(EACCES)));
-    } else {
+    } else if (!RefusedAsReadOnly(listPath, failure)) {
         for (const QString& m : mimes) list.SetDefault(ToStd(m), ToStd(defaultId));
         if (!SaveMimeAppsList(listFile, list)) Failed(failure, listPath, WriteFailureCause(listPath));
         else if (own || defaultId != FromStd(t.m_strProgId)) RefreshDesktopDatabases();

@@ -233,7 +233,7 @@ void CLibraryBar::OnGoForward() {
     }
 }
 
-bool CLibraryBar::UpdateTrashIcon() {
+std::string CLibraryBar::UpdateTrashIcon() {
     // Also while the tree is being made: from the librarian's root.
     const std::string trash = orv::ToStdString(CLibTreeCtrl::TrashFolderOf(g_strLibrarianRoot));
     const bool full = IsTrashFull(trash);
@@ -242,9 +242,8 @@ bool CLibraryBar::UpdateTrashIcon() {
     return lib::SetFolderIcon(trash, orv::ToStdString(file), index);
 }
 
-void CLibraryBar::SayFolderIconRefused(const QString& folder, int error) {
-    AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(kMsgFolderIconRefused),
-                                                 {orv::ToStdString(folder), std::generic_category().message(error ? error : EIO)})),
+void CLibraryBar::SayFolderIconRefused(const QString& folder, const std::string& why) {
+    AppMessageBox(orv::ToQString(orv::FormatText(orv::LoadString(kMsgFolderIconRefused), {orv::ToStdString(folder), why})),
                   MB_ICONHAND);
 }
 
@@ -332,8 +331,7 @@ void CLibraryBar::OnChangeFolderIcon() {
         file = dialog.m_strIconFile;
         index = dialog.m_nIconIndex;
         // The choice is kept in the settings either way: it is written with the next change.
-        errno = 0;
-        if (!UpdateTrashIcon()) SayFolderIconRefused(m_pTree->TrashFolderPath(), errno);
+        if (const std::string why = UpdateTrashIcon(); !why.empty()) SayFolderIconRefused(m_pTree->TrashFolderPath(), why);
         OnRefresh();
         return;
     }
@@ -353,9 +351,10 @@ void CLibraryBar::OnChangeFolderIcon() {
     }
     // No icon listed, none chosen: the folder keeps the one it has.
     if (dialog.m_nIconIndex < 0) return;
-    errno = 0;
-    if (!lib::SetFolderIcon(orv::ToStdString(path), orv::ToStdString(dialog.m_strIconFile), dialog.m_nIconIndex))
-        SayFolderIconRefused(path, errno);
+    if (const std::string why = lib::SetFolderIcon(orv::ToStdString(path), orv::ToStdString(dialog.m_strIconFile),
+                                                    dialog.m_nIconIndex);
+        !why.empty())
+        SayFolderIconRefused(path, why);
     OnRefresh();
 }
 

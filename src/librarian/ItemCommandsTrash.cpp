@@ -189,7 +189,7 @@ int CopyTexts(const std::string& own, const std::string& there, bool replace) {
         if (orv::WriteFileAtomically(there, bytes)) return 0;
         return orv::LastFileError().error != 0 ? orv::LastFileError().error : EIO;
     }
-    const int fd = ::open(there.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(there.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
     const int cause = written ? 0 : errno != 0 ? errno : EIO;

@@ -134,12 +134,11 @@ public:
     void LinkedWindowsFollowNames();
 
     // ----- folder commands
-    // Writes Deleted Items' icon for its state; false (errno tells why) when its desktop.ini
-    // cannot be written. The updates that follow deletions and restores say nothing of that (the
+    // Writes Deleted Items' icon for its state; empty, or why its desktop.ini was not written. The updates that follow deletions and restores say nothing of that (the
     // next change writes it again); Change Icon says why.
-    bool UpdateTrashIcon();
-    // "The icon of <folder> could not be changed" with the system's reason.
-    void SayFolderIconRefused(const QString& folder, int error);
+    std::string UpdateTrashIcon();
+    // "The icon of <folder> could not be changed" with the reason.
+    void SayFolderIconRefused(const QString& folder, const std::string& why);
     void OnParentFolder();
     void OnGoBack();
     void OnGoForward();

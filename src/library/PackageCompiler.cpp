@@ -172,7 +172,12 @@ public:
 
         orv::AtomicSaveFile package(s.packagePath);
         if (!package.IsOpen()) return CannotCreatePackage();
-        if (::fchmod(package.Fd(), 0755) != 0) {
+        // A new package is a program: runnable by whoever may read it, as the save made it new
+        // under the umask (0777 less it, where the umask takes the same from reading and
+        // running). A package there already keeps its mode.
+        struct stat made {};
+        const auto runnable = [&] { return (made.st_mode & 07777) | ((made.st_mode & 0444) >> 2); };
+        if (!package.ReplacesAFile() && (::fstat(package.Fd(), &made) != 0 || ::fchmod(package.Fd(), runnable()) != 0)) {
             package.MarkFailed();
             return CannotCreatePackage();
         }

@@ -8,12 +8,11 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
+#include "platform/core/AtomicSave.h"
 #include "util/BinaryIo.h"
 #include "util/Vtzb.h"
 
@@ -64,31 +63,20 @@ std::string_view LastComponent(std::string_view path) {
 
 constexpr std::string_view kVantrelFolder = "Vantrel";
 
-// "\"path\": the system's words" for a refusal.
-std::string CauseOf(const std::string& path, int error) { return "\"" + path + "\": " + std::strerror(error); }
+// "\"path\": why" for a refusal, the system's words for an error number.
+std::string CauseOf(const std::string& path, std::string_view why) { return "\"" + path + "\": " + std::string(why); }
+std::string CauseOf(const std::string& path, int error) { return CauseOf(path, std::strerror(error)); }
 
-// Writes the plug-in beside its final name and renames it into place, all through the folder's
-// descriptor, so a failed write leaves an older plug-in as it was. 0, or the errno that stopped it.
-int WritePluginFile(int folderFd, const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::random_device rd;
-    std::string temp;
-    Fd fd;
-    for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
-        temp = "." + name + suffix;
-        fd.Reset(::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (!fd.Valid() && errno != EEXIST) return errno;
-    }
-    if (!fd.Valid()) return EEXIST;
-    int error = 0;
-    if (::fchmod(fd.Get(), 0644) != 0 || !WriteFileExact(fd.Get(), bytes.data(), bytes.size()) || ::fsync(fd.Get()) != 0)
-        error = errno ? errno : EIO;
-    if (::close(fd.Release()) != 0 && error == 0) error = errno;
-    if (error == 0 && ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0) return 0;
-    if (error == 0) error = errno;
-    ::unlinkat(folderFd, temp.c_str(), 0);  // the failure is told; a temporary file left is only litter
-    return error;
+// Writes the plug-in through the program's save into the folder as it was opened (named by its
+// descriptor, so that a root run reaches it through no link on the way): a new plug-in gets the
+// mode the umask gives, an old one keeps its mode, owner, group, other names and access list, and
+// a failed write leaves it as it was. Empty, or the words of what stopped it.
+std::string WritePluginFile(int folderFd, const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path target = "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
+    orv::ClearFileError();
+    if (orv::WriteFileAtomically(target, bytes)) return {};
+    const orv::FileErrorNote& note = orv::LastFileError();
+    return note.error ? orv::FileRefusalWords(note) : orv::FileErrorWords(EIO);
 }
 
 // Removes the folders a failed run made, innermost first; one that holds something stays.
@@ -303,18 +291,20 @@ int InstallPlugin(const std::string& ownFolder, const std::string& destination, 
 
     // The old plug-in may be held by a running host: wait while it cannot be opened for writing
     // because it runs. Any other refusal (its permissions, a read-only disk) waiting cannot mend.
-    while (::fstatat(folderFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    // The user's own run writes through a link at the name to its file, as every save does.
+    const int noFollow = asRoot ? AT_SYMLINK_NOFOLLOW : 0;
+    while (::fstatat(folderFd.Get(), name.c_str(), &st, noFollow) == 0) {
         if (!S_ISREG(st.st_mode))
-            return fail(kMsgCannotCopy, "\"" + destination + "\": " +
-                                            (S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a file"));
-        Fd probe(::openat(folderFd.Get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            return fail(kMsgCannotCopy,
+                        CauseOf(destination, S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a file"));
+        Fd probe(::openat(folderFd.Get(), name.c_str(), O_RDWR | (asRoot ? O_NOFOLLOW : 0) | O_NONBLOCK | O_CLOEXEC));
         if (probe.Valid()) break;
         if (errno != ETXTBSY && errno != EBUSY) return fail(kMsgPluginNotWritable, CauseOf(destination, errno));
         if (!reporter.AskRetry()) return 0;
     }
 
-    if (const int error = WritePluginFile(folderFd.Get(), name, *plugin); error != 0)
-        return fail(kMsgCannotCopy, CauseOf(destination, error));
+    if (const std::string why = WritePluginFile(folderFd.Get(), name, *plugin); !why.empty())
+        return fail(kMsgCannotCopy, CauseOf(destination, why));
     reporter.ShowMessage(kMsgInstalled);
     return kMsgInstalled;
 }

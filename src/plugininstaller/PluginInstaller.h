@@ -6,8 +6,10 @@
 //   group and others); the payload is opened through that folder's descriptor without following
 //   links, must be a regular file of the same owner, and is deleted the same way;
 // - the destination must be an absolute path without "." or ".." parts whose file name is one
-//   of the plug-in names the program installs (ExportToOrvanet.aip / ExportToOrvanet.8be); the
-//   file itself is never reached through a link;
+//   of the plug-in names the program installs (ExportToOrvanet.aip / ExportToOrvanet.8be);
+// - the plug-in is written as the program saves a file: an old one keeps its mode, owner, other
+//   names and access list, a new one gets the mode the umask gives; a run of the user's own
+//   writes through a link at the name to its file, a root run never reaches the file through one;
 // - run as root, it writes only into a host's plug-in folder ("Plug-ins" or "plugins", in any
 //   case, that exists already) or its "Vantrel" sub-folder, the only level it creates, and every
 //   component of the path is opened without following links; any other folder is one it cannot

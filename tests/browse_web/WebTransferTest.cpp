@@ -18,6 +18,7 @@
 #include <QWebEngineView>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -396,6 +397,62 @@ TEST_F(WebTransferTest, APageSaveMakesNoDownloadFolder) {
     ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32921));  // File > Save
     ASSERT_TRUE(WaitUntil([&] { return ReadBytes(saved).contains("kept text"); }));
     EXPECT_FALSE(QFileInfo::exists(downloads));
+}
+
+// Under two umasks, a linked file downloaded to a new name and a page saved with File > Save as a
+// new file get the mode the umask gives (0666 less it), as stat sees them; a linked file
+// downloaded over a file the user gave 0640 keeps 0640.
+TEST_F(WebTransferTest, NewFilesTakeTheUmasksModeAndAReplacedOneKeepsItsOwn) {
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    ASSERT_TRUE(StartHeldFileServer());
+    const QString folder = Q(box.dir / "saved");
+    QDir().mkpath(folder);
+    const QString pageFile = box.File("web/page.html", "<html><head><title>Saved</title></head><body>kept text</body></html>");
+    ReplaceAnswer replace(box);
+    const auto modeOf = [](const QString& file) {
+        std::string seen;
+        orvtest::RunCommand("stat -c %a '" + file.toStdString() + "'", &seen);
+        return seen;
+    };
+    // The link clicked and saved as `file`, its second half let go: it lands whole.
+    const auto download = [&](const QString& file) {
+        QWidget* page = OpenServedPage();
+        ASSERT_NE(page, nullptr);
+        QPointer<CDialDownloadProgress> progress = StartDownload(page, file);
+        ASSERT_NE(progress, nullptr);
+        box.File("served/go");
+        ASSERT_TRUE(WaitUntil([&] { return progress.isNull() || !progress->isVisible(); }));
+        EXPECT_EQ(ReadBytes(file), LargeFile());
+        QFile::remove(Q(box.dir / "served/go"));
+        QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+        ASSERT_TRUE(WaitUntil([&] { return ActiveBrowserView() == nullptr; }));
+    };
+    const auto savePage = [&](const QString& file) {
+        ASSERT_NE(box.app->OpenDocumentFile(pageFile), nullptr);
+        CBrowserView* view = ActiveBrowserView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return view->Browser()->GetLocationTitle() == QLatin1String("Saved") && !view->Browser()->IsLoading(); }));
+        apptest::AnswerSaveDialog(file);
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32921));  // File > Save
+        ASSERT_TRUE(WaitUntil([&] { return ReadBytes(file).contains("kept text"); }));
+        QTest::keyClick(&box.Frame(), Qt::Key_F4, Qt::ControlModifier);
+        ASSERT_TRUE(WaitUntil([&] { return ActiveBrowserView() == nullptr; }));
+    };
+    for (const auto& [umask, mode] : {std::pair{mode_t{077}, "600\n"}, {mode_t{022}, "644\n"}}) {
+        SCOPED_TRACE(umask);
+        const QString name = folder + "/new" + QString::number(umask, 8);
+        const mode_t before = ::umask(umask);
+        download(name + ".bin");
+        savePage(name + ".html");
+        ::umask(before);
+        EXPECT_EQ(modeOf(name + ".bin"), mode);
+        EXPECT_EQ(modeOf(name + ".html"), mode);
+    }
+    const QString kept = box.File("saved/kept.bin", "precious\n");
+    ASSERT_TRUE(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    download(kept);
+    EXPECT_EQ(modeOf(kept), "640\n");
+    EXPECT_EQ(replace.asked, 1);
 }
 
 // File > Save of a page onto a full disk, over a page that is there and as a new file, as HTML

@@ -149,30 +149,8 @@ void ExpectOnlyAllowed(const std::set<QString>& found, const std::map<QString, c
 
 }  // namespace
 
-// Every writer of the program that renames a file over a name does it through the one save
-// primitive (src/platform/core/AtomicSave.cpp); the few that rename for another purpose are
-// named here with that purpose.
-TEST(SavePrimitive, NoOtherWriterRenamesOverAName) {
-    const std::map<QString, const char*> allowed = {
-        {"src/platform/core/AtomicSave.cpp", "the primitive"},
-        {"src/util/FileUtils.cpp", "moves that never replace (RENAME_NOREPLACE)"},
-        {"src/util/FileOperations.cpp", "the user's moves and copies of whole files"},
-        {"src/platform/ProfileStore.cpp", "the settings store puts its kept copy back"},
-        {"src/browse/ExplorerFileOps.cpp", "the user renames a file"},
-        {"src/librarian/LibTreeCtrl.cpp", "the user renames or moves an item"},
-        {"src/librarian/ItemCommandsTrash.cpp", "an item's information file follows its item"},
-        {"src/librarian/core/Trash.cpp", "items moved into and out of the trash"},
-        {"src/librarian/core/LibrarianPaths.cpp", "an item moved between folders"},
-        {"src/plugins/transfer/TransferFile.cpp", "the transfer file handed over, never replacing"},
-        {"src/network/UpdateDialogs.cpp", "a download moved to a free name, never replacing"},
-        {"src/plugininstaller/PluginInstaller.cpp", "the program's own plug-ins, through the folder"},
-    };
-    const QRegularExpression renames(
-        R"((\b|::)rename(at2?)?\(|QFile::rename|\.rename\(|filesystem::rename|fs::rename|QSaveFile)");
-    const std::set<QString> renaming = SourcesWith(renames);
-    ASSERT_TRUE(renaming.count("src/platform/core/AtomicSave.cpp")) << "the check finds renames";
-    ExpectOnlyAllowed(renaming, allowed, "renames over a name");
-}
+// Renames over a name, the toolkit's settings sync and fixed modes outside the save are found by
+// scripts/check-writers.py (run by ctest).
 
 // No writer of the program opens a named file so that its old content goes before the new one is
 // whole (truncation, an open that creates or writes over what is there, a picture or print

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <functional>
@@ -132,6 +134,19 @@ TEST_F(LibrarianFailures, EachFailureSaysWhatAndWhy) {
     ASSERT_TRUE(libtest::WriteCursorFile(icon));
     std::unique_ptr<testdisk::SmallDisk> disk;
     std::unique_ptr<orvtest::ReadOnlyFolder> locked;
+    // The shown folder's desktop.ini with an icon and an info tip; its inode, mode and text as
+    // stat and cat see them.
+    const auto Ini = [&] { return orv::QStringToPath(folder + "/desktop.ini"); };
+    const auto GiveRecord = [&] {
+        orvtest::WriteText(Ini(), "[.ShellClassInfo]\r\nIconFile=" + orv::ToStdString(icon) + "\r\nIconIndex=0\r\nInfoTip=mine\r\n");
+    };
+    const auto RecordNow = [&] {
+        std::string seen;
+        orvtest::RunCommand("stat -c '%i %a' '" + Ini().string() + "' && cat '" + Ini().string() + "'", &seen);
+        return seen;
+    };
+    std::string record;
+    int held = -1;
     const struct Case {
         const char* command;
         const char* failure;
@@ -224,7 +239,7 @@ TEST_F(LibrarianFailures, EachFailureSaysWhatAndWhy) {
              ASSERT_TRUE(QDir().mkpath(folder + "/desktop.ini"));
          },
          [&] { ChangeIcon(Node(folder), icon); },
-         [] { return QStringList{"The icon of the folder", "IconFolder", "Is a directory"}; },
+         [] { return QStringList{"The icon of the folder", "IconFolder", "(it is a folder, not a file)"}; },
          [&] { EXPECT_TRUE(QFileInfo(folder + "/desktop.ini").isDir()); }},
         {"Change Icon", "full volume",
          [&] {
@@ -237,6 +252,30 @@ TEST_F(LibrarianFailures, EachFailureSaysWhatAndWhy) {
          [&] { ChangeIcon(Node(folder), icon); },
          [] { return QStringList{"The icon of the folder", "IconFull", "No space left on device"}; },
          [&] { EXPECT_FALSE(QFileInfo::exists(folder + "/desktop.ini")); }},
+        {"Change Icon", "desktop.ini made read-only",
+         [&] {
+             ShowFolder("IconReadOnly", {});
+             GiveRecord();
+             std::filesystem::permissions(Ini(), std::filesystem::perms(0444));
+             record = RecordNow();
+         },
+         [&] { ChangeIcon(Node(folder), icon); },
+         [] { return QStringList{"The icon of the folder", "IconReadOnly", "(it is read-only: it was not written over)"}; },
+         [&] { EXPECT_EQ(RecordNow(), record); }},
+        {"Change Icon", "desktop.ini held by another instance",
+         [&] {
+             ShowFolder("IconHeld", {});
+             GiveRecord();
+             record = RecordNow();
+             held = ::open((Ini().parent_path() / ".desktop.ini.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+             ASSERT_EQ(::flock(held, LOCK_EX), 0);
+         },
+         [&] { ChangeIcon(Node(folder), icon); },
+         [] { return QStringList{"The icon of the folder", "IconHeld", "(another instance of the program held it for"}; },
+         [&] {
+             ::close(held);
+             EXPECT_EQ(RecordNow(), record);
+         }},
         {"Change Icon of Deleted Items", "folder that takes no change",
          [&] {
              ShowFolder("Any", {});

@@ -182,7 +182,7 @@ TEST_F(LibrarianMenus, ChangeIconStartsOnTheCurrentIconAndOkKeepsIt) {
     const QString module = g_strLibrarianRoot + "icons.dll";
     ASSERT_TRUE(WriteIconModule(module, 16));
     ASSERT_EQ(ReadIconsOfFile(module).size(), 16u);
-    ASSERT_TRUE(orv::librarian::SetFolderIcon(orv::ToStdString(folder + "/Sub"), orv::ToStdString(module), 14));
+    ASSERT_EQ(orv::librarian::SetFolderIcon(orv::ToStdString(folder + "/Sub"), orv::ToStdString(module), 14), "");
     g_settings.EmptyTrashDirIconFileName = g_settings.FullTrashDirIconFileName = module;
     g_settings.EmptyTrashDirIconIndex = 9;
     g_settings.FullTrashDirIconIndex = 11;

@@ -596,7 +596,6 @@ const OwnFileRemoval kOwnFileRemovals[] = {
         {"src/platform/core/AtomicSave.cpp", "::unlink(notes.file.c_str()", 1, "a run's own note"},
         {"src/platform/core/AtomicSave.cpp", "::unlink(m_target.c_str()", 1, "a save's own new file that did not finish"},
         {"src/platform/core/SharedFile.cpp", "::unlink(m_lockFile.c_str()", 1, "its own lock file"},
-        {"src/plugininstaller/PluginInstaller.cpp", "::unlinkat(folderFd, temp.c_str()", 1, "its own temporary file"},
         {"src/plugininstaller/PluginInstaller.cpp", "::rmdir(it->c_str()", 1, "folders it made, when empty"},
         {"src/plugininstaller/PluginInstaller.cpp", "::unlinkat(folderFd.Get()", 2, "the payload it placed"},
         {"src/plugins/illustrator/TransferPlugin.cpp", "::unlink(file.c_str()", 1, "its own hand-over file"},

@@ -36,17 +36,17 @@ TEST(DesktopIni, GetAndSetFolderIconKeepTheFolderMode) {
     EXPECT_EQ(icon.file, "shell32.dll");
     EXPECT_EQ(icon.index, 5);
 
-    ASSERT_TRUE(lib::SetFolderIcon(folder, "  /opt/vtlibico.dll ", 7));
+    ASSERT_EQ(lib::SetFolderIcon(folder, "  /opt/vtlibico.dll ", 7), "");
     icon = lib::GetFolderIcon(folder);
     EXPECT_EQ(icon.file, "/opt/vtlibico.dll");
     EXPECT_EQ(icon.index, 7);
 
-    ASSERT_TRUE(lib::SetFolderIcon(folder, "", 0));  // restore default: the record goes
+    ASSERT_EQ(lib::SetFolderIcon(folder, "", 0), "");  // restore default: the record goes
     EXPECT_FALSE(std::filesystem::exists(dir / "desktop.ini"));
     struct stat after {};
     ASSERT_EQ(::stat(folder.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
     // An empty file and no record: the empty value is written.
-    ASSERT_TRUE(lib::SetFolderIcon(folder, "", 2));
+    ASSERT_EQ(lib::SetFolderIcon(folder, "", 2), "");
     EXPECT_EQ(lib::GetFolderIcon(folder).index, 2);
 }

@@ -139,6 +139,14 @@ void TypeNameAndFolderThenNext(CVtDialog& d, const QString& name, const QString&
     QTest::mouseClick(d.GetDlgItem(5494), Qt::LeftButton);
 }
 
+// The compilation window: once it has finished, and said so, closed.
+void CloseWhenCompiled(CVtDialog& d) {
+    auto& compilation = static_cast<CDialCompilation&>(d);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return compilation.m_bFinished; }, orvtest::kEventWaitMs));
+    EXPECT_EQ(d.GetDlgItemText(5429), "Compilation Successfully Completed.");
+    d.OnCommand(IDCANCEL, 0, nullptr);
+}
+
 }  // namespace
 
 TEST_F(CompileWizardTest, FirstUseDefaults) {
@@ -331,13 +339,7 @@ TEST_F(CompileWizardTest, TextsInAnyScriptReachTheInstaller) {
                 d.SetDlgItemText(5757, title);
                 d.SetDlgItemText(5166, comment);
                 break;
-            case 1260: {
-                auto& compilation = static_cast<CDialCompilation&>(d);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return compilation.m_bFinished; }, orvtest::kEventWaitMs));
-                EXPECT_EQ(d.GetDlgItemText(5429), "Compilation Successfully Completed.");
-                d.OnCommand(IDCANCEL, 0, nullptr);
-                return;
-            }
+            case 1260: return CloseWhenCompiled(d);
             default: break;
         }
         d.OnCommand(5494, 0, nullptr);
@@ -361,6 +363,45 @@ TEST_F(CompileWizardTest, TextsInAnyScriptReachTheInstaller) {
         ASSERT_FALSE(lines(passage).isEmpty());
         EXPECT_EQ(lines(package->licence), lines(passage));
     }
+}
+
+// Compile as Installable Package into an empty folder, under two umasks: the package is a program
+// of the umask's (0777 less it), as stat sees it; compiled again over one the user gave 0640, it
+// keeps 0640.
+TEST_F(CompileWizardTest, APackageTakesTheUmaskAndKeepsItsMode) {
+    orv::InstallProgramResources();
+    box.libPrompts.overwriteAnswer = kIdYes;
+    const auto compile = [&](const QString& folder) {
+        SetModalDialogHook([&](CVtDialog& d) {
+            switch (d.GetTemplateId()) {
+                case 1254: d.SetDlgItemText(5447, folder); break;
+                case 1260: return CloseWhenCompiled(d);
+                default: break;
+            }
+            d.OnCommand(5494, 0, nullptr);
+        });
+        ASSERT_TRUE(apptest::ChooseMenuCommand(box.Frame(), 32824));
+        SetModalDialogHook({});
+    };
+    const auto modeOf = [](const QString& file) {
+        std::string seen;
+        orvtest::RunCommand("stat -c %a '" + file.toStdString() + "'", &seen);
+        return seen;
+    };
+    for (const auto& [umask, mode] : {std::pair{mode_t{077}, "700\n"}, {mode_t{022}, "755\n"}}) {
+        SCOPED_TRACE(umask);
+        const QString folder = out + QString::number(umask, 8);
+        QDir().mkpath(folder);
+        const mode_t before = ::umask(umask);
+        compile(folder);
+        ::umask(before);
+        EXPECT_EQ(modeOf(folder + "/Install.exe"), mode);
+    }
+    const QString package = out + "22/Install.exe";
+    ASSERT_EQ(::chmod(package.toLocal8Bit().constData(), 0640), 0);
+    compile(out + "22");
+    EXPECT_EQ(modeOf(package), "640\n");
+    EXPECT_TRUE(box.libPrompts.asked.contains("overwriteprogram:" + package)) << box.libPrompts.asked.join('|').toStdString();
 }
 
 // Every page as it opens: each text is whole (a static's wrapped lines fit it, a button's text fits

@@ -176,9 +176,7 @@ TEST_F(HostwireRun, RefusedDestinationsWriteNothing) {
     const fs::path victim = dir / "victim";
     orvtest::WriteText(victim, "keep");
     fs::create_directories(dir / "host");
-    fs::create_symlink(victim, dir / "host/ExportToOrvanet.aip");
-    for (const fs::path& dest : {dir / "host/ExportToOrvanet.aip", dir / "host/../victim",
-                                 dir / "host/ExportToOrvanet.sh"}) {
+    for (const fs::path& dest : {dir / "host/../victim", dir / "host/ExportToOrvanet.sh"}) {
         WritePayload(PluginBytes());
         std::string output;
         EXPECT_EQ(Run(Quote(dest), &output), kMsgCannotCopy) << dest;
@@ -302,6 +300,63 @@ TEST_F(HostwireRun, EachFailureEndsWithItsCauseAndTakesBackItsFolders) {
     }
 }
 
+// The user's run over an old plug-in, judged by stat, getfacl and ls -i: the file keeps its mode,
+// its other name, its access list, another user's ownership in a shared group folder, and a link
+// at its name leads to the file written; a new plug-in takes the mode the umask gives. Each run
+// says it installed the plug-in.
+TEST_F(HostwireRun, AnOldPluginKeepsWhatItIsAndANewOneTakesTheUmask) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the cases are made as root and run as nobody";
+    const fs::path folder = dir / "host/Plug-ins";
+    const fs::path plugin = folder / "ExportToOrvanet.8be";
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    // Runs in the plug-in folder.
+    const auto shell = [&](const std::string& command) {
+        std::string output;
+        EXPECT_EQ(orvtest::RunCommand("cd " + Quote(folder) + " && " + command + " 2>&1", &output), 0)
+            << command << "\n" << output;
+        return output;
+    };
+    const auto stat = [&](const fs::path& file) { return shell("stat -c '%a %U %G %h' " + Quote(file)); };
+    const struct Case {
+        const char* plugin;
+        const char* umask;
+        std::string setUp;  // shell commands on the folder handed to the user, in the folder
+        std::function<void()> check;
+    } cases[] = {
+        {"0600", "022", "chmod 600 ExportToOrvanet.8be", [&] { EXPECT_EQ(stat(plugin), "600 nobody nogroup 1\n"); }},
+        {"with a second name", "022", "ln ExportToOrvanet.8be other.8be",
+         [&] {
+             EXPECT_EQ(shell("ls -i ExportToOrvanet.8be | cut -d' ' -f1"), shell("ls -i other.8be | cut -d' ' -f1"));
+             EXPECT_EQ(orvtest::ReadAll(folder / "other.8be"), PluginBytes());
+         }},
+        {"with an access list", "022", "setfacl -m u:daemon:rw ExportToOrvanet.8be",
+         [&] { EXPECT_NE(shell("getfacl -cp ExportToOrvanet.8be").find("user:daemon:rw-"), std::string::npos); }},
+        {"of another user, 664 in a 2775 group folder", "022",
+         "chown root:nogroup . && chmod 2775 . && chown daemon:nogroup ExportToOrvanet.8be && chmod 664 ExportToOrvanet.8be",
+         [&] { EXPECT_EQ(stat(plugin), "664 daemon nogroup 1\n"); }},
+        {"behind a link", "022", "mv ExportToOrvanet.8be real.8be && ln -s real.8be ExportToOrvanet.8be",
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(plugin));
+             EXPECT_EQ(orvtest::ReadAll(folder / "real.8be"), PluginBytes());
+         }},
+        {"new, umask 077", "077", "rm ExportToOrvanet.8be", [&] { EXPECT_EQ(stat(plugin), "600 nobody nogroup 1\n"); }},
+        {"new, umask 002", "002", "rm ExportToOrvanet.8be", [&] { EXPECT_EQ(stat(plugin), "664 nobody nogroup 1\n"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plugin);
+        fs::create_directories(folder);
+        orvtest::WriteAll(plugin, old);
+        WritePayload(PluginBytes());
+        const std::string hostwire = Hostwire();  // hands the folders to the user
+        shell(c.setUp);
+        const std::string output = shell("umask " + std::string(c.umask) + " && " + hostwire + " " + Quote(plugin) + " </dev/null");
+        EXPECT_NE(output.find(Message(kMsgInstalled)), std::string::npos) << output;
+        EXPECT_EQ(orvtest::ReadAll(plugin), PluginBytes());
+        c.check();
+        fs::remove_all(dir / "host");
+    }
+}
+
 TEST(HostwireRootRules, OnlyPluginFoldersOrTheirVantrelFolder) {
     const struct {
         const char* folder;
@@ -323,7 +378,7 @@ TEST(HostwireRootRules, OnlyPluginFoldersOrTheirVantrelFolder) {
 
 // As root: a folder that is no plug-in folder is refused with the rule said (a writable folder of
 // the user's own too), a missing Plug-ins folder of an existing host is made, the host's own
-// folders never, and no link is followed on the way.
+// folders never, and no link is followed on the way, nor one at the plug-in's name.
 TEST_F(HostwireRoot, WritesOnlyIntoPluginFoldersThroughNoLink) {
     fs::create_directories(dir / "host/Plug-ins");
     fs::create_directories(dir / "other");
@@ -353,6 +408,14 @@ TEST_F(HostwireRoot, WritesOnlyIntoPluginFoldersThroughNoLink) {
     EXPECT_FALSE(fs::exists(dir / "host/Plug-ins/Vantrel"));
     EXPECT_FALSE(fs::exists(dir / "other/Vantrel"));
     EXPECT_FALSE(fs::exists(dir / "nohost"));
+
+    orvtest::WriteText(dir / "victim", "keep");
+    fs::create_symlink(dir / "victim", dir / "host/Plug-ins/ExportToOrvanet.8be");
+    WritePayload(PluginBytes());
+    std::string output;
+    EXPECT_EQ(Run(Quote(dir / "host/Plug-ins/ExportToOrvanet.8be"), &output), kMsgCannotCopy);
+    EXPECT_NE(output.find("ExportToOrvanet.8be\": it is not a file"), std::string::npos) << output;
+    EXPECT_EQ(orvtest::ReadAll(dir / "victim"), std::vector<uint8_t>({'k', 'e', 'e', 'p'}));
 
     for (const fs::path& destination : {dir / "host/Plug-ins/Vantrel/ExportToOrvanet.aip",
                                         dir / "other/Plug-ins/Vantrel/ExportToOrvanet.aip",

@@ -426,6 +426,13 @@ protected:
         EXPECT_TRUE(apptest::ClickMenuCommand(frame, 33046));
         SetPrefsSheetRunner({});
     }
+    // `ext` ticked and OK: one message, that `file` refused the write as read-only.
+    void TickAndOkIsRefusedAsReadOnly(apptest::AppSandbox& box, const char* ext, const fs::path& file) {
+        PreferencesOk(box.Frame(), [ext](CPropPageMediaFiles& page) { ClickCheckBox(page, ext); });
+        ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join('|').toStdString();
+        EXPECT_TRUE(box.prompts.messages[0].contains("could not be saved in " + Q(file) + ": the file is read-only"))
+            << box.prompts.messages[0].toStdString();
+    }
     // The read-only list made writable again: OK alone writes the .cur type the page still shows
     // ticked, without a word.
     void OkWritesTheTypeStillTicked(apptest::AppSandbox& box, const fs::path& list) {
@@ -448,14 +455,38 @@ TEST_F(FileAssociationsFromTheMenu, ARefusedWriteIsSaidAndTheNextOkWritesIt) {
     ASSERT_TRUE(box.StartWithoutNewProject());
     QApplication::setActiveWindow(&box.Frame());
 
-    PreferencesOk(box.Frame(), [](CPropPageMediaFiles& page) { ClickCheckBox(page, "cur"); });
-    ASSERT_EQ(box.prompts.messages.size(), 1) << box.prompts.messages.join('|').toStdString();
-    EXPECT_TRUE(box.prompts.messages[0].contains("could not be saved in " + Q(list) + ": the file is read-only"))
-        << box.prompts.messages[0].toStdString();
+    TickAndOkIsRefusedAsReadOnly(box, "cur", list);
     EXPECT_EQ(MimeApps(), before);
 
     OkWritesTheTypeStillTicked(box, list);
     EXPECT_EQ(xdg.DesktopDefault("image/png"), "viewer.desktop");
+}
+
+// The program's own desktop entry made read-only, with a line of the user's in it: ticking .bmp
+// and OK says the entry refused, as mimeapps.list's refusal says it, and leaves the entry as it
+// was (the same file, its mode and its line) and the list unchanged.
+TEST_F(FileAssociationsFromTheMenu, AReadOnlyDesktopEntryIsKeptAndSaid) {
+    PriorViewer();
+    const fs::path entry = xdg.data / "applications" / kOrvanetDesktopId;
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Vantrel Orvanet\nExec=orvanet %F\n"
+                            "MimeType=image/x-win-bitmap;\nX-MyNote=keep\n";
+    fs::permissions(entry, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Its inode and mode as stat sees them, and its text.
+    const auto entryNow = [&] {
+        std::string seen;
+        orvtest::RunCommand("stat -c '%i %a' '" + entry.string() + "' && cat '" + entry.string() + "'", &seen);
+        return seen;
+    };
+    const std::string entryBefore = entryNow();
+    ASSERT_NE(entryBefore.find("444\n"), std::string::npos) << entryBefore;
+    const QByteArray listBefore = MimeApps();
+    apptest::AppSandbox box;
+    ASSERT_TRUE(box.StartWithoutNewProject());
+    QApplication::setActiveWindow(&box.Frame());
+
+    TickAndOkIsRefusedAsReadOnly(box, "bmp", entry);
+    EXPECT_EQ(entryNow(), entryBefore);
+    EXPECT_EQ(MimeApps(), listBefore);
 }
 
 // The start's automatic repair refused by a read-only list: the types it could not write stay to

@@ -10,10 +10,16 @@
 #include <QTemporaryFile>
 #include <QWebEngineDownloadRequest>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/MainFrame.h"
@@ -54,6 +60,16 @@ QString WriteReasonIn(const QString& folder) {
     const int code = errno;
     if (written) return {};
     return code ? QString::fromLocal8Bit(std::strerror(code)) : probe.errorString();
+}
+
+// The mode a new file gets under the user's umask (0666 less it), read from the process's status:
+// setting the umask to learn it would touch the new files of other threads meanwhile.
+std::optional<mode_t> NewFileMode() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("Umask:")) return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return std::nullopt;
 }
 
 // The file `path` could not be written, for `cause`: nothing of it was kept.
@@ -255,19 +271,19 @@ private:
                 return NotWrittenText(m_strPath, reason);
             }
         }
+        // The engine makes a saved page its user's alone: it gets the mode of any new file, the
+        // umask's (a file it replaces keeps its own mode, as at every save).
+        const std::optional<mode_t> mode = NewFileMode();
+        if (mode && ::chmod(QFile::encodeName(written).constData(), *mode) != 0) {
+            const int code = errno;
+            RemoveWritten();
+            return NotWrittenText(m_strPath, QString::fromLocal8Bit(std::strerror(code)));
+        }
         // Another program's file that arrived at the name meanwhile is not replaced unasked.
         m_bCommitting = true;
         const TargetAnswer answer = m_target.Confirm(AskReplaceArrivedFile);
         m_bCommitting = false;
         if (answer != TargetAnswer::write) return KeepApart(written);
-        // The file keeps the permissions of the one it replaces, or those of a new file.
-        const QFileDevice::Permissions permissions =
-            QFileInfo::exists(m_strPath) ? QFile::permissions(m_strPath)
-                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-        if (!QFile::setPermissions(written, permissions)) {
-            RemoveWritten();
-            return NotWrittenText(m_strPath, QString::fromLocal8Bit(std::strerror(errno)));
-        }
         // Put in place as every save is: through a link to its file, in place where a rename would
         // change what the file is.
         orv::ClearFileError();

@@ -19,7 +19,7 @@ bool EntryExists(int folderFd, const std::string& name) {
 
 // 1: written; 0: the name is taken; -1: failure, with its system error in `error`.
 int WriteNew(int folderFd, const std::string& name, const std::vector<uint8_t>& data, int& error) {
-    const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = errno;
         return error == EEXIST ? 0 : -1;

@@ -178,37 +178,35 @@ FolderIcon GetFolderIcon(const std::string& folder) {
     return icon;
 }
 
-bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int iconIndex) {
+std::string SetFolderIcon(const std::string& folder, std::string_view iconFile, int iconIndex) {
     const std::string ini = folder + "/desktop.ini";
     const std::string file(TrimIni(iconFile));
     // Another instance may change the same folder's record: held from the read to the rename, so
     // neither writes its change over the other's.
     const SharedFileLock lock(ini);
-    if (!lock.Refusal().empty()) {
-        errno = EWOULDBLOCK;
-        return false;
-    }
+    if (!lock.Refusal().empty()) return lock.Refusal();
     const bool exists = IsExistingFile(ini);
+    // The user's mark that the record stays as it is: the new file would go in through the folder.
+    if (exists && IsReadOnlyFile(ini)) return kReadOnlyRefusal;
     std::vector<uint8_t> bytes;
-    if (exists && !ReadFileBytes(ini, bytes, kMaxIniBytes)) return false;
+    if (exists && !ReadFileBytes(ini, bytes, kMaxIniBytes)) return FileErrorWords(errno ? errno : EIO);
     CIniText text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (file.empty() && exists) {
         // The icon keys alone: what else the file holds was never asked about.
         text.Remove(kSection, "IconFile");
         text.Remove(kSection, "IconIndex");
-        if (text.IsBlank()) return std::remove(ini.c_str()) == 0;
+        if (text.IsBlank()) return std::remove(ini.c_str()) == 0 ? std::string() : FileErrorWords(errno);
     } else {
         text.Set(kSection, "IconFile", file);
         text.Set(kSection, "IconIndex", std::to_string(iconIndex));
     }
     // Written beside and renamed only once whole and closed, so a failed write (a full disk seen
-    // only at the close too) leaves the old record whole. The cause stays in errno for the
-    // caller's message.
+    // only at the close too) leaves the old record whole.
     const std::string& written = text.Text();
     if (WriteFileAtomically(ini, std::span(reinterpret_cast<const uint8_t*>(written.data()), written.size())))
-        return true;
-    errno = LastFileError().error ? LastFileError().error : EIO;
-    return false;
+        return {};
+    const FileErrorNote& note = LastFileError();
+    return note.error ? FileRefusalWords(note) : FileErrorWords(EIO);
 }
 
 }  // namespace orv::librarian

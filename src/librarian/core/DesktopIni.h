@@ -44,8 +44,9 @@ struct FolderIcon {
 // when empty) and index (0 when missing).
 FolderIcon GetFolderIcon(const std::string& folder);
 // Writes the record. An empty file with a desktop.ini there removes the icon keys alone: the other
-// keys and sections stay, and a desktop.ini left with nothing is deleted. Never changes the folder's permissions. False when the file could not be written or deleted (errno
-// tells why).
-[[nodiscard]] bool SetFolderIcon(const std::string& folder, std::string_view iconFile, int iconIndex);
+// keys and sections stay, and a desktop.ini left with nothing is deleted. Never changes the
+// folder's permissions. A desktop.ini the user made read-only, or one another instance holds,
+// is left as it is. Empty when written or deleted, else why not in words.
+[[nodiscard]] std::string SetFolderIcon(const std::string& folder, std::string_view iconFile, int iconIndex);
 
 }  // namespace orv::librarian

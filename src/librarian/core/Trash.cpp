@@ -160,7 +160,7 @@ bool WriteInfoRecord(CExplorerElement& element, const std::string& file) {
     element.m_nSerializeMode = mode;
     const auto& bytes = ar.GetBuffer();
 
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     size_t done = 0;
     bool ok = true;
