@@ -313,6 +313,15 @@ public:
         return o;
     }
     QString Socket() const { return Q(dir / "VTOrvanetClass"); }
+    // The profile's folder where a save keeps its copies when the file's folder takes none, given
+    // to the user a test saves as, as a user's profile is theirs (a file of its own in it keeps
+    // this run, as root, from removing it between the saves).
+    void GiveSavesFolderTo(uid_t uid, gid_t gid) {
+        const std::filesystem::path notes = orv::QStringToPath(QFileInfo(AppIni()).absolutePath()) / "saving";
+        std::filesystem::create_directories(notes);
+        EXPECT_EQ(::chown(notes.c_str(), uid, gid), 0);
+        orvtest::WriteText(notes / "the user's", "");
+    }
     // Starts the program with these arguments (a first start asks no project question).
     bool Start(const QStringList& args = {}) {
         Reset();

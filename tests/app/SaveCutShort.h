@@ -41,12 +41,7 @@ inline void RunSaveCutShortCases(apptest::AppSandbox& box, std::span<const SaveC
     const std::string temp = GetTempFolderPath();
     ASSERT_FALSE(temp.empty());
     ASSERT_EQ(::chown(temp.c_str(), pw->pw_uid, pw->pw_gid), 0);
-    // So is the profile's folder, where a save keeps its copies when the file's folder takes none
-    // (a file of its own in it keeps this run, as root, from removing it between the saves).
-    const std::filesystem::path notes = orv::QStringToPath(QFileInfo(box.AppIni()).absolutePath()) / "saving";
-    std::filesystem::create_directories(notes);
-    ASSERT_EQ(::chown(notes.c_str(), pw->pw_uid, pw->pw_gid), 0);
-    orvtest::WriteText(notes / "the user's", "");
+    box.GiveSavesFolderTo(pw->pw_uid, pw->pw_gid);
     CMainFrame& frame = box.Frame();
     frame.show();
     QApplication::setActiveWindow(&frame);

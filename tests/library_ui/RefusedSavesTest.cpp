@@ -190,6 +190,7 @@ TEST_F(RefusedSavesTest, AFolderTheUserMayNotWrite) {
     for (const char* name : {"w.cul", "w.cur", "w.bmp"})
         ASSERT_EQ(::chown((folder / name).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     ASSERT_EQ(::chown((box.dir / "tmp").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    box.GiveSavesFolderTo(nobody->pw_uid, nobody->pw_gid);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
 
     struct Case {

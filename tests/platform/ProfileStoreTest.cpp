@@ -732,7 +732,8 @@ TEST_F(ProfileStoreTest, AWriteKeepsTheFilesNamesModeAndAccessList) {
             const std::string listBefore = accessList(file);
             ASSERT_TRUE(store.WriteProfileInt("prefs", "Value", 2));
             const struct stat after = stat(file);
-            EXPECT_EQ(after.st_ino, before.st_ino);
+            // Another name keeps the file in place; the rest is carried by the new file.
+            if (std::filesystem::exists(m_dir / "other-name")) EXPECT_EQ(after.st_ino, before.st_ino);
             EXPECT_EQ(after.st_mode, before.st_mode);
             EXPECT_EQ(accessList(file), listBefore);
             if (std::filesystem::exists(m_dir / "other-name"))

@@ -11,10 +11,10 @@ CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "scripts", "check-writers.py")
 
 # A clean tree: the save itself may do anything; elsewhere only renames that replace nothing,
-# modes the umask decides or private ones, and a settings file on the allow-list.
+# modes the umask decides or private ones, and the trash's moves on the allow-list.
 CLEAN = {
     "platform/core/AtomicSave.cpp": "void Put() { ::rename(a, b); fchmod(fd, 0644); settings.sync(); } // QSettings\n",
-    "platform/ProfileStore.cpp": "#include <QSettings>\nvoid Flush() { settings.sync(); std::filesystem::rename(kept, file, ec); }\n",
+    "librarian/core/Trash.cpp": "void In() { ::rename(item, trashed); }\nvoid Out() { ::rename(trashed, item); }\n",
     "util/Move.cpp": ("bool Move() {\n"
                       "    // a rename (of nothing) in a comment, and one in a string:\n"
                       '    Log("rename(a, b)");\n'
