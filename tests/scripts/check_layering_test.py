@@ -7,6 +7,8 @@ import sys
 import tempfile
 import unittest
 
+from source_tree import write_tree
+
 CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "scripts", "check-layering.py")
 
@@ -41,15 +43,11 @@ CLEAN = {
 
 def run(tree, table=TABLE):
     with tempfile.TemporaryDirectory() as root:
-        for rel, text in tree.items():
-            path = os.path.join(root, "src", rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
+        src = write_tree(root, tree)
         table_path = os.path.join(root, "layering.txt")
         with open(table_path, "w", encoding="utf-8") as f:
             f.write(table)
-        done = subprocess.run([sys.executable, CHECKER, "--src", os.path.join(root, "src"),
+        done = subprocess.run([sys.executable, CHECKER, "--src", src,
                                "--table", table_path], capture_output=True, text=True)
         return done.returncode, done.stdout
 

@@ -7,6 +7,8 @@ import sys
 import tempfile
 import unittest
 
+from source_tree import write_tree
+
 CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "scripts", "check-writers.py")
 
@@ -37,12 +39,8 @@ CLEAN = {
 
 def run(tree):
     with tempfile.TemporaryDirectory() as root:
-        for rel, text in tree.items():
-            path = os.path.join(root, "src", rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-        done = subprocess.run([sys.executable, CHECKER, "--src", os.path.join(root, "src")],
+        src = write_tree(root, tree)
+        done = subprocess.run([sys.executable, CHECKER, "--src", src],
                               capture_output=True, text=True)
         return done.returncode, done.stdout
 
